@@ -1,0 +1,176 @@
+#include "app/main_window.h"
+
+#include <QScreen>
+
+#include "address/address_tool.h"
+#include "app/app_icon.h"
+#include "app/modal_messages.h"
+#include "app/status_picture.h"
+#include "measure/measurement.h"
+#include "measure/polling.h"
+#include "measure/receive_handler.h"
+#include "serial/port_directory.h"
+#include "serial/port_handlers.h"
+#include "ui_main_window.h"
+
+namespace app {
+namespace {
+
+const QColor kWindowGrey(224, 224, 224);
+// Start-up looks for its entries among the first 24 positions of a list.
+constexpr int kSearchedEntries = 24;
+const QStringList kBaudRates = {"2400", "4800", "9600", "19200"};
+
+// Selects the first entry whose text is exactly text and runs the list's selection handler,
+// as a selection made by the program does.
+template <typename Handler>
+void SelectEntry(QComboBox& combo, const QString& text, Handler handler) {
+    const int searched = std::min(combo.count(), kSearchedEntries);
+    for (int i = 0; i < searched; ++i) {
+        if (combo.itemText(i) == text) {
+            combo.setCurrentIndex(i);
+            handler();
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+MainWindow::MainWindow(serial::MessageSink* messages, QWidget* parent)
+    : QWidget(parent), ui_(std::make_unique<Ui::frmMain>()) {
+    ui_->setupUi(this);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    setWindowIcon(AppIcon());
+    styleControls();
+    ui_->Picture2->attachImages(ui_->imgNotConnected, ui_->ImgYellow, ui_->imgConnected);
+
+    if (messages == nullptr) {
+        ownMessages_ = std::make_unique<ModalMessages>(*this, windowTitle());
+        messages = ownMessages_.get();
+    }
+    messages_ = messages;
+
+    const std::array<QLineEdit*, 4> txtValue = {ui_->txtValue_0, ui_->txtValue_1,
+                                                ui_->txtValue_2, ui_->txtValue_3};
+    ports_ = std::make_unique<serial::PortHandlers>(
+        MSComm1_, state_, serial::PortControls{ui_->Combo1, ui_->Combo2}, *ui_->Picture2,
+        *messages_);
+    measurement_ = std::make_unique<measure::Measurement>(
+        MSComm1_, state_,
+        measure::MeasurementControls{ui_->txtStationID, ui_->txtFunID, ui_->txtStartID,
+                                     ui_->txtDataLength, ui_->txtState, ui_->txtCommand,
+                                     ui_->lblCounter, ui_->lblErrCounter},
+        *ui_->Picture2, *messages_);
+    receive_ = std::make_unique<measure::ReceiveHandler>(
+        MSComm1_, state_,
+        measure::ReceiveControls{ui_->lblErrCounter, ui_->txtState, txtValue, ui_->txtStartID,
+                                 ui_->txtSetID_0, ui_->txtStationID},
+        *ui_->Picture2);
+    polling_ = std::make_unique<measure::Polling>(
+        *measurement_, state_,
+        measure::PollingControls{ui_->txtTimerSet, ui_->txtDataLength, ui_->lblCounter,
+                                 ui_->lblErrCounter},
+        *messages_);
+    address_ = std::make_unique<address::AddressTool>(
+        MSComm1_, state_,
+        address::AddressControls{{ui_->txtSetID_0, ui_->txtSetID_1}, ui_->txtState,
+                                 ui_->txtCommand},
+        *ui_->Picture2, *messages_);
+    connectHandlers();
+
+    Form_Load();
+    placeOnScreen();
+    ui_->txtFunID->setFocus();
+}
+
+MainWindow::~MainWindow() = default;
+
+const StatusPicture& MainWindow::statusIndicator() const { return *ui_->Picture2; }
+
+measure::PollTimer& MainWindow::Timer2() { return polling_->Timer2(); }
+
+void MainWindow::styleControls() {
+    QPalette grey = palette();
+    grey.setColor(QPalette::Window, kWindowGrey);
+    setPalette(grey);
+
+    // The unit labels: red (from the form) in Arial 10.5 point.
+    QFont unitFont(QStringLiteral("Arial"));
+    unitFont.setPointSizeF(10.5);
+    unitFont.setWeight(QFont::Normal);
+    for (QLabel* unit : {ui_->lblDanWei_0, ui_->lblDanWei_3, ui_->lblDanWei_4, ui_->lblDanWei_6}) {
+        unit->setFont(unitFont);
+    }
+}
+
+void MainWindow::placeOnScreen() {
+    if (const QScreen* screen = this->screen()) {
+        move(screen->availableGeometry().center() - rect().center());
+    }
+}
+
+// Each entry of the port list tells which device it names.
+void MainWindow::describePorts() {
+    const QList<serial::PortEntry> devices = serial::ListPorts();
+    for (int i = 0; i < ui_->Combo1->count(); ++i) {
+        const QString tip = i < devices.size()
+                                ? devices[i].path + QStringLiteral(" (") +
+                                      devices[i].description + QStringLiteral(")")
+                                : tr("no device");
+        ui_->Combo1->setItemData(i, tip, Qt::ToolTipRole);
+    }
+}
+
+void MainWindow::connectHandlers() {
+    // activated: the user's pick, also of the entry already selected. The program's own
+    // selections run the handler itself (SelectEntry).
+    connect(ui_->Combo1, &QComboBox::activated, this, [this] { ports_->Combo1Click(); });
+    connect(ui_->Combo2, &QComboBox::activated, this, [this] { ports_->Combo2Click(); });
+    connect(ui_->cmdCom, &QPushButton::clicked, this, [this] { ports_->cmdComClick(); });
+    connect(ui_->Command1, &QPushButton::clicked, this, [this] { ports_->Command1Click(); });
+    connect(ui_->comDoOnce, &QPushButton::clicked, this,
+            [this] { measurement_->comDoOnceClick(); });
+    connect(ui_->cmdOneM, &QPushButton::clicked, this, [this] { polling_->cmdOneMClick(); });
+    connect(ui_->cmdStopOnce, &QPushButton::clicked, this,
+            [this] { polling_->cmdStopOnceClick(); });
+    connect(ui_->cmdReadAdd, &QPushButton::clicked, this, [this] { address_->cmdReadAddClick(); });
+    connect(ui_->cmdChangeID, &QPushButton::clicked, this,
+            [this] { address_->cmdChangeIDClick(); });
+    connect(&MSComm1_, &serial::SerialPort::OnComm, this, [this] { receive_->OnComm(); });
+}
+
+void MainWindow::Form_Load() {
+    ui_->txtStationID->setText(QStringLiteral("1"));
+
+    ui_->Combo2->clear();
+    ui_->Combo2->clearEditText();
+    ui_->Combo2->addItems(kBaudRates);
+
+    state_.CommNum = 1;
+    ui_->txtDataLength->setText(QStringLiteral("4"));
+    state_.CommRate = 9600;
+
+    SelectEntry(*ui_->Combo2, QStringLiteral("9600"), [this] { ports_->Combo2Click(); });
+
+    MSComm1_.setCommPort(state_.CommNum);
+    MSComm1_.setInputMode(1);
+    MSComm1_.setInputLen(0);
+    MSComm1_.setInBufferCount(0);
+    MSComm1_.setOutBufferCount(0);
+    MSComm1_.setSThreshold(0);
+    MSComm1_.setRThreshold(1);
+    MSComm1_.setSettings(ports_->settingsText());
+
+    describePorts();
+    SelectEntry(*ui_->Combo1, QStringLiteral("COM%1").arg(state_.CommNum),
+                [this] { ports_->Combo1Click(); });
+
+    state_.PortReady = true;
+    // Timer2 is on without a period: no ticks until polling gives it one.
+    polling_->Timer2().setEnabled(true);
+}
+
+}  // namespace app

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include "serial/window_seams.h"
+
+namespace app {
+
+// The window's message boxes: modal, with an OK button, and the window's caption as title
+// where a message has none of its own.
+class ModalMessages : public serial::MessageSink {
+public:
+    ModalMessages(QWidget& parent, QString applicationTitle);
+
+    void show(const serial::Message& message) override;
+    bool showing() const override { return open_ > 0; }
+
+private:
+    QWidget& parent_;
+    QString applicationTitle_;
+    int open_ = 0;
+};
+
+}  // namespace app

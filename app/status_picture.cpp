@@ -1,0 +1,39 @@
+#include "app/status_picture.h"
+
+#include <QPixmap>
+
+#include "app/status_images.h"
+
+namespace app {
+
+using serial::StatusImage;
+
+StatusPicture::StatusPicture(QWidget* parent) : QWidget(parent) {}
+
+void StatusPicture::attachImages(QLabel* imgNotConnected, QLabel* ImgYellow,
+                                 QLabel* imgConnected) {
+    images_ = {imgNotConnected, ImgYellow, imgConnected};
+    for (StatusImage image :
+         {StatusImage::imgNotConnected, StatusImage::ImgYellow, StatusImage::imgConnected}) {
+        labelFor(image)->setPixmap(QPixmap::fromImage(StatusDiscImage(image)));
+    }
+}
+
+QLabel* StatusPicture::labelFor(StatusImage image) const {
+    return images_[static_cast<std::size_t>(image)];
+}
+
+void StatusPicture::bringToFront(StatusImage image) { labelFor(image)->raise(); }
+
+StatusImage StatusPicture::front() const {
+    // Raising a child moves it to the end of its parent's children: the last one is on top.
+    const QObjectList& stack = children();
+    for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
+        for (std::size_t i = 0; i < images_.size(); ++i) {
+            if (*it == images_[i]) return static_cast<StatusImage>(i);
+        }
+    }
+    return StatusImage::imgNotConnected;
+}
+
+}  // namespace app

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QLabel>
+#include <QWidget>
+#include <array>
+
+#include "serial/window_seams.h"
+
+namespace app {
+
+// Picture2: the three status discs stacked at one place; the one in front is the one seen.
+class StatusPicture : public QWidget, public serial::StatusIndicator {
+    Q_OBJECT
+
+public:
+    explicit StatusPicture(QWidget* parent = nullptr);
+
+    // Takes the three image labels the form placed inside and draws their pictures.
+    void attachImages(QLabel* imgNotConnected, QLabel* ImgYellow, QLabel* imgConnected);
+
+    void bringToFront(serial::StatusImage image) override;
+    serial::StatusImage front() const;
+
+private:
+    QLabel* labelFor(serial::StatusImage image) const;
+
+    std::array<QLabel*, 3> images_{};
+};
+
+}  // namespace app

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+#include "modbus/reply_decoder.h"
+
+namespace serial {
+
+// The state the window shares between its handlers. The window owns one and hands it to
+// each handler by reference; nothing else keeps a copy.
+struct LinkState {
+    // The port number in use, as the serial control reports it.
+    std::int16_t CommNum = 1;
+    std::int16_t CommRate = 9600;
+    // A polling tick sends only while this is true.
+    bool PortReady = false;
+    // The CRC bytes of the frame last checksummed, in wire order.
+    std::uint8_t HiByte = 0;
+    std::uint8_t LoByte = 0;
+    // The hex text of the frame being sent.
+    QString SendText;
+    // What the next reply is decoded as.
+    modbus::ReplyKind ReplyKind = modbus::ReplyKind::None;
+    // The threshold that a measurement or address-change request armed.
+    std::int16_t ReplyLength = 0;
+    // Events of the serial control, of every kind, since start-up or the start of polling.
+    std::int32_t ReceiveCount = 0;
+};
+
+}  // namespace serial

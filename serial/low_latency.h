@@ -1,0 +1,10 @@
+#pragma once
+
+namespace serial {
+
+// Asks the driver to hand received bytes over at once (ASYNC_LOW_LATENCY). USB adapters
+// otherwise hold replies back for their latency timer (16 ms by default on FTDI chips).
+// Returns false where the device does not support it (pseudo-terminals); that is not a fault.
+bool RequestLowLatency(int fd);
+
+}  // namespace serial

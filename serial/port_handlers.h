@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QComboBox>
+#include <QString>
+
+#include "serial/link_state.h"
+#include "serial/serial_port.h"
+#include "serial/window_seams.h"
+
+namespace serial {
+
+// The controls of the port frame that the handlers touch.
+struct PortControls {
+    QComboBox* Combo1;  // port list: entry i is COM(i + 1)
+    QComboBox* Combo2;  // baud rates
+};
+
+// The port, rate, open and close handlers.
+class PortHandlers {
+public:
+    PortHandlers(SerialPort& MSComm1, LinkState& state, PortControls controls,
+                 StatusIndicator& status, MessageSink& messages);
+
+    // Combo1's selection: closes the port and opens the chosen one; reports nothing.
+    void Combo1Click();
+    // Combo2's selection: takes the new rate, reopening an open port at it.
+    void Combo2Click();
+    // "打开串口": (re)opens the port; a failure shows one message.
+    void cmdComClick();
+    // "关闭串口".
+    void Command1Click();
+    // Receive events from one byte on, binary input.
+    void OpenOnComm();
+
+    QString settingsText() const;
+
+private:
+    SerialPort& MSComm1_;
+    LinkState& state_;
+    PortControls controls_;
+    StatusIndicator& status_;
+    MessageSink& messages_;
+};
+
+}  // namespace serial

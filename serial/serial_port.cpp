@@ -1,0 +1,154 @@
+#include "serial/serial_port.h"
+
+#include "serial/low_latency.h"
+#include "serial/port_directory.h"
+
+namespace serial {
+
+SerialPort::SerialPort(QObject* parent) : QObject(parent) {
+    connect(&port_, &QSerialPort::readyRead, this, &SerialPort::scheduleReceiveCheck);
+    connect(&port_, &QSerialPort::errorOccurred, this, &SerialPort::onError);
+}
+
+SerialPort::~SerialPort() = default;
+
+bool SerialPort::setCommPort(int port) {
+    if (port_.isOpen()) {
+        errorString_ = tr("the port is open");
+        return false;
+    }
+    if (port < kFirstPort || port > kLastPort) {
+        errorString_ = tr("invalid port number %1").arg(port);
+        return false;
+    }
+    commPort_ = port;
+    return true;
+}
+
+bool SerialPort::setSettings(const QString& settings) {
+    const std::optional<LineSettings> parsed = ParseLineSettings(settings);
+    if (!parsed) {
+        errorString_ = tr("invalid settings \"%1\"").arg(settings);
+        return false;
+    }
+    settingsText_ = settings;
+    settings_ = *parsed;
+    if (!port_.isOpen()) return true;
+    return port_.setBaudRate(settings_.baudRate) && port_.setParity(settings_.parity) &&
+           port_.setDataBits(settings_.dataBits) && port_.setStopBits(settings_.stopBits);
+}
+
+bool SerialPort::PortOpen() const { return port_.isOpen() && !faulted_; }
+
+bool SerialPort::setPortOpen(bool open) {
+    if (!open) {
+        port_.close();
+        faulted_ = false;
+        return true;
+    }
+    if (port_.isOpen()) {
+        errorString_ = tr("the port is already open");
+        return false;
+    }
+    const std::optional<PortEntry> device = DeviceForPort(commPort_);
+    if (!device) {
+        errorString_ = tr("no device is named COM%1").arg(commPort_);
+        return false;
+    }
+    port_.setPortName(device->path);
+    port_.setBaudRate(settings_.baudRate);
+    port_.setParity(settings_.parity);
+    port_.setDataBits(settings_.dataBits);
+    port_.setStopBits(settings_.stopBits);
+    port_.setFlowControl(QSerialPort::NoFlowControl);
+    // QSerialPort opens exclusively (a lock file and TIOCEXCL), so a port that another
+    // program holds fails here.
+    if (!port_.open(QIODevice::ReadWrite)) {
+        errorString_ = port_.errorString();
+        port_.clearError();
+        return false;
+    }
+    faulted_ = false;
+    lowLatency_ = RequestLowLatency(static_cast<int>(port_.handle()));
+    return true;
+}
+
+void SerialPort::setInBufferCount(int count) {
+    if (count != 0 || !port_.isOpen()) return;
+    port_.clear(QSerialPort::Input);
+}
+
+int SerialPort::InBufferCount() const {
+    return port_.isOpen() ? static_cast<int>(port_.bytesAvailable()) : 0;
+}
+
+void SerialPort::setOutBufferCount(int count) {
+    if (count != 0 || !port_.isOpen()) return;
+    port_.clear(QSerialPort::Output);
+}
+
+void SerialPort::setRThreshold(int threshold) {
+    rThreshold_ = threshold;
+    // Bytes may already wait; the check is queued, so the event never nests in this call.
+    if (threshold > 0) scheduleReceiveCheck();
+}
+
+bool SerialPort::Output(std::span<const std::uint8_t> bytes) {
+    if (!PortOpen()) return false;
+    const auto size = static_cast<qint64>(bytes.size());
+    if (port_.write(reinterpret_cast<const char*>(bytes.data()), size) != size) return false;
+    // Hands the bytes to the driver now instead of on the next pass of the event loop.
+    port_.flush();
+    return true;
+}
+
+std::vector<std::uint8_t> SerialPort::Input() {
+    if (!port_.isOpen()) return {};
+    const QByteArray data = inputLen_ > 0 ? port_.read(inputLen_) : port_.readAll();
+    return {data.begin(), data.end()};
+}
+
+void SerialPort::scheduleReceiveCheck() {
+    if (receiveCheckPending_) return;
+    receiveCheckPending_ = true;
+    QMetaObject::invokeMethod(this, &SerialPort::deliverReceive, Qt::QueuedConnection);
+}
+
+void SerialPort::deliverReceive() {
+    receiveCheckPending_ = false;
+    // Checked again at delivery: a sender may have emptied the buffer or disarmed the
+    // threshold since the bytes arrived.
+    if (!PortOpen() || rThreshold_ < 1 || port_.bytesAvailable() < rThreshold_) return;
+    raise(comEvReceive);
+}
+
+void SerialPort::onError(QSerialPort::SerialPortError error) {
+    switch (error) {
+        case QSerialPort::NoError:
+        case QSerialPort::TimeoutError:
+        case QSerialPort::UnsupportedOperationError:
+            return;
+        default:
+            break;
+    }
+    // Errors of a failed open are reported by setPortOpen itself.
+    if (!port_.isOpen() || faulted_) return;
+    faulted_ = true;
+    // Closing inside QSerialPort's own notification is unsafe; close on the next pass.
+    QMetaObject::invokeMethod(this, &SerialPort::hangUp, Qt::QueuedConnection);
+}
+
+void SerialPort::hangUp() {
+    errorString_ = port_.errorString();
+    port_.close();
+    port_.clearError();
+    faulted_ = false;
+    raise(comEvCD);
+}
+
+void SerialPort::raise(int code) {
+    commEvent_ = code;
+    emit OnComm();
+}
+
+}  // namespace serial

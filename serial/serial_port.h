@@ -1,0 +1,106 @@
+#pragma once
+
+#include <QObject>
+#include <QSerialPort>
+#include <QString>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "serial/line_settings.h"
+
+namespace serial {
+
+// Codes that CommEvent reports inside OnComm.
+enum CommEventCode : int {
+    comEvReceive = 2,  // at least RThreshold bytes are buffered
+    comEvCD = 5,       // the line hung up (device gone or far end closed); the port is closed
+};
+
+constexpr int kFirstPort = 1;
+constexpr int kLastPort = 25;
+
+// The serial communications control: every option can be set while the port is closed and
+// takes effect at the next open. Events come through OnComm, always queued on the owner's
+// thread, so an event never runs inside the call that armed it.
+class SerialPort : public QObject {
+    Q_OBJECT
+
+public:
+    explicit SerialPort(QObject* parent = nullptr);
+    ~SerialPort() override;
+
+    // A port number from kFirstPort to kLastPort; refused while the port is open.
+    bool setCommPort(int port);
+    int CommPort() const { return commPort_; }
+
+    // A settings text such as "9600,N,8,1"; applied at once when the port is open.
+    bool setSettings(const QString& settings);
+    QString Settings() const { return settingsText_; }
+
+    bool PortOpen() const;
+    // Opening fails when no device has the port number, the device is missing or another
+    // program holds it; errorString() then says why.
+    bool setPortOpen(bool open);
+    QString errorString() const { return errorString_; }
+    // The device the open port uses.
+    QString devicePath() const { return port_.portName(); }
+
+    void setInputMode(int mode) { inputMode_ = mode; }
+    int InputMode() const { return inputMode_; }
+    // 0: one read of Input takes every buffered byte; n: at most n bytes.
+    void setInputLen(int len) { inputLen_ = len; }
+    int InputLen() const { return inputLen_; }
+
+    // 0 discards every received, unread byte.
+    void setInBufferCount(int count);
+    int InBufferCount() const;
+    // 0 discards every unsent byte.
+    void setOutBufferCount(int count);
+
+    // n >= 1: a receive event once at least n bytes are buffered; 0: no receive events.
+    void setRThreshold(int threshold);
+    int RThreshold() const { return rThreshold_; }
+    // Send events are never raised; the value is kept for completeness.
+    void setSThreshold(int threshold) { sThreshold_ = threshold; }
+    int SThreshold() const { return sThreshold_; }
+
+    // Writes the bytes unchanged and in order. False when the port is closed or refuses.
+    bool Output(std::span<const std::uint8_t> bytes);
+    // The buffered bytes, removed from the buffer.
+    std::vector<std::uint8_t> Input();
+
+    // The code of the event being reported, inside OnComm.
+    int CommEvent() const { return commEvent_; }
+
+    // Whether the driver took the low-latency request at the last open.
+    bool lowLatency() const { return lowLatency_; }
+
+signals:
+    void OnComm();
+
+private:
+    void scheduleReceiveCheck();
+    void deliverReceive();
+    void onError(QSerialPort::SerialPortError error);
+    void hangUp();
+    void raise(int code);
+
+    QSerialPort port_;
+    int commPort_ = kFirstPort;
+    QString settingsText_ = SettingsTextFor(9600);
+    LineSettings settings_;
+    int inputMode_ = 0;
+    int inputLen_ = 0;
+    int rThreshold_ = 0;
+    int sThreshold_ = 0;
+    int commEvent_ = 0;
+    bool receiveCheckPending_ = false;
+    // Set from the first fault until the port is closed: a hung-up line keeps reporting
+    // errors, and only the first one counts.
+    bool faulted_ = false;
+    bool lowLatency_ = false;
+    QString errorString_;
+};
+
+}  // namespace serial

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+
+// What the handlers need of the window beyond its controls: the status indicator and the
+// message boxes. The window implements both; tests can read what would have been shown.
+namespace serial {
+
+enum class StatusImage { imgNotConnected, ImgYellow, imgConnected };
+
+class StatusIndicator {
+public:
+    virtual ~StatusIndicator() = default;
+    virtual void bringToFront(StatusImage image) = 0;
+};
+
+struct Message {
+    Message(QString text_, QString title_ = {}, bool warning_ = false)
+        : text(std::move(text_)), title(std::move(title_)), warning(warning_) {}
+
+    QString text;
+    // Empty: the application's title.
+    QString title;
+    bool warning = false;
+};
+
+class MessageSink {
+public:
+    virtual ~MessageSink() = default;
+    // Modal: returns when the user has closed the box.
+    virtual void show(const Message& message) = 0;
+    // True while a box is open (its event loop runs timer ticks and serial events).
+    virtual bool showing() const = 0;
+};
+
+}  // namespace serial
