@@ -4,8 +4,10 @@
 
 namespace modbus {
 
-std::uint16_t Crc16Value(std::span<const std::uint8_t> bytes) {
-    std::uint16_t reg = 0xFFFF;
+std::uint16_t Crc16Value(std::span<const std::uint8_t> bytes) { return Crc16Update(0xFFFF, bytes); }
+
+std::uint16_t Crc16Update(std::uint16_t crc, std::span<const std::uint8_t> bytes) {
+    std::uint16_t reg = crc;
     for (std::uint8_t b : bytes) {
         reg ^= b;
         for (int bit = 0; bit < 8; ++bit) {

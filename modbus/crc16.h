@@ -16,7 +16,10 @@ struct CrcBytes {
 // of cmdstring. A negative j covers no byte and gives FF FF. j must index into cmdstring.
 CrcBytes Crc16(std::span<const std::uint8_t> cmdstring, int j);
 
-// The whole CRC as one number, low-order byte first on the wire.
+// The whole CRC as one number (its low-order byte goes first on the wire).
 std::uint16_t Crc16Value(std::span<const std::uint8_t> bytes);
+
+// Continues a CRC over more bytes: Crc16Value(a + b) == Crc16Update(Crc16Value(a), b).
+std::uint16_t Crc16Update(std::uint16_t crc, std::span<const std::uint8_t> bytes);
 
 }  // namespace modbus

@@ -1,0 +1,161 @@
+#include "options.h"
+
+#include <charconv>
+#include <cmath>
+#include <sstream>
+
+namespace pmsim {
+
+const char kUsage[] = R"(usage: pmsim [options]
+
+A simulated particulate-matter sensor: a MODBUS RTU slave on a pseudo-terminal (or a serial
+device), for trying pmtest without hardware. It prints the device to open on its first line
+and answers until Ctrl-C or SIGTERM.
+
+The sensor
+  --address N            its device address, 1-250 (default 1)
+  --values A,B,C,D       fixed PM2.5 and PM10 in ug/m3, temperature in C and humidity in %RH
+                         (default: values that wander like a room's air)
+  --seed N               seed of the wandering values and of the faults (default 1)
+  --echo-address-change  answer an address change with the plain MODBUS echo; by default
+                         the sensor acknowledges it with six bytes (address, 06, 01, the new
+                         address, CRC), which carry the new address at index 3
+
+It answers: read holding registers (03) of registers 0-3 (PM2.5, PM10, temperature,
+humidity, in tenths) and 0x0B00 (its address); a read sent to address 250 with its own
+address in the address field and in each register; a write single register (06) to 0x0B00,
+which changes its address. Other functions and registers get MODBUS exception replies;
+requests with a bad CRC or for another address get none. Requests are found in the stream by
+their length and CRC, in any split, with anything between them.
+
+The line
+  --link PATH            also make PATH a symbolic link to the pseudo-terminal
+  --device PATH          serve a real serial device instead of a pseudo-terminal
+  --baud N               pace bytes as at N baud, 8N1 (default 9600)
+  --instant              answer at once, without the line's timing
+
+Faults
+  --drop SHARE           never send this share of replies, 0-1 (default 0)
+  --delay MS             wait MS more before each reply (default 0)
+  --corrupt SHARE        change one byte in this share of replies, 0-1 (default 0)
+  --split N              send each reply in N pieces (default 1)
+  --gap MS               with MS of silence between the pieces (default 0)
+  --noise N              send N random bytes after each reply (default 0)
+  --exception CODE       answer each request with this MODBUS exception code, 1-255
+  --hang-up-after N      close the line after N replies, as a pulled-out adapter does
+  --replug-after MS      after a hang-up, open a new pseudo-terminal at the same --link
+
+  --help                 this text
+)";
+
+namespace {
+
+template <typename T>
+bool ParseWhole(const std::string& text, T low, T high, T& out) {
+    long long value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc{} || end != text.data() + text.size() ||
+        value < static_cast<long long>(low) || value > static_cast<long long>(high)) {
+        return false;
+    }
+    out = static_cast<T>(value);
+    return true;
+}
+
+bool ParseShare(const std::string& text, double& out) {
+    std::istringstream in(text);
+    in >> out;
+    return in && in.eof() && out >= 0 && out <= 1;
+}
+
+bool ParseValues(const std::string& text, Measurements& out) {
+    std::istringstream in(text);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        double value = 0;
+        if (!(in >> value) || value < 0 || value > 6553.4) return false;
+        out[i] = static_cast<std::uint16_t>(std::lround(value * 10));
+        if (i + 1 < out.size() && in.get() != ',') return false;
+    }
+    return in.peek() == std::char_traits<char>::eof();
+}
+
+}  // namespace
+
+std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
+    Options o;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& name = args[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= args.size()) {
+                error = name + " needs a value";
+                return false;
+            }
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        bool ok = true;
+        if (name == "--help" || name == "-h") {
+            o.help = true;
+        } else if (name == "--echo-address-change") {
+            o.sensor.echoAddressChange = true;
+        } else if (name == "--instant") {
+            o.line.instant = true;
+        } else if (name == "--address") {
+            ok = value(v) && ParseWhole<std::uint8_t>(v, 1, 250, o.sensor.address);
+        } else if (name == "--values") {
+            Measurements m{};
+            ok = value(v) && ParseValues(v, m);
+            if (ok) o.sensor.fixed = m;
+        } else if (name == "--seed") {
+            ok = value(v) && ParseWhole<std::uint32_t>(v, 0, UINT32_MAX, o.sensor.seed);
+            o.line.seed = o.sensor.seed;
+        } else if (name == "--link") {
+            ok = value(o.link);
+        } else if (name == "--device") {
+            ok = value(o.device);
+        } else if (name == "--baud") {
+            ok = value(v) && ParseWhole<int>(v, 300, 4'000'000, o.line.baud);
+        } else if (name == "--drop") {
+            ok = value(v) && ParseShare(v, o.line.faults.dropShare);
+        } else if (name == "--corrupt") {
+            ok = value(v) && ParseShare(v, o.line.faults.corruptShare);
+        } else if (name == "--delay" || name == "--gap" || name == "--replug-after") {
+            int ms = 0;
+            ok = value(v) && ParseWhole<int>(v, 0, 600'000, ms);
+            if (name == "--delay") o.line.faults.delay = std::chrono::milliseconds(ms);
+            if (name == "--gap") o.line.faults.splitGap = std::chrono::milliseconds(ms);
+            if (name == "--replug-after") o.replugAfter = std::chrono::milliseconds(ms);
+        } else if (name == "--split") {
+            ok = value(v) && ParseWhole<int>(v, 1, 256, o.line.faults.splitPieces);
+        } else if (name == "--noise") {
+            ok = value(v) && ParseWhole<std::size_t>(v, 0, 16 << 20, o.line.faults.noiseBytes);
+        } else if (name == "--exception") {
+            std::uint8_t code = 0;
+            ok = value(v) && ParseWhole<std::uint8_t>(v, 1, 255, code);
+            if (ok) o.line.faults.exception = code;
+        } else if (name == "--hang-up-after") {
+            std::uint64_t n = 0;
+            ok = value(v) && ParseWhole<std::uint64_t>(v, 1, UINT64_MAX / 2, n);
+            if (ok) o.line.faults.hangUpAfter = n;
+        } else {
+            error = "unknown option " + name + " (see --help)";
+            return std::nullopt;
+        }
+        if (!ok) {
+            if (error.empty()) error = "bad value '" + v + "' for " + name + " (see --help)";
+            return std::nullopt;
+        }
+    }
+    if (!o.device.empty() && (!o.link.empty() || o.replugAfter)) {
+        error = "--device goes with neither --link nor --replug-after";
+        return std::nullopt;
+    }
+    if (o.replugAfter && o.link.empty()) {
+        error = "--replug-after needs --link, the name the new device appears at";
+        return std::nullopt;
+    }
+    return o;
+}
+
+}  // namespace pmsim

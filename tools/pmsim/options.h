@@ -1,0 +1,27 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "line_server.h"
+#include "sensor.h"
+
+namespace pmsim {
+
+struct Options {
+    SensorConfig sensor;
+    LineConfig line;
+    std::string link;    // a symbolic link to the pseudo-terminal
+    std::string device;  // a real serial device instead of a pseudo-terminal
+    std::optional<std::chrono::milliseconds> replugAfter;
+    bool help = false;
+};
+
+// Parses the command line (without the program name). On a bad option, error says why.
+std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error);
+
+extern const char kUsage[];
+
+}  // namespace pmsim

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <random>
+#include <span>
+#include <vector>
+
+// The particulate-matter sensor as a MODBUS RTU slave: its registers, its address and its
+// answers to whole request frames. No I/O and no clock.
+namespace pmsim {
+
+constexpr std::uint8_t kDefaultAddress = 1;
+// Holding registers 0 to 3, in tenths: PM2.5 (ug/m3), PM10 (ug/m3), temperature (C), RH (%).
+constexpr std::size_t kMeasurementRegisters = 4;
+using Measurements = std::array<std::uint16_t, kMeasurementRegisters>;
+
+// MODBUS exception codes.
+enum class Exception : std::uint8_t {
+    IllegalFunction = 0x01,
+    IllegalDataAddress = 0x02,
+    IllegalDataValue = 0x03,
+};
+
+struct SensorConfig {
+    std::uint8_t address = kDefaultAddress;
+    // Values that stay as given; without them the values walk like a room's air.
+    std::optional<Measurements> fixed;
+    std::uint32_t seed = 1;
+    // Answer an address change with the plain MODBUS echo of the request instead of the
+    // sensor's own acknowledgement (see answerAddressChange).
+    bool echoAddressChange = false;
+};
+
+class Sensor {
+public:
+    explicit Sensor(SensorConfig config = {});
+
+    // The reply to one request frame whose CRC has been checked, or nothing when the
+    // sensor stays silent (another device's address, a broadcast).
+    std::optional<std::vector<std::uint8_t>> answer(std::span<const std::uint8_t> request);
+
+    std::uint8_t address() const { return address_; }
+    void setAddress(std::uint8_t address) { address_ = address; }
+    const Measurements& measurements() const { return values_; }
+    // Fixes the values from now on.
+    void setMeasurements(const Measurements& values);
+
+private:
+    std::optional<std::uint16_t> readRegister(std::uint16_t reg) const;
+    std::vector<std::uint8_t> answerRead(std::span<const std::uint8_t> request,
+                                         std::uint8_t replyAddress, bool addressView);
+    std::vector<std::uint8_t> answerWrite(std::span<const std::uint8_t> request);
+    void walk();
+
+    std::uint8_t address_;
+    Measurements values_;
+    bool fixed_;
+    bool echoAddressChange_;
+    std::mt19937 random_;
+};
+
+// A MODBUS exception reply: address, function | 0x80, code, CRC.
+std::vector<std::uint8_t> ExceptionReply(std::uint8_t address, std::uint8_t function,
+                                         Exception code);
+
+// Appends the CRC-16 of the bytes, low-order byte first.
+void AppendCrc(std::vector<std::uint8_t>& frame);
+
+}  // namespace pmsim
