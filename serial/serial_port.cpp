@@ -69,6 +69,7 @@ bool SerialPort::setPortOpen(bool open) {
         return false;
     }
     faulted_ = false;
+    devicePath_ = device->path;
     lowLatency_ = RequestLowLatency(static_cast<int>(port_.handle()));
     return true;
 }

@@ -44,7 +44,7 @@ public:
     bool setPortOpen(bool open);
     QString errorString() const { return errorString_; }
     // The device the open port uses.
-    QString devicePath() const { return port_.portName(); }
+    QString devicePath() const { return devicePath_; }
 
     void setInputMode(int mode) { inputMode_ = mode; }
     int InputMode() const { return inputMode_; }
@@ -101,6 +101,7 @@ private:
     bool faulted_ = false;
     bool lowLatency_ = false;
     QString errorString_;
+    QString devicePath_;
 };
 
 }  // namespace serial

@@ -1,0 +1,139 @@
+// The serial control over a real pseudo-terminal: options while closed, the receive
+// threshold, queued events, and a line that hangs up.
+#include <QElapsedTimer>
+#include <QTest>
+#include <sys/resource.h>
+
+#include "serial/serial_port.h"
+#include "support/pty_peer.h"
+
+using serial::SerialPort;
+using testing_support::PtyPeer;
+
+namespace {
+
+double CpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+struct OpenPort {
+    explicit OpenPort(PtyPeer& peer) {
+        qputenv("PMTEST_PORTS", peer.devicePath().toLocal8Bit());
+        QObject::connect(&port, &SerialPort::OnComm, [this] { events.push_back(port.CommEvent()); });
+        port.setCommPort(1);
+        port.setSettings("9600,N,8,1");
+        if (!port.setPortOpen(true)) qFatal("cannot open %s", qPrintable(port.errorString()));
+    }
+    SerialPort port;
+    std::vector<int> events;
+};
+
+}  // namespace
+
+class SerialPortTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void everyOptionIsAcceptedWhileClosed() {
+        SerialPort port;
+        QVERIFY(port.setCommPort(25));
+        QVERIFY(port.setSettings("19200,N,8,1"));
+        port.setInputMode(1);
+        port.setInputLen(0);
+        port.setInBufferCount(0);
+        port.setOutBufferCount(0);
+        port.setRThreshold(6);
+        port.setSThreshold(0);
+        QCOMPARE(port.CommPort(), 25);
+        QCOMPARE(port.RThreshold(), 6);
+        QVERIFY(!port.PortOpen());
+        QVERIFY(!port.setCommPort(0));
+        QVERIFY(!port.setCommPort(26));
+        QCOMPARE(port.CommPort(), 25);
+        QVERIFY(!port.setSettings("fast"));
+        const std::uint8_t b = 1;
+        QVERIFY(!port.Output(std::span(&b, 1)));
+    }
+
+    void portNumberIsRefusedWhileOpen() {
+        PtyPeer peer;
+        OpenPort p(peer);
+        QVERIFY(!p.port.setCommPort(2));
+        QCOMPARE(p.port.CommPort(), 1);
+    }
+
+    void receiveEventWaitsForTheThresholdAndNeverNests() {
+        PtyPeer peer;
+        OpenPort p(peer);
+        p.port.setRThreshold(5);
+        peer.write({1, 2, 3});
+        peer.drain(std::chrono::milliseconds(50));
+        QVERIFY(p.events.empty());
+        peer.write({4, 5, 6});
+        QTRY_COMPARE(p.events.size(), 1u);
+        QCOMPARE(p.events[0], int(serial::comEvReceive));
+        const std::vector<std::uint8_t> got = p.port.Input();
+        QCOMPARE(got, (std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6}));
+
+        // Bytes already waiting when the threshold is armed: the event comes after the call.
+        peer.write({7, 8});
+        QTRY_COMPARE(p.port.InBufferCount(), 2);
+        p.port.setRThreshold(2);
+        QCOMPARE(p.events.size(), 1u);
+        QTRY_COMPARE(p.events.size(), 2u);
+    }
+
+    void emptiedBufferOrThresholdZeroRaisesNothing() {
+        PtyPeer peer;
+        OpenPort p(peer);
+        peer.write({1, 2, 3});
+        QTRY_COMPARE(p.port.InBufferCount(), 3);
+        p.port.setRThreshold(1);     // queues a check ...
+        p.port.setInBufferCount(0);  // ... that finds the buffer emptied
+        QCOMPARE(p.port.InBufferCount(), 0);
+        peer.drain(std::chrono::milliseconds(50));
+        p.port.setRThreshold(0);
+        peer.write({9});
+        peer.drain(std::chrono::milliseconds(100));
+        QCOMPARE(p.port.InBufferCount(), 1);
+        QVERIFY(p.events.empty());
+    }
+
+    void inputLenLimitsOneRead() {
+        PtyPeer peer;
+        OpenPort p(peer);
+        peer.write({1, 2, 3, 4});
+        QTRY_COMPARE(p.port.InBufferCount(), 4);
+        p.port.setInputLen(3);
+        QCOMPARE(p.port.Input().size(), 3u);
+        p.port.setInputLen(0);
+        QCOMPARE(p.port.Input(), std::vector<std::uint8_t>{4});
+    }
+
+    void hangUpClosesThePortWithOneEventAndLeavesTheProcessIdle() {
+        PtyPeer peer;
+        OpenPort p(peer);
+        p.port.setRThreshold(1);
+        QVERIFY(!p.port.lowLatency());  // refused by a pseudo-terminal, and not a fault
+        peer.hangUp();
+        QTRY_VERIFY(!p.port.PortOpen());
+        QCOMPARE(p.events, std::vector<int>{serial::comEvCD});
+
+        const double cpuBefore = CpuSeconds();
+        QElapsedTimer wall;
+        wall.start();
+        QTest::qWait(1000);
+        const double share = (CpuSeconds() - cpuBefore) / (static_cast<double>(wall.elapsed()) / 1000.0);
+        QCOMPARE(p.events.size(), 1u);
+        QVERIFY2(share < 0.25, qPrintable(QString("CPU share after hang-up %1").arg(share)));
+
+        const std::uint8_t b = 1;
+        QVERIFY(!p.port.Output(std::span(&b, 1)));
+    }
+};
+
+QTEST_MAIN(SerialPortTest)
+#include "serial_port_test.moc"
