@@ -1,0 +1,225 @@
+// "单次" and the receive handler on the real window, with the test as the sensor on the far
+// end of a pseudo-terminal.
+#include "support/window_fixture.h"
+
+using serial::StatusImage;
+using testing_support::Hex;
+using testing_support::WindowFixture;
+
+namespace {
+
+const std::vector<std::uint8_t> kWorkedReply = {0x01, 0x03, 0x08, 0x00, 0x7B, 0x00, 0xC8,
+                                                0x01, 0x0E, 0x02, 0x58, 0xDF, 0xA5};
+
+QStringList Values(const WindowFixture& f) {
+    return {f.text("txtValue_0"), f.text("txtValue_1"), f.text("txtValue_2"), f.text("txtValue_3")};
+}
+
+}  // namespace
+
+class MeasurementTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void workedExampleOnTheWire() {
+        WindowFixture f;
+        f.click("comDoOnce");
+        QCOMPARE(Hex(f.com1.read(9)), QByteArray("01 03 00 00 00 04 44 09 00"));
+        QCOMPARE(f.text("txtCommand"), QString("01 03 00 00 00 04 44 09 00 "));
+        QCOMPARE(f.port().RThreshold(), 13);
+        QCOMPARE(f.state().ReplyLength, 13);
+        QCOMPARE(f.state().ReplyKind, modbus::ReplyKind::Measurement);
+        QCOMPARE(f.state().HiByte, 0x44);
+        QCOMPARE(f.state().LoByte, 0x09);
+        QCOMPARE(f.text("lblCounter"), QString("1"));
+        QCOMPARE(f.front(), StatusImage::ImgYellow);
+
+        f.com1.write(kWorkedReply);
+        QTRY_COMPARE(f.text("lblErrCounter"), QString("1"));
+        QCOMPARE(Values(f), (QStringList{"12.3", "20", "27", "60"}));
+        QCOMPARE(f.text("txtState"), QString(" 01 03 08 00 7B 00 C8 01 0E 02 58 DF A5"));
+        QCOMPARE(f.text("txtState").size(), 39);
+        QCOMPARE(f.front(), StatusImage::imgConnected);
+        QCOMPARE(f.edit("txtValue_0")->palette().color(QPalette::Text), QColor(Qt::black));
+    }
+
+    void aReplyInPiecesIsHeldUntilComplete() {
+        WindowFixture f;
+        f.click("comDoOnce");
+        f.com1.read(9);
+        f.com1.write({kWorkedReply.begin(), kWorkedReply.begin() + 7});
+        f.com1.drain(std::chrono::milliseconds(100));
+        QCOMPARE(f.text("lblErrCounter"), QString("0"));
+        QCOMPARE(f.front(), StatusImage::ImgYellow);
+        f.com1.write({kWorkedReply.begin() + 7, kWorkedReply.end()});
+        QTRY_COMPARE(f.text("txtValue_3"), QString("60"));
+        QCOMPARE(f.text("lblErrCounter"), QString("1"));
+    }
+
+    void extraBytesAreShownAndDecodingStopsAtTheByteCount() {
+        WindowFixture f;
+        f.click("comDoOnce");
+        f.com1.read(9);
+        std::vector<std::uint8_t> longer = kWorkedReply;
+        longer.insert(longer.end(), {0x11, 0x22});
+        f.com1.write(longer);
+        QTRY_COMPARE(f.text("txtState"), QString(" 01 03 08 00 7B 00 C8 01 0E 02 58 DF A5 11 22"));
+        QCOMPARE(Values(f), (QStringList{"12.3", "20", "27", "60"}));
+    }
+
+    void startRegisterIsReadWhenTheReplyArrives() {
+        WindowFixture f;
+        f.click("comDoOnce");
+        f.com1.read(9);
+        f.setText("txtStartID", "2");
+        f.com1.write(kWorkedReply);
+        QTRY_COMPARE(f.text("txtValue_2"), QString("12.3"));
+        QCOMPARE(Values(f), (QStringList{"0", "0", "12.3", "20"}));
+    }
+
+    void fieldsThatAreRefused() {
+        struct Case {
+            const char *station, *fun, *start, *length, *message;
+        };
+        const Case cases[] = {
+            {"", "x", "0", "4", "你输入的设备地址格式有误!"},
+            {"1", "3x", "0", "4", "你输入的功能码格式有误!"},
+            {"1", "3", "a", "b", "你输入的数据长度格式有误!"},
+            {"1", "3", "a", "4", "你输入的起始地址格式有误!"},
+            {"1", "3", "0", "10", "你输入的数据长度格式有误,正确的值应该为1-9!"},
+            {"1", "3", "0", "0", "你输入的数据长度格式有误,正确的值应该为1-9!"},
+            {"1", "3", "0", "-3", "你输入的数据长度格式有误,正确的值应该为1-9!"},
+            {"1", "3", "0", "0.9", "你输入的数据长度格式有误,正确的值应该为1-9!"},
+        };
+        WindowFixture f;
+        f.click("comDoOnce");  // a previous frame and reply in view
+        f.com1.read(9);
+        f.com1.write(kWorkedReply);
+        QTRY_COMPARE(f.text("lblErrCounter"), QString("1"));
+        for (const Case& c : cases) {
+            f.messages.clear();
+            f.setText("txtStationID", c.station);
+            f.setText("txtFunID", c.fun);
+            f.setText("txtStartID", c.start);
+            f.setText("txtDataLength", c.length);
+            f.click("comDoOnce");
+            QCOMPARE(f.messages.texts(), QStringList{QString::fromUtf8(c.message)});
+            QCOMPARE(f.text("lblCounter"), QString("1"));
+            QCOMPARE(f.text("txtCommand"), QString("01 03 00 00 00 04 44 09 00 "));
+            QVERIFY(!f.text("txtState").isEmpty());
+            QCOMPARE(f.front(), StatusImage::imgConnected);
+        }
+        QVERIFY(f.com1.drain().isEmpty());
+    }
+
+    void fieldConversionsIntoFrameBytes() {
+        struct Case {
+            const char *station, *fun, *start, *length, *frameStart;
+            int threshold;
+        };
+        const Case cases[] = {
+            {"1", "3", "0", "9.8", "01 03 00 00 00 09", 23},
+            {"1", "3.5", "0", "4", "01 04 00 00 00 04", 13},
+            {"1", "2.5", "0", "4", "01 02 00 00 00 04", 13},
+            {"1", "300", "0", "4", "01 00 00 00 00 04", 13},
+            {"1", "3", "256", "4", "01 03 00 00 00 04", 13},
+            {"1", "3", "255.9", "1", "01 03 00 FF 00 01", 7},
+            {"300", "3", "0", "4", "00 03 00 00 00 04", 13},
+            {"-1", "3", "0", "4", "00 03 00 00 00 04", 13},
+            {" 2.7 ", "+3", "1e0", "4", "02 03 00 01 00 04", 13},
+        };
+        WindowFixture f;
+        for (const Case& c : cases) {
+            f.setText("txtStationID", c.station);
+            f.setText("txtFunID", c.fun);
+            f.setText("txtStartID", c.start);
+            f.setText("txtDataLength", c.length);
+            f.click("comDoOnce");
+            const QByteArray frame = f.com1.read(9);
+            QCOMPARE(frame.size(), 9);
+            QCOMPARE(Hex(frame.left(6)), QByteArray(c.frameStart));
+            QCOMPARE(frame[8], '\0');
+            QCOMPARE(f.port().RThreshold(), c.threshold);
+            QVERIFY(f.messages.shown.empty());
+        }
+    }
+
+    void moreEventsThanRequestsHoldsTheRequestBack() {
+        WindowFixture f;
+        f.get<QLabel>("lblErrCounter")->setText("5");
+        f.get<QLabel>("lblCounter")->setText("3");
+        f.get<QPlainTextEdit>("txtState")->setPlainText(" 01");
+        f.click("comDoOnce");
+        QCOMPARE(f.text("lblCounter"), QString("4"));
+        QCOMPARE(f.text("txtState"), QString());
+        QCOMPARE(f.front(), StatusImage::imgNotConnected);
+        QVERIFY(f.com1.drain().isEmpty());
+
+        f.click("comDoOnce");
+        QCOMPARE(f.text("lblCounter"), QString("5"));
+        QCOMPARE(f.com1.read(9).size(), 9);
+    }
+
+    void closedPortIsReported() {
+        WindowFixture f;
+        f.click("comDoOnce");
+        f.com1.read(9);
+        f.click("Command1");
+        f.setText("txtStationID", "2");
+        f.click("comDoOnce");
+        QCOMPARE(f.messages.texts(), QStringList{"打开串口出错，请确定串口是否已被占用"});
+        QCOMPARE(f.front(), StatusImage::imgNotConnected);
+        QVERIFY(!f.state().PortReady);
+        QCOMPARE(f.text("lblCounter"), QString("2"));
+        QCOMPARE(f.text("txtCommand"), QString("01 03 00 00 00 04 44 09 00 "));
+    }
+
+    void twoRequestsShowOnlyTheSecondFrame() {
+        WindowFixture f;
+        f.click("comDoOnce");
+        f.setText("txtStationID", "2");
+        f.click("comDoOnce");
+        QCOMPARE(f.text("txtCommand"), QString("02 03 00 00 00 04 44 3A 00 "));
+        QCOMPARE(Hex(f.com1.read(18)),
+                 QByteArray("01 03 00 00 00 04 44 09 00 02 03 00 00 00 04 44 3A 00"));
+    }
+
+    void eventsOtherThanReceiveOnlyCount() {
+        WindowFixture f;
+        f.click("comDoOnce");
+        f.com1.read(9);
+        f.com1.hangUp();
+        QTRY_COMPARE(f.text("lblErrCounter"), QString("1"));
+        QCOMPARE(f.text("txtState"), QString());
+        QCOMPARE(Values(f), (QStringList{"0", "0", "0", "0"}));
+        QCOMPARE(f.front(), StatusImage::ImgYellow);
+        QVERIFY(!f.port().PortOpen());
+        f.click("comDoOnce");  // the next request finds the port closed
+        QCOMPARE(f.messages.texts(), QStringList{"打开串口出错，请确定串口是否已被占用"});
+    }
+
+    void bytesBeforeAnyRequestAreShownAndNotDecoded() {
+        WindowFixture f;
+        f.com1.write(kWorkedReply);  // threshold 1 since start-up
+        QTRY_VERIFY(!f.text("txtState").isEmpty());
+        QCOMPARE(f.text("txtState"), QString(" 01 03 08 00 7B 00 C8 01 0E 02 58 DF A5"));
+        QCOMPARE(Values(f), (QStringList{"0", "0", "0", "0"}));
+        QCOMPARE(f.front(), StatusImage::imgConnected);
+    }
+
+    void shortRepliesShowCompleteRegistersOnly() {
+        WindowFixture f;
+        f.setText("txtDataLength", "2");  // threshold 9
+        f.click("comDoOnce");
+        f.com1.read(9);
+        // Announces four registers and carries three; the fourth has no bytes.
+        f.com1.write({0x01, 0x03, 0x08, 0x00, 0x7B, 0x00});
+        f.com1.drain(std::chrono::milliseconds(50));
+        f.com1.write({0xC8, 0x01, 0x0E});
+        QTRY_COMPARE(f.text("lblErrCounter"), QString("1"));
+        QCOMPARE(Values(f), (QStringList{"12.3", "20", "27", "0"}));
+    }
+};
+
+QTEST_MAIN(MeasurementTest)
+#include "measurement_test.moc"
