@@ -1,0 +1,138 @@
+// "读地址" and "执行" on the real window: frames on the wire, the reply's address, refusals.
+#include "support/sim_window_fixture.h"
+#include "support/window_fixture.h"
+
+using serial::StatusImage;
+using testing_support::Hex;
+using testing_support::SimWindowFixture;
+using testing_support::WindowFixture;
+
+class AddressTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void readAddressWithThePortOpen() {
+        WindowFixture f;
+        f.get<QPlainTextEdit>("txtState")->setPlainText(" 99");
+        f.setText("txtSetID_0", "x");  // the read reads no box
+        f.click("cmdReadAdd");
+        f.click("cmdReadAdd");
+        QCOMPARE(Hex(f.com1.read(16)), QByteArray("FA 03 00 00 00 01 91 81 FA 03 00 00 00 01 91 81"));
+        QCOMPARE(f.text("txtCommand"), QString("FA 03 00 00 00 01 91 81 "));
+        QCOMPARE(f.text("txtCommand").size(), 24);
+        QCOMPARE(f.front(), StatusImage::imgConnected);
+        QCOMPARE(f.text("txtState"), QString());
+        QCOMPARE(f.state().ReplyKind, modbus::ReplyKind::AddressRead);
+        QCOMPARE(f.port().RThreshold(), 6);
+        QCOMPARE(f.text("lblCounter"), QString("0"));
+
+        f.com1.write({0x05, 0x03, 0x02, 0x00, 0x05, 0x89, 0x87});
+        QTRY_COMPARE(f.text("txtStationID"), QString("5"));
+        QCOMPARE(f.text("txtSetID_0"), QString("5"));
+        f.click("comDoOnce");  // the next measurement goes to the sensor read back
+        QCOMPARE(Hex(f.com1.read(9).left(1)), QByteArray("05"));
+    }
+
+    void readAddressWithThePortClosed() {
+        WindowFixture f;
+        f.click("Command1");
+        f.click("cmdReadAdd");
+        QCOMPARE(f.text("txtCommand"), QString("FA 03 00 00 00 01 91 81 "));
+        QCOMPARE(f.front(), StatusImage::imgNotConnected);
+        QVERIFY(f.messages.shown.empty());
+        QVERIFY(f.state().PortReady);
+        QCOMPARE(f.state().ReplyKind, modbus::ReplyKind::AddressRead);
+        QVERIFY(f.com1.drain().isEmpty());
+    }
+
+    void changeFrames() {
+        const std::tuple<const char*, const char*, const char*> cases[] = {
+            {"1", "1", "01 06 0B 00 00 01 4A 2E"},
+            {"1", "2", "01 06 0B 00 00 02 0A 2F"},
+            {"255", "3", "FF 06 0B 00 00 03 DE 31"},
+            {"1", "250", "01 06 0B 00 00 FA 0B AD"},
+            {"1", "250.9", "01 06 0B 00 00 FA 0B AD"},
+        };
+        WindowFixture f;
+        for (const auto& [current, next, frame] : cases) {
+            f.setText("txtSetID_0", current);
+            f.setText("txtSetID_1", next);
+            f.click("cmdChangeID");
+            QCOMPARE(Hex(f.com1.read(8)), QByteArray(frame));
+            QCOMPARE(f.text("txtCommand"), QString(frame) + " ");
+            QCOMPARE(f.port().RThreshold(), 6);
+            QCOMPARE(f.state().ReplyKind, modbus::ReplyKind::AddressChange);
+            QCOMPARE(f.front(), StatusImage::imgConnected);
+        }
+        f.setText("txtSetID_0", "2.9");
+        f.setText("txtSetID_1", "7.5");
+        f.click("cmdChangeID");
+        const QByteArray frame = f.com1.read(8);
+        QCOMPARE(int(frame[0]), 2);
+        QCOMPARE(int(frame[5]), 7);
+        QVERIFY(f.messages.shown.empty());
+
+        f.com1.write({0x02, 0x06, 0x01, 0x07, 0x00, 0x00});
+        QTRY_COMPARE(f.text("txtSetID_0"), QString("7"));
+        QCOMPARE(f.text("txtStationID"), QString("7"));
+    }
+
+    void refusedChangesSendNothingAndChangeNothing() {
+        const char* const zero = "请指定正确的设备地址，正确值范围为1-250";
+        const char* const high = "请指定正确的设备地址，正确值范围为1-250!";
+        const std::tuple<const char*, const char*, const char*> cases[] = {
+            {"", "abc", "你输入的原设备地址格式有误!"},
+            {"5", "", "你输入的目标设备地址格式有误!"},
+            {"0.7", "5", zero},
+            {"1", "0", zero},
+            {"0", "300", zero},
+            {"1", "251", high},
+            {"300", "3", zero},
+            {"-1", "3", zero},
+            {"1", "-3", zero},
+        };
+        WindowFixture f;
+        f.click("comDoOnce");  // a measurement in flight: its state must survive
+        f.com1.read(9);
+        f.get<QPlainTextEdit>("txtState")->setPlainText(" 42");
+        for (const auto& [current, next, message] : cases) {
+            f.messages.clear();
+            f.setText("txtSetID_0", current);
+            f.setText("txtSetID_1", next);
+            f.click("cmdChangeID");
+            QCOMPARE(f.messages.texts(), QStringList{QString::fromUtf8(message)});
+            QCOMPARE(f.text("txtCommand"), QString("01 03 00 00 00 04 44 09 00 "));
+            QCOMPARE(f.text("txtState"), QString(" 42"));
+            QCOMPARE(f.state().ReplyKind, modbus::ReplyKind::Measurement);
+            QCOMPARE(f.port().RThreshold(), 13);
+            QCOMPARE(f.front(), StatusImage::ImgYellow);
+        }
+        QVERIFY(f.com1.drain().isEmpty());
+    }
+
+    void changeReadBackAndMeasureAgainstTheSimulator() {
+        pmsim::SensorConfig sensor;
+        sensor.fixed = pmsim::Measurements{123, 200, 270, 600};
+        SimWindowFixture f(sensor);
+        f.setText("txtSetID_1", "9");
+        f.click("cmdChangeID");
+        QTRY_COMPARE(f.text("txtStationID"), QString("9"));
+        QCOMPARE(f.text("txtSetID_0"), QString("9"));
+        f.setText("txtSetID_0", "1");
+        f.setText("txtStationID", "1");
+        f.click("cmdReadAdd");
+        QTRY_COMPARE(f.text("txtStationID"), QString("9"));
+        QCOMPARE(f.text("txtSetID_0"), QString("9"));
+        // Two address replies were counted as events, and no request: the first press only
+        // counts, the second sends.
+        f.click("comDoOnce");
+        QCOMPARE(f.server.stats().requests, 2u);
+        f.click("comDoOnce");
+        QTRY_COMPARE(f.text("txtValue_0"), QString("12.3"));
+        QCOMPARE(f.text("txtValue_3"), QString("60"));
+        QCOMPARE(f.text("txtCommand").left(3), QString("09 "));
+    }
+};
+
+QTEST_MAIN(AddressTest)
+#include "address_test.moc"
