@@ -132,9 +132,9 @@ namespace {
 using Values = std::array<std::optional<std::uint16_t>, 4>;
 constexpr std::nullopt_t _ = std::nullopt;
 
-Bytes Reply(std::uint8_t byteCount, Bytes data) {
+Bytes Reply(std::uint8_t byteCount, const Bytes& data) {
     Bytes r{0x01, 0x03, byteCount};
-    r.insert(r.end(), data.begin(), data.end());
+    for (std::uint8_t b : data) r.push_back(b);
     r.push_back(0xAA);  // CRC bytes are never checked
     r.push_back(0xBB);
     return r;

@@ -19,6 +19,7 @@ constexpr double kSilenceCharacters = 3.5;
 // A pause longer than this many characters starts a new burst of received bytes.
 constexpr double kBurstGapCharacters = 1.5;
 constexpr std::size_t kReadChunk = 4096;
+constexpr std::chrono::milliseconds kHangUpGrace{50};
 
 speed_t SpeedFor(int baud) {
     switch (baud) {
@@ -309,14 +310,19 @@ void LineServer::schedule(std::vector<std::uint8_t> reply, Clock::time_point ear
         for (auto& b : noise) b = static_cast<std::uint8_t>(random_());
         outgoing_.push_back({t, std::move(noise)});
     }
-    if (f.hangUpAfter && replies >= *f.hangUpAfter) outgoing_.back().hangUpAfter = true;
+    if (f.hangUpAfter && replies >= *f.hangUpAfter) {
+        // A moment after the last byte, so that the far end has read the reply: a hang-up
+        // discards what its line still holds.
+        outgoing_.push_back({t + kHangUpGrace, {}, true});
+    }
     lineFreeAt_ = t;
 }
 
 void LineServer::writeDue() {
     while (!outgoing_.empty() && outgoing_.front().due <= Clock::now()) {
         Chunk& chunk = outgoing_.front();
-        const ssize_t n = write(fd_, chunk.bytes.data(), chunk.bytes.size());
+        const ssize_t n =
+            chunk.bytes.empty() ? 0 : write(fd_, chunk.bytes.data(), chunk.bytes.size());
         if (n < 0) return;  // the line is full: poll for room
         bytesOut_ += static_cast<std::uint64_t>(n);
         chunk.bytes.erase(chunk.bytes.begin(), chunk.bytes.begin() + n);

@@ -1,22 +1,57 @@
-// Saves a picture of the real window, drawn offscreen, for the README and for review.
+// Saves a picture of the real window, drawn offscreen: as start-up leaves it, or with
+// --measured after one measurement of the simulated sensor (the README's picture).
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
 #include <QPixmap>
+#include <QPushButton>
 #include <cstdio>
+#include <cstring>
 
 #include "app/main_window.h"
+#include "line_server.h"
+
+namespace {
+
+// Runs the event loop until the reply has been shown, or two seconds have passed.
+void MeasureOnce(app::MainWindow& window) {
+    window.findChild<QPushButton*>("comDoOnce")->click();
+    QElapsedTimer clock;
+    clock.start();
+    while (window.findChild<QLineEdit*>("txtValue_3")->text() == "0" && clock.elapsed() < 2000) {
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+}
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: window_shot FILE.png\n");
+    const bool measured = argc == 3 && std::strcmp(argv[1], "--measured") == 0;
+    if (argc != 2 && !measured) {
+        std::fprintf(stderr, "usage: window_shot [--measured] FILE.png\n");
         return 2;
     }
+    const char* file = argv[argc - 1];
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+
+    pmsim::SensorConfig sensor;
+    sensor.fixed = pmsim::Measurements{123, 200, 270, 600};
+    pmsim::LineServer server(sensor, pmsim::LineConfig{});
+    if (measured) {
+        if (!server.openPseudoTerminal()) {
+            std::fprintf(stderr, "window_shot: %s\n", server.error().c_str());
+            return 1;
+        }
+        server.start();
+        qputenv("PMTEST_PORTS", QByteArray::fromStdString(server.devicePath()));
+    }
     app::MainWindow window;
     window.show();
+    if (measured) MeasureOnce(window);
     QApplication::processEvents();
-    if (!window.grab().save(QString::fromLocal8Bit(argv[1]))) {
-        std::fprintf(stderr, "window_shot: cannot write %s\n", argv[1]);
+    if (!window.grab().save(QString::fromLocal8Bit(file))) {
+        std::fprintf(stderr, "window_shot: cannot write %s\n", file);
         return 1;
     }
     return 0;
