@@ -1,5 +1,7 @@
 // "单次" and the receive handler on the real window, with the test as the sensor on the far
 // end of a pseudo-terminal.
+#include <QLocale>
+
 #include "support/window_fixture.h"
 
 using serial::StatusImage;
@@ -10,6 +12,9 @@ namespace {
 
 const std::vector<std::uint8_t> kWorkedReply = {0x01, 0x03, 0x08, 0x00, 0x7B, 0x00, 0xC8,
                                                 0x01, 0x0E, 0x02, 0x58, 0xDF, 0xA5};
+
+// A value as the window shows it: with the user's decimal separator.
+QString Shown(QString value) { return value.replace('.', QLocale::system().decimalPoint()); }
 
 QStringList Values(const WindowFixture& f) {
     return {f.text("txtValue_0"), f.text("txtValue_1"), f.text("txtValue_2"), f.text("txtValue_3")};
@@ -36,7 +41,7 @@ private slots:
 
         f.com1.write(kWorkedReply);
         QTRY_COMPARE(f.text("lblErrCounter"), QString("1"));
-        QCOMPARE(Values(f), (QStringList{"12.3", "20", "27", "60"}));
+        QCOMPARE(Values(f), (QStringList{Shown("12.3"), "20", "27", "60"}));
         QCOMPARE(f.text("txtState"), QString(" 01 03 08 00 7B 00 C8 01 0E 02 58 DF A5"));
         QCOMPARE(f.text("txtState").size(), 39);
         QCOMPARE(f.front(), StatusImage::imgConnected);

@@ -315,3 +315,18 @@ TEST(LineServer, HangUpOnDemandAndANewDeviceAtTheSameLink) {
     again.send(kRead);
     EXPECT_EQ(again.receive(), kWorkedReply);
 }
+
+TEST(LineServer, ARequestWhileTheReplyIsGoingOutIsLost) {
+    LineConfig paced;
+    paced.baud = 2400;  // a reply of 13 bytes takes 54 ms
+    Line line(Worked(), paced);
+    Bytes request = kRead;
+    request.push_back(0x00);
+    line.window->send(request);
+    std::this_thread::sleep_for(50ms);  // the reply has begun
+    line.window->send(request);
+    EXPECT_EQ(line.window->receive(200ms), kWorkedReply);
+    EXPECT_EQ(line.server.stats().requests, 2u);
+    EXPECT_EQ(line.server.stats().busy, 1u);
+    EXPECT_EQ(line.server.stats().replies, 1u);
+}

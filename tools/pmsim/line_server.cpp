@@ -169,7 +169,7 @@ void LineServer::withSensor(const std::function<void(Sensor&)>& f) {
 }
 
 LineStats LineServer::stats() const {
-    return {requests_.load(), replies_.load(), dropped_.load(),
+    return {requests_.load(), replies_.load(), dropped_.load(), busy_.load(),
             bytesIn_.load(),  bytesOut_.load(), hangUps_.load()};
 }
 
@@ -254,6 +254,12 @@ void LineServer::readLine() {
     framer_.feed(std::span(buffer, static_cast<std::size_t>(n)));
     while (std::optional<std::vector<std::uint8_t>> request = framer_.next()) {
         ++requests_;
+        // One line, one talker: a request that comes while the sensor is still answering
+        // collides with its reply and is lost, as on a half-duplex RS-485 line.
+        if (lineFreeAt_ > now) {
+            ++busy_;
+            continue;
+        }
         answer(*request, requestEnd);
     }
 }

@@ -45,6 +45,7 @@ struct LineStats {
     std::uint64_t requests = 0;  // frames with a good CRC, to any address
     std::uint64_t replies = 0;   // replies put on the line, whole
     std::uint64_t dropped = 0;   // replies held back by the drop fault
+    std::uint64_t busy = 0;      // requests that came while a reply was still going out
     std::uint64_t bytesIn = 0;
     std::uint64_t bytesOut = 0;
     std::uint64_t hangUps = 0;
@@ -119,7 +120,7 @@ private:
     std::atomic<bool> hangUpRequested_{false};
     std::size_t noiseRequested_ = 0;
 
-    std::atomic<std::uint64_t> requests_{0}, replies_{0}, dropped_{0}, bytesIn_{0},
+    std::atomic<std::uint64_t> requests_{0}, replies_{0}, dropped_{0}, busy_{0}, bytesIn_{0},
         bytesOut_{0}, hangUps_{0};
 };
 
