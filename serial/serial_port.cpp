@@ -1,5 +1,6 @@
 #include "serial/serial_port.h"
 
+#include "serial/hang_up.h"
 #include "serial/low_latency.h"
 #include "serial/port_directory.h"
 
@@ -134,6 +135,10 @@ void SerialPort::onError(QSerialPort::SerialPortError error) {
     }
     // Errors of a failed open are reported by setPortOpen itself.
     if (!port_.isOpen() || faulted_) return;
+    if (error == QSerialPort::ReadError && !LineHungUp(static_cast<int>(port_.handle()))) {
+        port_.clearError();  // a read that found nothing: the line is still there
+        return;
+    }
     faulted_ = true;
     // Closing inside QSerialPort's own notification is unsafe; close on the next pass.
     QMetaObject::invokeMethod(this, &SerialPort::hangUp, Qt::QueuedConnection);

@@ -7,11 +7,13 @@ namespace testing_support {
 
 // A real window whose COM1 is the simulated sensor on a pseudo-terminal.
 struct SimWindowFixture : WindowAccess {
-    explicit SimWindowFixture(pmsim::SensorConfig sensor = {}, pmsim::LineConfig line = {})
+    // With a link, COM1 is named by the link, so that a new device can appear at that name.
+    explicit SimWindowFixture(pmsim::SensorConfig sensor = {}, pmsim::LineConfig line = {},
+                              const std::string& link = {})
         : server(sensor, line) {
-        if (!server.openPseudoTerminal()) qFatal("pmsim: %s", server.error().c_str());
+        if (!server.openPseudoTerminal(link)) qFatal("pmsim: %s", server.error().c_str());
         server.start();
-        qputenv("PMTEST_PORTS", QByteArray::fromStdString(server.devicePath()));
+        qputenv("PMTEST_PORTS", QByteArray::fromStdString(link.empty() ? server.devicePath() : link));
         createWindow();
     }
     ~SimWindowFixture() {

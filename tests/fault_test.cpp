@@ -1,0 +1,186 @@
+// Faults on the line while the window polls the simulated sensor: for each, no crash, a
+// responsive window, an idle process afterwards, counters that match what the line carried,
+// and no value the line did not carry.
+#include <QTemporaryDir>
+
+#include "support/event_loop_probe.h"
+#include "support/sim_window_fixture.h"
+
+using namespace std::chrono_literals;
+using testing_support::CpuShareDuring;
+using testing_support::EventLoopProbe;
+using testing_support::SimWindowFixture;
+
+Q_DECLARE_METATYPE(pmsim::LineConfig)
+
+namespace {
+
+const pmsim::Measurements kTruth{123, 200, 270, 600};
+const QStringList kTrueTexts = {"12.3", "20", "27", "60"};
+
+pmsim::SensorConfig TrueSensor() {
+    pmsim::SensorConfig s;
+    s.fixed = kTruth;
+    return s;
+}
+
+pmsim::LineConfig Instant() {
+    pmsim::LineConfig l;
+    l.instant = true;
+    return l;
+}
+
+// How the event count relates to what the simulator sent.
+enum class Counts {
+    EveryReplyCounted,
+    // No reply completes between two ticks; only the one on its way when polling stops
+    // can still be taken.
+    AtMostTheLastReply,
+};
+
+struct Run {
+    SimWindowFixture& f;
+    void poll(int periodMs, std::chrono::milliseconds length) {
+        f.setText("txtTimerSet", QString::number(periodMs));
+        f.click("cmdOneM");
+        QTest::qWait(static_cast<int>(length.count()));
+        f.click("cmdStopOnce");
+        QTest::qWait(300);  // a reply on its way is still taken
+    }
+    int requests() const { return f.text("lblCounter").toInt() - 1; }  // polling starts at 1
+    int events() const { return f.text("lblErrCounter").toInt() - 1; }
+    QStringList values() const {
+        return {f.text("txtValue_0"), f.text("txtValue_1"), f.text("txtValue_2"),
+                f.text("txtValue_3")};
+    }
+};
+
+void ExpectIdle() {
+    const double share = CpuShareDuring([] { QTest::qWait(5000); });
+    QVERIFY2(share < 0.02, qPrintable(QString("CPU share when idle: %1").arg(share)));
+}
+
+}  // namespace
+
+class FaultTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void lineFaults_data() {
+        QTest::addColumn<pmsim::LineConfig>("line");
+        QTest::addColumn<int>("period");
+        QTest::addColumn<int>("counts");
+        QTest::addColumn<bool>("truthOnly");
+
+        pmsim::LineConfig split = Instant();
+        split.faults.splitPieces = 3;
+        split.faults.splitGap = 10ms;
+        QTest::newRow("split with gaps") << split << 100 << int(Counts::EveryReplyCounted) << true;
+
+        pmsim::LineConfig exception = Instant();
+        exception.faults.exception = 0x04;
+        QTest::newRow("exception replies") << exception << 50 << int(Counts::AtMostTheLastReply) << true;
+
+        pmsim::LineConfig drop = Instant();
+        drop.faults.dropShare = 0.5;
+        QTest::newRow("dropped replies") << drop << 50 << int(Counts::EveryReplyCounted) << true;
+
+        pmsim::LineConfig late = Instant();
+        late.faults.delay = 80ms;
+        QTest::newRow("replies later than the period")
+            << late << 50 << int(Counts::EveryReplyCounted) << true;
+
+        pmsim::LineConfig slow;
+        slow.baud = 2400;
+        QTest::newRow("2400 baud at 50 ms") << slow << 50 << int(Counts::AtMostTheLastReply) << true;
+
+        pmsim::LineConfig corrupt = Instant();
+        corrupt.faults.corruptShare = 0.3;
+        QTest::newRow("corrupted replies") << corrupt << 50 << int(Counts::EveryReplyCounted) << false;
+    }
+
+    void lineFaults() {
+        QFETCH(pmsim::LineConfig, line);
+        QFETCH(int, period);
+        QFETCH(int, counts);
+        QFETCH(bool, truthOnly);
+        SimWindowFixture f(TrueSensor(), line);
+        Run run{f};
+        EventLoopProbe probe;
+        run.poll(period, 1500ms);
+        QVERIFY2(probe.worstLateMs <= 50, qPrintable(QString("late by %1 ms").arg(probe.worstLateMs)));
+
+        const pmsim::LineStats seen = f.server.stats();
+        QCOMPARE(run.requests(), int(seen.requests));
+        QVERIFY(seen.requests > 5);
+        if (counts == int(Counts::EveryReplyCounted)) QCOMPARE(run.events(), int(seen.replies));
+        if (counts == int(Counts::AtMostTheLastReply)) QVERIFY(run.events() <= 1);
+        for (int box = 0; box < 4; ++box) {
+            const QString shown = run.values()[box];
+            if (truthOnly) QVERIFY2(shown == "0" || shown == kTrueTexts[box], qPrintable(shown));
+        }
+        if (counts == int(Counts::EveryReplyCounted) && truthOnly && seen.replies > 0) {
+            QCOMPARE(run.values(), kTrueTexts);
+        }
+        QVERIFY(f.messages.shown.empty());
+        ExpectIdle();
+    }
+
+    void noiseOf64KiB() {
+        SimWindowFixture f(TrueSensor(), Instant());
+        Run run{f};
+        EventLoopProbe probe;
+        f.setText("txtTimerSet", "50");
+        f.click("cmdOneM");
+        QTest::qWait(300);
+        f.server.sendNoise(64 * 1024);
+        QTest::qWait(1500);
+        f.click("cmdStopOnce");
+        QTest::qWait(300);
+        QVERIFY2(probe.worstLateMs <= 50, qPrintable(QString("late by %1 ms").arg(probe.worstLateMs)));
+        // Once the noise has passed, measuring goes on and shows the sensor's values again.
+        QCOMPARE(run.values(), kTrueTexts);
+        QVERIFY(f.messages.shown.empty());
+        ExpectIdle();
+    }
+
+    void hangUpWhilePollingThenANewDeviceAtTheSameName() {
+        QTemporaryDir dir;
+        const std::string link = (dir.path() + "/sensor").toStdString();
+        SimWindowFixture f(TrueSensor(), Instant(), link);
+        Run run{f};
+        EventLoopProbe probe;
+        f.setText("txtTimerSet", "50");
+        f.click("cmdOneM");
+        QTest::qWait(400);
+        const int eventsBefore = run.events();
+        f.server.hangUp();
+        QTest::qWait(600);
+        QVERIFY(!f.port().PortOpen());
+        QVERIFY(!f.state().PortReady);
+        QCOMPARE(f.messages.texts(), QStringList{"打开串口出错，请确定串口是否已被占用"});
+        QVERIFY(run.events() >= eventsBefore + 1);  // the hang-up itself is one event
+        QVERIFY(run.events() <= eventsBefore + 2);  // and at most one reply was in flight
+        QVERIFY2(probe.worstLateMs <= 50, qPrintable(QString("late by %1 ms").arg(probe.worstLateMs)));
+        const double share = CpuShareDuring([] { QTest::qWait(2000); });  // still polling
+        QVERIFY2(share < 0.02, qPrintable(QString("CPU share after the hang-up: %1").arg(share)));
+
+        // The next sensor is plugged in and appears at the same name.
+        f.server.stop();
+        QVERIFY(f.server.openPseudoTerminal(link));
+        f.server.start();
+        const int requestsBefore = f.text("lblCounter").toInt();
+        f.pick("Combo1", 0);
+        QVERIFY(f.port().PortOpen());
+        QVERIFY(f.state().PortReady);
+        f.get<QLineEdit>("txtValue_0")->setText("0");
+        QTRY_COMPARE(f.text("txtValue_0"), QString("12.3"));
+        QVERIFY(f.text("lblCounter").toInt() > requestsBefore);
+        f.click("cmdStopOnce");
+        QCOMPARE(f.messages.shown.size(), 1u);
+        ExpectIdle();
+    }
+};
+
+QTEST_MAIN(FaultTest)
+#include "fault_test.moc"
