@@ -3,6 +3,7 @@
 #include "modbus/field_number.h"
 #include "modbus/request_frames.h"
 #include "serial/request_line.h"
+#include "serial/text_box.h"
 
 namespace address {
 namespace {
@@ -25,7 +26,7 @@ AddressTool::AddressTool(serial::SerialPort& MSComm1, serial::LinkState& state,
 
 void AddressTool::cmdReadAddClick() {
     state_.ReplyKind = modbus::ReplyKind::AddressRead;
-    c_.txtState->clear();
+    serial::SetBoxText(*c_.txtState, {});
     state_.SendText.clear();
     serial::PrepareForRequest(MSComm1_);
     const modbus::AddressFrame frame = modbus::BuildAddressReadFrame();
@@ -65,7 +66,7 @@ void AddressTool::cmdChangeIDClick() {
     }
 
     state_.ReplyKind = modbus::ReplyKind::AddressChange;
-    c_.txtState->clear();
+    serial::SetBoxText(*c_.txtState, {});
     serial::PrepareForRequest(MSComm1_);
     const modbus::AddressFrame frame = modbus::BuildAddressChangeFrame(*currentByte, *nextByte);
     serial::RecordCrc(state_, frame);

@@ -1,5 +1,7 @@
 #include "app/main_window.h"
 
+#include <QAbstractItemView>
+#include <QEvent>
 #include <QScreen>
 
 #include "address/address_tool.h"
@@ -104,6 +106,14 @@ void MainWindow::styleControls() {
     for (QLabel* unit : {ui_->lblDanWei_0, ui_->lblDanWei_3, ui_->lblDanWei_4, ui_->lblDanWei_6}) {
         unit->setFont(unitFont);
     }
+
+    // The frame boxes show hex digits and blanks only, which need no shaping; laying them out
+    // without it makes each update of these boxes several times cheaper.
+    for (QPlainTextEdit* hex : {ui_->txtCommand, ui_->txtState}) {
+        QFont font = hex->font();
+        font.setStyleStrategy(QFont::PreferNoShaping);
+        hex->setFont(font);
+    }
 }
 
 void MainWindow::placeOnScreen() {
@@ -112,7 +122,13 @@ void MainWindow::placeOnScreen() {
     }
 }
 
-// Each entry of the port list tells which device it names.
+// Each entry of the port list tells which device it names, as the list is when the user
+// opens it (the look-up costs milliseconds, so start-up does not wait for it).
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ui_->Combo1->view() && event->type() == QEvent::Show) describePorts();
+    return QWidget::eventFilter(watched, event);
+}
+
 void MainWindow::describePorts() {
     const QList<serial::PortEntry> devices = serial::ListPorts();
     for (int i = 0; i < ui_->Combo1->count(); ++i) {
@@ -164,7 +180,7 @@ void MainWindow::Form_Load() {
     MSComm1_.setRThreshold(1);
     MSComm1_.setSettings(ports_->settingsText());
 
-    describePorts();
+    ui_->Combo1->view()->installEventFilter(this);
     SelectEntry(*ui_->Combo1, QStringLiteral("COM%1").arg(state_.CommNum),
                 [this] { ports_->Combo1Click(); });
 

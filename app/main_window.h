@@ -44,6 +44,9 @@ public:
     const StatusPicture& statusIndicator() const;
     measure::PollTimer& Timer2();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void Form_Load();
     void placeOnScreen();

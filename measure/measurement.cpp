@@ -4,6 +4,7 @@
 #include "modbus/field_number.h"
 #include "modbus/request_frames.h"
 #include "serial/request_line.h"
+#include "serial/text_box.h"
 
 namespace measure {
 namespace {
@@ -47,7 +48,7 @@ bool Measurement::fieldsAreValid() {
 void Measurement::comDoOnceClick() {
     state_.SendText.clear();
     if (!fieldsAreValid()) return;
-    c_.txtState->clear();
+    serial::SetBoxText(*c_.txtState, {});
 
     const double requests = CaptionValue(*c_.lblCounter) + 1;
     c_.lblCounter->setText(QString::number(requests, 'f', 0));

@@ -5,6 +5,7 @@
 #include "measure/control_numbers.h"
 #include "modbus/field_number.h"
 #include "modbus/hex_text.h"
+#include "serial/text_box.h"
 
 namespace measure {
 
@@ -19,7 +20,7 @@ void ReceiveHandler::OnComm() {
 
     const std::vector<std::uint8_t> bytes = MSComm1_.Input();
     MSComm1_.setInBufferCount(0);
-    c_.txtState->setPlainText(QString::fromLatin1(modbus::ReceivedBytesText(bytes)));
+    serial::SetBoxText(*c_.txtState, QString::fromLatin1(modbus::ReceivedBytesText(bytes)));
 
     // The start register is read now, not when the request went out.
     const double start =
@@ -35,7 +36,7 @@ void ReceiveHandler::show(const modbus::ReplyEffects& effects) {
         if (effects.values[box]) {
             value->setText(QString::fromStdString(modbus::FormatTenths(*effects.values[box], separator)));
         }
-        if (effects.black[box]) {
+        if (effects.black[box] && value->palette().color(QPalette::Text) != Qt::black) {
             QPalette palette = value->palette();
             palette.setColor(QPalette::Text, Qt::black);
             value->setPalette(palette);

@@ -45,12 +45,21 @@ bool NaturalLess(const QString& a, const QString& b) {
     return (a.size() - i) < (b.size() - j);
 }
 
-QList<PortEntry> ListPorts() {
+namespace {
+
+QList<PortEntry> NamedPorts() {
     QList<PortEntry> ports;
     const QString listed = qEnvironmentVariable(kPortsVariable);
     for (const QString& path : listed.split(':', Qt::SkipEmptyParts)) {
         ports.append({path, QStringLiteral("named in %1").arg(kPortsVariable)});
     }
+    return ports;
+}
+
+}  // namespace
+
+QList<PortEntry> ListPorts() {
+    QList<PortEntry> ports = NamedPorts();
 
     QList<QSerialPortInfo> system = QSerialPortInfo::availablePorts();
     std::stable_sort(system.begin(), system.end(),
@@ -70,6 +79,11 @@ QList<PortEntry> ListPorts() {
 }
 
 std::optional<PortEntry> DeviceForPort(int commPort) {
+    // Asking the system for its ports takes milliseconds; a port named in the environment
+    // needs no such look-up.
+    if (const QList<PortEntry> named = NamedPorts(); commPort >= 1 && commPort <= named.size()) {
+        return named[commPort - 1];
+    }
     const QList<PortEntry> ports = ListPorts();
     if (commPort < 1 || commPort > ports.size()) return std::nullopt;
     return ports[commPort - 1];

@@ -1,6 +1,7 @@
 #include "serial/request_line.h"
 
 #include "modbus/hex_text.h"
+#include "serial/text_box.h"
 
 namespace serial {
 
@@ -19,7 +20,7 @@ void RecordCrc(LinkState& state, std::span<const std::uint8_t> frame) {
 void ShowSentFrame(LinkState& state, QPlainTextEdit& txtCommand,
                    std::span<const std::uint8_t> frame) {
     state.SendText = QString::fromStdString(modbus::SentFrameText(frame));
-    txtCommand.setPlainText(state.SendText);
+    SetBoxText(txtCommand, state.SendText);
 }
 
 }  // namespace serial

@@ -7,7 +7,9 @@
 namespace serial {
 
 SerialPort::SerialPort(QObject* parent) : QObject(parent) {
-    connect(&port_, &QSerialPort::readyRead, this, &SerialPort::scheduleReceiveCheck);
+    // readyRead comes from the event loop, never from inside a caller: the event can be
+    // raised at once.
+    connect(&port_, &QSerialPort::readyRead, this, &SerialPort::deliverReceive);
     connect(&port_, &QSerialPort::errorOccurred, this, &SerialPort::onError);
 }
 
@@ -113,11 +115,16 @@ std::vector<std::uint8_t> SerialPort::Input() {
 void SerialPort::scheduleReceiveCheck() {
     if (receiveCheckPending_) return;
     receiveCheckPending_ = true;
-    QMetaObject::invokeMethod(this, &SerialPort::deliverReceive, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            receiveCheckPending_ = false;
+            deliverReceive();
+        },
+        Qt::QueuedConnection);
 }
 
 void SerialPort::deliverReceive() {
-    receiveCheckPending_ = false;
     // Checked again at delivery: a sender may have emptied the buffer or disarmed the
     // threshold since the bytes arrived.
     if (!PortOpen() || rThreshold_ < 1 || port_.bytesAvailable() < rThreshold_) return;

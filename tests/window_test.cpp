@@ -48,8 +48,11 @@ private slots:
         // On without a period: no ticks.
         QVERIFY(f.window->Timer2().enabled());
         QVERIFY(!f.window->Timer2().ticking());
-        // Tooltips name the devices behind the port numbers.
+        // When the list opens, its entries name the devices behind the port numbers.
+        combo1->showPopup();
         QVERIFY(combo1->itemData(0, Qt::ToolTipRole).toString().contains(f.com1.devicePath()));
+        QVERIFY(combo1->itemData(2, Qt::ToolTipRole).toString().contains(WindowFixture::kMissingDevice));
+        combo1->hidePopup();
     }
 
     void startUpWithoutCom1ShowsNoMessageAndLeavesThePortClosed() {

@@ -1,0 +1,253 @@
+// Benchmarks that print figures as key=value lines; ./run bench runs each several times and
+// writes the medians to docs/performance.md.
+//
+//   pmtest_bench roundtrip N      the window's request handler to its four values, N cycles
+//   pmtest_bench libmodbus N      modbus_read_registers on the same kind of line, N cycles
+//   pmtest_bench wire N           as roundtrip, against a sensor paced at 9600 baud
+//   pmtest_bench cost PMSIM S     CPU polling at 50 ms for S seconds, then idle for S seconds
+//   pmtest_bench mbpoll PMSIM S   mbpoll polling the same simulator for S seconds
+//   pmtest_bench startup PROBE N  wall time from exec to the first paint, N starts
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <modbus.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/main_window.h"
+#include "line_server.h"
+#include "support/recording_messages.h"
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+double Percentile(std::vector<double> v, double p) {
+    std::sort(v.begin(), v.end());
+    return v[static_cast<std::size_t>(p * static_cast<double>(v.size() - 1))];
+}
+
+void PrintSamples(const char* name, const std::vector<double>& ms) {
+    std::printf("%s_p50_ms=%.4f\n%s_p99_ms=%.4f\n%s_min_ms=%.4f\n", name, Percentile(ms, 0.5), name,
+                Percentile(ms, 0.99), name, *std::min_element(ms.begin(), ms.end()));
+}
+
+pmsim::SensorConfig Sensor() {
+    pmsim::SensorConfig s;
+    s.fixed = pmsim::Measurements{123, 200, 270, 600};
+    return s;
+}
+
+double CpuSeconds(const rusage& u) {
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+double SelfCpu() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return CpuSeconds(u);
+}
+
+pid_t Spawn(const std::vector<std::string>& args, const char* out = nullptr) {
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, out ? out : "/dev/null",
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&files, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), environ) != 0) {
+        std::fprintf(stderr, "cannot start %s\n", argv[0]);
+        std::exit(1);
+    }
+    posix_spawn_file_actions_destroy(&files);
+    return pid;
+}
+
+// The simulated sensor as a process of its own, so that its CPU is not counted here.
+struct SimProcess {
+    SimProcess(const std::string& pmsim, const std::string& link) {
+        pid = Spawn({pmsim, "--link", link, "--values", "12.3,20,27,60"});
+        for (int i = 0; i < 100 && access(link.c_str(), F_OK) != 0; ++i) std::this_thread::sleep_for(20ms);
+    }
+    ~SimProcess() {
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+    }
+    pid_t pid;
+};
+
+// The window and its request-to-values time: the slot runs after the window's receive
+// handler, which is connected first.
+struct TimedWindow {
+    explicit TimedWindow(const std::string& port) {
+        qputenv("PMTEST_PORTS", QByteArray::fromStdString(port));
+        window = std::make_unique<app::MainWindow>(&messages);
+        once = window->findChild<QPushButton*>("comDoOnce");
+        QObject::connect(&window->MSComm1(), &serial::SerialPort::OnComm,
+                         [this] { replied = Clock::now(); });
+    }
+    double cycle() {
+        replied.reset();
+        const Clock::time_point start = Clock::now();
+        once->click();
+        while (!replied) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+        return Ms(*replied - start);
+    }
+    testing_support::RecordingMessages messages;
+    std::unique_ptr<app::MainWindow> window;
+    QPushButton* once = nullptr;
+    std::optional<Clock::time_point> replied;
+};
+
+int RoundTrip(const char* name, bool paced, int cycles) {
+    pmsim::LineConfig line;
+    line.instant = !paced;
+    pmsim::LineServer server(Sensor(), line);
+    if (!server.openPseudoTerminal()) return 1;
+    server.start();
+    TimedWindow w(server.devicePath());
+    for (int i = 0; i < std::min(cycles / 10, 200); ++i) w.cycle();  // warm-up
+    std::vector<double> ms;
+    for (int i = 0; i < cycles; ++i) ms.push_back(w.cycle());
+    if (w.window->findChild<QLineEdit*>("txtValue_0")->text() != "12.3") return 1;
+    PrintSamples(name, ms);
+    return 0;
+}
+
+int LibModbus(int cycles) {
+    pmsim::LineConfig line;
+    line.instant = true;
+    pmsim::LineServer server(Sensor(), line);
+    if (!server.openPseudoTerminal()) return 1;
+    server.start();
+    modbus_t* ctx = modbus_new_rtu(server.devicePath().c_str(), 9600, 'N', 8, 1);
+    modbus_set_slave(ctx, 1);
+    if (modbus_connect(ctx) != 0) return 1;
+    std::uint16_t regs[4];
+    std::vector<double> ms;
+    for (int i = 0; i < cycles + std::min(cycles / 10, 200); ++i) {
+        const Clock::time_point start = Clock::now();
+        if (modbus_read_registers(ctx, 0, 4, regs) != 4) return 1;
+        if (i >= std::min(cycles / 10, 200)) ms.push_back(Ms(Clock::now() - start));
+    }
+    modbus_close(ctx);
+    modbus_free(ctx);
+    if (regs[0] != 123) return 1;
+    PrintSamples("libmodbus", ms);
+    return 0;
+}
+
+int Cost(const std::string& pmsim, int seconds) {
+    const std::string link = "/tmp/pmtest-bench-" + std::to_string(getpid());
+    SimProcess sim(pmsim, link);
+    TimedWindow w(link);
+    auto run = [](std::chrono::seconds length) {
+        const Clock::time_point end = Clock::now() + length;
+        while (Clock::now() < end) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 200);
+    };
+    w.window->findChild<QLineEdit*>("txtTimerSet")->setText("50");
+    w.window->findChild<QPushButton*>("cmdOneM")->click();
+    run(2s);  // warm-up
+    const int requestsBefore = w.window->findChild<QLabel*>("lblCounter")->text().toInt();
+    double cpu = SelfCpu();
+    Clock::time_point start = Clock::now();
+    run(std::chrono::seconds(seconds));
+    const double pollingShare = (SelfCpu() - cpu) / (Ms(Clock::now() - start) / 1000);
+    const int requests = w.window->findChild<QLabel*>("lblCounter")->text().toInt() - requestsBefore;
+    w.window->findChild<QPushButton*>("cmdStopOnce")->click();
+    run(1s);
+    cpu = SelfCpu();
+    start = Clock::now();
+    run(std::chrono::seconds(seconds));
+    const double idleShare = (SelfCpu() - cpu) / (Ms(Clock::now() - start) / 1000);
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    std::printf("polling_cpu_percent=%.4f\nidle_cpu_percent=%.4f\nrequests=%d\n"
+                "cpu_us_per_request=%.2f\npeak_rss_mib=%.1f\n",
+                100 * pollingShare, 100 * idleShare, requests,
+                1e6 * pollingShare * seconds / std::max(requests, 1), static_cast<double>(u.ru_maxrss) / 1024.0);
+    return 0;
+}
+
+int MbPoll(const std::string& pmsim, int seconds) {
+    const std::string link = "/tmp/pmtest-bench-mbpoll-" + std::to_string(getpid());
+    const std::string out = link + ".out";
+    SimProcess sim(pmsim, link);
+    const pid_t pid = Spawn({"/usr/bin/mbpoll", "-m", "rtu", "-a", "1", "-b", "9600", "-P", "none",
+                             "-t", "4", "-0", "-r", "0", "-c", "4", "-l", "10", link},
+                            out.c_str());
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    kill(pid, SIGINT);
+    int status = 0;
+    rusage u{};
+    wait4(pid, &status, 0, &u);
+    std::ifstream in(out);
+    int requests = 0;
+    for (std::string line; std::getline(in, line);) requests += line.rfind("-- Polling", 0) == 0;
+    std::remove(out.c_str());
+    const double cpu = CpuSeconds(u);
+    std::printf("mbpoll_cpu_percent=%.4f\nmbpoll_requests=%d\nmbpoll_cpu_us_per_request=%.2f\n",
+                100 * cpu / seconds, requests, 1e6 * cpu / std::max(requests, 1));
+    return 0;
+}
+
+int StartUp(const std::string& probe, int runs) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    std::vector<double> ms;
+    for (int i = 0; i < runs; ++i) {
+        const Clock::time_point start = Clock::now();
+        const pid_t pid = Spawn({probe});
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            std::fprintf(stderr, "%s failed\n", probe.c_str());
+            return 1;
+        }
+        ms.push_back(Ms(Clock::now() - start));
+    }
+    std::printf("startup_ms=%.3f\n", Percentile(ms, 0.5));
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: see the top of bench/pmtest_bench.cpp\n");
+        return 2;
+    }
+    const std::string mode = argv[1];
+    if (mode == "startup") return StartUp(argv[2], argc > 3 ? std::atoi(argv[3]) : 20);
+    if (mode == "libmodbus") return LibModbus(std::atoi(argv[2]));
+    if (mode == "mbpoll") return MbPoll(argv[2], std::atoi(argv[3]));
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    if (mode == "roundtrip") return RoundTrip("roundtrip", false, std::atoi(argv[2]));
+    if (mode == "wire") return RoundTrip("wire", true, std::atoi(argv[2]));
+    if (mode == "cost") return Cost(argv[2], std::atoi(argv[3]));
+    std::fprintf(stderr, "unknown mode %s\n", mode.c_str());
+    return 2;
+}
