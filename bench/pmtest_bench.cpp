@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <modbus.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -89,7 +90,9 @@ pid_t Spawn(const std::vector<std::string>& args, const char* out = nullptr) {
 // The simulated sensor as a process of its own, so that its CPU is not counted here.
 struct SimProcess {
     SimProcess(const std::string& pmsim, const std::string& link) {
-        pid = Spawn({pmsim, "--link", link, "--values", "12.3,20,27,60"});
+        std::vector<std::string> args = {pmsim, "--link", link, "--values", "12.3,20,27,60"};
+        if (getenv("BENCH_INSTANT")) args.push_back("--instant");
+        pid = Spawn(args);
         for (int i = 0; i < 100 && access(link.c_str(), F_OK) != 0; ++i) std::this_thread::sleep_for(20ms);
     }
     ~SimProcess() {
@@ -106,21 +109,32 @@ struct TimedWindow {
         qputenv("PMTEST_PORTS", QByteArray::fromStdString(port));
         window = std::make_unique<app::MainWindow>(&messages);
         once = window->findChild<QPushButton*>("comDoOnce");
-        QObject::connect(&window->MSComm1(), &serial::SerialPort::OnComm,
-                         [this] { replied = Clock::now(); });
+        QObject::connect(&window->MSComm1(), &serial::SerialPort::OnComm, [this] {
+            replied = Clock::now();
+            waiting.quit();
+        });
     }
+    // One click and its reply, with the window's thread asleep in its event loop meanwhile.
     double cycle() {
         replied.reset();
         const Clock::time_point start = Clock::now();
         once->click();
-        while (!replied) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+        if (!replied) waiting.exec();
         return Ms(*replied - start);
     }
     testing_support::RecordingMessages messages;
     std::unique_ptr<app::MainWindow> window;
     QPushButton* once = nullptr;
     std::optional<Clock::time_point> replied;
+    QEventLoop waiting;
 };
+
+// Runs the event loop, asleep between events, for the given time.
+void RunFor(std::chrono::milliseconds length) {
+    QEventLoop loop;
+    QTimer::singleShot(length, &loop, &QEventLoop::quit);
+    loop.exec();
+}
 
 int RoundTrip(const char* name, bool paced, int cycles) {
     pmsim::LineConfig line;
@@ -164,10 +178,8 @@ int Cost(const std::string& pmsim, int seconds) {
     const std::string link = "/tmp/pmtest-bench-" + std::to_string(getpid());
     SimProcess sim(pmsim, link);
     TimedWindow w(link);
-    auto run = [](std::chrono::seconds length) {
-        const Clock::time_point end = Clock::now() + length;
-        while (Clock::now() < end) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 200);
-    };
+    w.window->show();  // painting is part of the cost
+    const auto run = [](std::chrono::milliseconds length) { RunFor(length); };
     w.window->findChild<QLineEdit*>("txtTimerSet")->setText("50");
     w.window->findChild<QPushButton*>("cmdOneM")->click();
     run(2s);  // warm-up

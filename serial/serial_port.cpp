@@ -1,7 +1,7 @@
 #include "serial/serial_port.h"
 
 #include "serial/hang_up.h"
-#include "serial/low_latency.h"
+#include "serial/tty_tuning.h"
 #include "serial/port_directory.h"
 
 namespace serial {
@@ -74,7 +74,16 @@ bool SerialPort::setPortOpen(bool open) {
     faulted_ = false;
     devicePath_ = device->path;
     lowLatency_ = RequestLowLatency(static_cast<int>(port_.handle()));
+    readMinimum_ = -1;
+    applyReadMinimum();
     return true;
+}
+
+// With receive events off (threshold 0) the line keeps the minimum it had: no event is due,
+// and the next threshold is usually the same one again.
+void SerialPort::applyReadMinimum() {
+    if (!port_.isOpen() || rThreshold_ < 1 || rThreshold_ == readMinimum_) return;
+    if (SetReadMinimum(static_cast<int>(port_.handle()), rThreshold_)) readMinimum_ = rThreshold_;
 }
 
 void SerialPort::setInBufferCount(int count) {
@@ -83,7 +92,9 @@ void SerialPort::setInBufferCount(int count) {
 }
 
 int SerialPort::InBufferCount() const {
-    return port_.isOpen() ? static_cast<int>(port_.bytesAvailable()) : 0;
+    if (!port_.isOpen()) return 0;
+    // Below the read minimum, bytes wait in the driver rather than in QSerialPort.
+    return static_cast<int>(port_.bytesAvailable()) + DriverBytesWaiting(static_cast<int>(port_.handle()));
 }
 
 void SerialPort::setOutBufferCount(int count) {
@@ -93,6 +104,7 @@ void SerialPort::setOutBufferCount(int count) {
 
 void SerialPort::setRThreshold(int threshold) {
     rThreshold_ = threshold;
+    applyReadMinimum();
     // Bytes may already wait; the check is queued, so the event never nests in this call.
     if (threshold > 0) scheduleReceiveCheck();
 }

@@ -81,6 +81,7 @@ signals:
 
 private:
     void scheduleReceiveCheck();
+    void applyReadMinimum();
     void deliverReceive();
     void onError(QSerialPort::SerialPortError error);
     void hangUp();
@@ -100,6 +101,8 @@ private:
     // errors, and only the first one counts.
     bool faulted_ = false;
     bool lowLatency_ = false;
+    // The VMIN the open line has, -1 when unknown.
+    int readMinimum_ = -1;
     QString errorString_;
     QString devicePath_;
 };

@@ -105,8 +105,9 @@ private slots:
     void inputLenLimitsOneRead() {
         PtyPeer peer;
         OpenPort p(peer);
+        p.port.setRThreshold(4);
         peer.write({1, 2, 3, 4});
-        QTRY_COMPARE(p.port.InBufferCount(), 4);
+        QTRY_COMPARE(p.events.size(), 1u);
         p.port.setInputLen(3);
         QCOMPARE(p.port.Input().size(), 3u);
         p.port.setInputLen(0);

@@ -195,8 +195,8 @@ void LineServer::run() {
         {
             std::lock_guard lock(mutex_);
             if (hangUpRequested_.exchange(false) && fd_ >= 0) {
+                ++hangUps_;  // counted before the far end can see it
                 closeLine();
-                ++hangUps_;
             }
             if (noiseRequested_ > 0 && fd_ >= 0) {
                 std::vector<std::uint8_t> noise(noiseRequested_);
@@ -337,8 +337,8 @@ void LineServer::writeDue() {
         outgoing_.pop_front();
         if (hangUp) {
             std::lock_guard lock(mutex_);
-            closeLine();
             ++hangUps_;
+            closeLine();
             return;
         }
     }

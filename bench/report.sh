@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# Runs every benchmark several times and writes the medians, beside their anchors measured in
+# the same run, to docs/performance.md. Usage: bench/report.sh BUILD_DIR [OUTPUT]
+set -euo pipefail
+bin=$1/bin
+out=${2:-docs/performance.md}
+runs=${RUNS:-5}
+cost_seconds=${COST_SECONDS:-60}
+cost_runs=${COST_RUNS:-3}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# repeat NAME TIMES COMMAND...: each run's key=value lines go to NAME.<run>
+repeat() {
+    local name=$1 times=$2
+    shift 2
+    for i in $(seq "$times"); do
+        echo "bench: $name, run $i of $times" >&2
+        "$@" >"$work/$name.$i" 2>/dev/null
+    done
+}
+# median KEY NAME: the median of KEY over NAME's runs
+median() {
+    cat "$work/$2".* | sed -n "s/^$1=//p" | sort -g |
+        awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+verdict() { awk -v ok="$1" 'BEGIN { print (ok ? "met" : "missed") }'; }
+
+repeat roundtrip "$runs" "$bin/pmtest_bench" roundtrip 10000
+repeat libmodbus "$runs" "$bin/pmtest_bench" libmodbus 10000
+repeat wire "$runs" "$bin/pmtest_bench" wire 50
+repeat startup "$runs" "$bin/pmtest_bench" startup "$bin/startup_probe_pmtest" 20
+repeat startup_bare "$runs" "$bin/pmtest_bench" startup "$bin/startup_probe_bare" 20
+repeat cost "$cost_runs" "$bin/pmtest_bench" cost "$bin/pmsim" "$cost_seconds"
+repeat mbpoll "$cost_runs" "$bin/pmtest_bench" mbpoll "$bin/pmsim" 20
+
+rt50=$(median roundtrip_p50_ms roundtrip)
+rt99=$(median roundtrip_p99_ms roundtrip)
+lm50=$(median libmodbus_p50_ms libmodbus)
+lm99=$(median libmodbus_p99_ms libmodbus)
+wire50=$(median wire_p50_ms wire)
+wiremin=$(median wire_min_ms wire)
+wire_ideal=$(awk 'BEGIN { printf "%.2f", (9 + 3.5 + 3.5 + 13) * 10 / 9600 * 1000 }')
+up=$(median startup_ms startup)
+bare=$(median startup_ms startup_bare)
+poll=$(median polling_cpu_percent cost)
+idle=$(median idle_cpu_percent cost)
+rss=$(median peak_rss_mib cost)
+per=$(median cpu_us_per_request cost)
+mb_per=$(median mbpoll_cpu_us_per_request mbpoll)
+mb_cpu=$(median mbpoll_cpu_percent mbpoll)
+
+cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
+mem=$(awk '/MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo)
+{
+    echo "# Performance"
+    echo
+    echo "Made by \`./run bench\` on $(date -u +%Y-%m-%d): $cpu, $(nproc) cores, $mem," \
+        "$(. /etc/os-release && echo "$PRETTY_NAME"), Qt $(pkg-config --modversion Qt6Core 2>/dev/null || echo 6)."
+    echo "Each figure is the median over $runs runs ($cost_runs for the machine cost), measured"
+    echo "beside its anchor in the same run. Release build, Qt's offscreen platform."
+    echo
+    echo "| figure | pmtest | anchor | ratio | goal | |"
+    echo "|---|---|---|---|---|---|"
+    echo "| round trip p50, request handler to four values, instant sensor, 10 000 cycles | $rt50 ms | libmodbus \`modbus_read_registers\` $lm50 ms | $(ratio "$rt50" "$lm50") | ≤ 1 | $(verdict "$(awk -v a="$rt50" -v b="$lm50" 'BEGIN{print a<=b}')") |"
+    echo "| round trip p99 | $rt99 ms | libmodbus $lm99 ms | $(ratio "$rt99" "$lm99") | ≤ 1.5 | $(verdict "$(awk -v a="$rt99" -v b="$lm99" 'BEGIN{print a<=1.5*b}')") |"
+    echo "| request to values at 9600 baud, p50 (minimum $wiremin ms) | $wire50 ms | wire minimum $wire_ideal ms | $(ratio "$wire50" "$wire_ideal") | ≤ 1.05 | $(verdict "$(awk -v a="$wire50" -v b="$wire_ideal" 'BEGIN{print a<=1.05*b}')") |"
+    echo "| CPU while polling at 50 ms, ${cost_seconds} s | $poll % of a core ($per µs a request) | mbpoll $mb_cpu % ($mb_per µs a request) | $(ratio "$per" "$mb_per") a request | < 0.5 % | $(verdict "$(awk -v a="$poll" 'BEGIN{print a<0.5}')") |"
+    echo "| CPU with the window idle, ${cost_seconds} s | $idle % of a core | | | < 0.05 % | $(verdict "$(awk -v a="$idle" 'BEGIN{print a<0.05}')") |"
+    echo "| peak resident memory | $rss MiB | | | < 60 MiB | $(verdict "$(awk -v a="$rss" 'BEGIN{print a<60}')") |"
+    echo "| start-up, exec to the window painted | $up ms | bare Qt window $bare ms | $(ratio "$up" "$bare") | ≤ 1.2 | $(verdict "$(awk -v a="$up" -v b="$bare" 'BEGIN{print a<=1.2*b}')") |"
+    echo
+    echo "How each is measured: \`bench/pmtest_bench.cpp\` (the modes are listed at its top) and"
+    echo "\`bench/startup_probe.cpp\`. The round trip starts before the click on 单次 and ends when"
+    echo "the receive handler has written the four boxes; the simulated sensor runs on a thread of"
+    echo "the same process for both the window and libmodbus. The machine cost runs \`pmsim\` as a"
+    echo "process of its own, so that only the window's CPU is counted; mbpoll polls it every 10 ms."
+} >"$out"
+cat "$out"

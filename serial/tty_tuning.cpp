@@ -1,0 +1,34 @@
+#include "serial/tty_tuning.h"
+
+#include <linux/serial.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+
+#include <algorithm>
+
+namespace serial {
+
+bool RequestLowLatency(int fd) {
+    serial_struct info{};
+    if (ioctl(fd, TIOCGSERIAL, &info) != 0) return false;
+    if ((info.flags & ASYNC_LOW_LATENCY) != 0) return true;
+    info.flags |= ASYNC_LOW_LATENCY;
+    return ioctl(fd, TIOCSSERIAL, &info) == 0;
+}
+
+int DriverBytesWaiting(int fd) {
+    int count = 0;
+    return ioctl(fd, TIOCINQ, &count) == 0 ? count : 0;
+}
+
+bool SetReadMinimum(int fd, int count) {
+    termios t{};
+    if (tcgetattr(fd, &t) != 0) return false;
+    const auto minimum = static_cast<cc_t>(std::clamp(count, 0, 255));
+    if (t.c_cc[VMIN] == minimum && t.c_cc[VTIME] == 0) return true;
+    t.c_cc[VMIN] = minimum;
+    t.c_cc[VTIME] = 0;
+    return tcsetattr(fd, TCSANOW, &t) == 0;
+}
+
+}  // namespace serial
