@@ -8,11 +8,13 @@ namespace app {
 constexpr int kIconSize = 32;
 
 // A green sensor disc behind a dust cloud of grey dots: the tool's status disc, measuring.
-QImage AppIconImage() {
-    QImage image(kIconSize, kIconSize, QImage::Format_ARGB32);
+// Drawn on a 32 x 32 grid and scaled to the size asked for.
+QImage AppIconImage(int size) {
+    QImage image(size, size, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / double(kIconSize), size / double(kIconSize));
     p.setPen(QPen(QColor(86, 162, 2), 2));
     p.setBrush(QColor(40, 250, 2));
     p.drawEllipse(QRectF(3, 3, 26, 26));
@@ -23,8 +25,10 @@ QImage AppIconImage() {
     p.setBrush(Qt::white);
     p.drawRect(QRectF(8, 7, 3, 3));
     p.end();
-    return image.convertToFormat(QImage::Format_Indexed8);
+    return image;
 }
+
+QImage AppIconImage() { return AppIconImage(kIconSize).convertToFormat(QImage::Format_Indexed8); }
 
 QIcon AppIcon() { return QIcon(QPixmap::fromImage(AppIconImage())); }
 

@@ -9,4 +9,7 @@ namespace app {
 QImage AppIconImage();
 QIcon AppIcon();
 
+// The same picture at any size, in full colour, for the desktop's icon theme.
+QImage AppIconImage(int size);
+
 }  // namespace app

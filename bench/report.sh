@@ -76,5 +76,6 @@ mem=$(awk '/MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo)
     echo "the receive handler has written the four boxes; the simulated sensor runs on a thread of"
     echo "the same process for both the window and libmodbus. The machine cost runs \`pmsim\` as a"
     echo "process of its own, so that only the window's CPU is counted; mbpoll polls it every 10 ms."
+    cat "$(dirname "$0")/analysis.md"
 } >"$out"
 cat "$out"

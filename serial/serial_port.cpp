@@ -164,6 +164,7 @@ void SerialPort::onError(QSerialPort::SerialPortError error) {
 }
 
 void SerialPort::hangUp() {
+    if (!faulted_) return;  // closed by the program meanwhile; maybe another port is open now
     errorString_ = port_.errorString();
     port_.close();
     port_.clearError();

@@ -19,6 +19,10 @@ int main(int argc, char* argv[]) {
         std::fputs(pmsim::kUsage, stdout);
         return 0;
     }
+    if (options->version) {
+        std::printf("pmsim %s\n", PMTEST_VERSION);
+        return 0;
+    }
 
     // The signals are taken by sigtimedwait below, never by a handler on the line's thread.
     sigset_t stopSignals;

@@ -46,6 +46,7 @@ Faults
   --replug-after MS      after a hang-up, open a new pseudo-terminal at the same --link
 
   --help                 this text
+  --version              the version
 )";
 
 namespace {
@@ -97,6 +98,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         bool ok = true;
         if (name == "--help" || name == "-h") {
             o.help = true;
+        } else if (name == "--version") {
+            o.version = true;
         } else if (name == "--echo-address-change") {
             o.sensor.echoAddressChange = true;
         } else if (name == "--instant") {

@@ -17,6 +17,7 @@ struct Options {
     std::string device;  // a real serial device instead of a pseudo-terminal
     std::optional<std::chrono::milliseconds> replugAfter;
     bool help = false;
+    bool version = false;
 };
 
 // Parses the command line (without the program name). On a bad option, error says why.

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# An install into a temporary DESTDIR holds every file in its place, and the desktop entry
+# and the AppStream metainfo pass their validators.
+set -euo pipefail
+build=$1
+dest=$(mktemp -d)
+trap 'rm -rf "$dest"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+DESTDIR="$dest" cmake --install "$build" --prefix /usr >/dev/null
+expected=(
+    usr/bin/pmtest
+    usr/bin/pmsim
+    usr/share/applications/org.pmtest.PmTest.desktop
+    usr/share/metainfo/org.pmtest.PmTest.metainfo.xml
+    usr/share/man/man1/pmsim.1.gz
+)
+for size in 16 22 24 32 48 64 128 256; do
+    expected+=("usr/share/icons/hicolor/${size}x${size}/apps/org.pmtest.PmTest.png")
+done
+for f in "${expected[@]}"; do [ -s "$dest/$f" ] || fail "missing $f"; done
+[ -x "$dest/usr/bin/pmtest" ] || fail "pmtest is not executable"
+
+desktop-file-validate "$dest/usr/share/applications/org.pmtest.PmTest.desktop" || fail "desktop entry"
+appstreamcli validate --no-net "$dest/usr/share/metainfo/org.pmtest.PmTest.metainfo.xml" ||
+    fail "metainfo"
+file "$dest/usr/share/icons/hicolor/32x32/apps/org.pmtest.PmTest.png" | grep -q '32 x 32' ||
+    fail "the 32 x 32 icon is not 32 x 32"
+zcat "$dest/usr/share/man/man1/pmsim.1.gz" | grep -q 'hang.\{0,2\}up.\{0,2\}after' || fail "man page"
+"$dest/usr/bin/pmsim" --version | grep -q '^pmsim ' || fail "pmsim --version"
+echo "1 passed, 0 failed"
