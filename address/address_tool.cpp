@@ -13,7 +13,8 @@ constexpr double kMaxNewAddress = 250;
 
 std::optional<double> AddressIn(const QLineEdit& box) {
     const std::optional<double> value = modbus::ParseNumber(box.text().toStdString());
-    if (!value) return std::nullopt;
+    if (!value)
+        return std::nullopt;
     return modbus::IntegerPart(*value);
 }
 

@@ -18,7 +18,7 @@ struct AddressControls {
 
 // "读地址" and "执行". Neither counts a request nor touches polling.
 class AddressTool {
-public:
+  public:
     AddressTool(serial::SerialPort& MSComm1, serial::LinkState& state, AddressControls controls,
                 serial::StatusIndicator& status, serial::MessageSink& messages);
 
@@ -27,7 +27,7 @@ public:
     // Writes the new address into the address register of the device at the current one.
     void cmdChangeIDClick();
 
-private:
+  private:
     void send(std::span<const std::uint8_t> frame);
 
     serial::SerialPort& MSComm1_;

@@ -21,15 +21,20 @@ QImage AppIconImage(int size) {
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(90, 90, 90));
     const QPointF dots[] = {{11, 12}, {17, 9}, {21, 15}, {14, 19}, {20, 22}, {10, 22}, {24, 10}};
-    for (const QPointF& dot : dots) p.drawEllipse(dot, 1.8, 1.8);
+    for (const QPointF& dot : dots)
+        p.drawEllipse(dot, 1.8, 1.8);
     p.setBrush(Qt::white);
     p.drawRect(QRectF(8, 7, 3, 3));
     p.end();
     return image;
 }
 
-QImage AppIconImage() { return AppIconImage(kIconSize).convertToFormat(QImage::Format_Indexed8); }
+QImage AppIconImage() {
+    return AppIconImage(kIconSize).convertToFormat(QImage::Format_Indexed8);
+}
 
-QIcon AppIcon() { return QIcon(QPixmap::fromImage(AppIconImage())); }
+QIcon AppIcon() {
+    return QIcon(QPixmap::fromImage(AppIconImage()));
+}
 
 }  // namespace app

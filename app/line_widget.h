@@ -10,16 +10,16 @@ class LineWidget : public QWidget {
     Q_OBJECT
     Q_PROPERTY(bool rising READ rising WRITE setRising)
 
-public:
+  public:
     explicit LineWidget(QWidget* parent = nullptr);
 
     bool rising() const { return rising_; }
     void setRising(bool rising);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     bool rising_ = false;
 };
 

@@ -55,11 +55,11 @@ MainWindow::MainWindow(serial::MessageSink* messages, QWidget* parent)
     }
     messages_ = messages;
 
-    const std::array<QLineEdit*, 4> txtValue = {ui_->txtValue_0, ui_->txtValue_1,
-                                                ui_->txtValue_2, ui_->txtValue_3};
-    ports_ = std::make_unique<serial::PortHandlers>(
-        MSComm1_, state_, serial::PortControls{ui_->Combo1, ui_->Combo2}, *ui_->Picture2,
-        *messages_);
+    const std::array<QLineEdit*, 4> txtValue = {ui_->txtValue_0, ui_->txtValue_1, ui_->txtValue_2,
+                                                ui_->txtValue_3};
+    ports_ = std::make_unique<serial::PortHandlers>(MSComm1_, state_,
+                                                    serial::PortControls{ui_->Combo1, ui_->Combo2},
+                                                    *ui_->Picture2, *messages_);
     measurement_ = std::make_unique<measure::Measurement>(
         MSComm1_, state_,
         measure::MeasurementControls{ui_->txtStationID, ui_->txtFunID, ui_->txtStartID,
@@ -78,8 +78,8 @@ MainWindow::MainWindow(serial::MessageSink* messages, QWidget* parent)
         *messages_);
     address_ = std::make_unique<address::AddressTool>(
         MSComm1_, state_,
-        address::AddressControls{{ui_->txtSetID_0, ui_->txtSetID_1}, ui_->txtState,
-                                 ui_->txtCommand},
+        address::AddressControls{
+            {ui_->txtSetID_0, ui_->txtSetID_1}, ui_->txtState, ui_->txtCommand},
         *ui_->Picture2, *messages_);
     connectHandlers();
 
@@ -90,9 +90,13 @@ MainWindow::MainWindow(serial::MessageSink* messages, QWidget* parent)
 
 MainWindow::~MainWindow() = default;
 
-const StatusPicture& MainWindow::statusIndicator() const { return *ui_->Picture2; }
+const StatusPicture& MainWindow::statusIndicator() const {
+    return *ui_->Picture2;
+}
 
-measure::PollTimer& MainWindow::Timer2() { return polling_->Timer2(); }
+measure::PollTimer& MainWindow::Timer2() {
+    return polling_->Timer2();
+}
 
 void MainWindow::styleControls() {
     QPalette grey = palette();
@@ -125,17 +129,17 @@ void MainWindow::placeOnScreen() {
 // Each entry of the port list tells which device it names, as the list is when the user
 // opens it (the look-up costs milliseconds, so start-up does not wait for it).
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == ui_->Combo1->view() && event->type() == QEvent::Show) describePorts();
+    if (watched == ui_->Combo1->view() && event->type() == QEvent::Show)
+        describePorts();
     return QWidget::eventFilter(watched, event);
 }
 
 void MainWindow::describePorts() {
     const QList<serial::PortEntry> devices = serial::ListPorts();
     for (int i = 0; i < ui_->Combo1->count(); ++i) {
-        const QString tip = i < devices.size()
-                                ? devices[i].path + QStringLiteral(" (") +
-                                      devices[i].description + QStringLiteral(")")
-                                : tr("no device");
+        const QString tip = i < devices.size() ? devices[i].path + QStringLiteral(" (") +
+                                                     devices[i].description + QStringLiteral(")")
+                                               : tr("no device");
         ui_->Combo1->setItemData(i, tip, Qt::ToolTipRole);
     }
 }

@@ -34,7 +34,7 @@ class StatusPicture;
 class MainWindow : public QWidget {
     Q_OBJECT
 
-public:
+  public:
     // Message boxes go to messages when given (tests read them there), else to modal boxes.
     explicit MainWindow(serial::MessageSink* messages = nullptr, QWidget* parent = nullptr);
     ~MainWindow() override;
@@ -44,10 +44,10 @@ public:
     const StatusPicture& statusIndicator() const;
     measure::PollTimer& Timer2();
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     void Form_Load();
     void placeOnScreen();
     void styleControls();

@@ -10,13 +10,13 @@ namespace app {
 // The window's message boxes: modal, with an OK button, and the window's caption as title
 // where a message has none of its own.
 class ModalMessages : public serial::MessageSink {
-public:
+  public:
     ModalMessages(QWidget& parent, QString applicationTitle);
 
     void show(const serial::Message& message) override;
     bool showing() const override { return open_ > 0; }
 
-private:
+  private:
     QWidget& parent_;
     QString applicationTitle_;
     int open_ = 0;

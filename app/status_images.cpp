@@ -54,7 +54,8 @@ QImage StatusDiscImage(serial::StatusImage image) {
         }
     }
     for (int y = kHighlight; y < kHighlight + 2; ++y) {
-        for (int x = kHighlight; x < kHighlight + 2; ++x) picture.setPixelColor(x, y, p.highlight);
+        for (int x = kHighlight; x < kHighlight + 2; ++x)
+            picture.setPixelColor(x, y, p.highlight);
     }
     return picture;
 }

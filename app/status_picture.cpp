@@ -10,8 +10,7 @@ using serial::StatusImage;
 
 StatusPicture::StatusPicture(QWidget* parent) : QWidget(parent) {}
 
-void StatusPicture::attachImages(QLabel* imgNotConnected, QLabel* ImgYellow,
-                                 QLabel* imgConnected) {
+void StatusPicture::attachImages(QLabel* imgNotConnected, QLabel* ImgYellow, QLabel* imgConnected) {
     images_ = {imgNotConnected, ImgYellow, imgConnected};
     for (StatusImage image :
          {StatusImage::imgNotConnected, StatusImage::ImgYellow, StatusImage::imgConnected}) {
@@ -23,14 +22,17 @@ QLabel* StatusPicture::labelFor(StatusImage image) const {
     return images_[static_cast<std::size_t>(image)];
 }
 
-void StatusPicture::bringToFront(StatusImage image) { labelFor(image)->raise(); }
+void StatusPicture::bringToFront(StatusImage image) {
+    labelFor(image)->raise();
+}
 
 StatusImage StatusPicture::front() const {
     // Raising a child moves it to the end of its parent's children: the last one is on top.
     const QObjectList& stack = children();
     for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
         for (std::size_t i = 0; i < images_.size(); ++i) {
-            if (*it == images_[i]) return static_cast<StatusImage>(i);
+            if (*it == images_[i])
+                return static_cast<StatusImage>(i);
         }
     }
     return StatusImage::imgNotConnected;

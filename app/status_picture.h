@@ -12,7 +12,7 @@ namespace app {
 class StatusPicture : public QWidget, public serial::StatusIndicator {
     Q_OBJECT
 
-public:
+  public:
     explicit StatusPicture(QWidget* parent = nullptr);
 
     // Takes the three image labels the form placed inside and draws their pictures.
@@ -21,7 +21,7 @@ public:
     void bringToFront(serial::StatusImage image) override;
     serial::StatusImage front() const;
 
-private:
+  private:
     QLabel* labelFor(serial::StatusImage image) const;
 
     std::array<QLabel*, 3> images_{};

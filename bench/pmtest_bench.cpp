@@ -7,18 +7,18 @@
 //   pmtest_bench cost PMSIM S     CPU polling at 50 ms for S seconds, then idle for S seconds
 //   pmtest_bench mbpoll PMSIM S   mbpoll polling the same simulator for S seconds
 //   pmtest_bench startup PROBE N  wall time from exec to the first paint, N starts
-#include <QApplication>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QTimer>
-#include <modbus.h>
 #include <fcntl.h>
+#include <modbus.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -40,7 +40,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+double Ms(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
 
 double Percentile(std::vector<double> v, double p) {
     std::sort(v.begin(), v.end());
@@ -71,7 +73,8 @@ double SelfCpu() {
 
 pid_t Spawn(const std::vector<std::string>& args, const char* out = nullptr) {
     std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
@@ -91,9 +94,11 @@ pid_t Spawn(const std::vector<std::string>& args, const char* out = nullptr) {
 struct SimProcess {
     SimProcess(const std::string& pmsim, const std::string& link) {
         std::vector<std::string> args = {pmsim, "--link", link, "--values", "12.3,20,27,60"};
-        if (getenv("BENCH_INSTANT")) args.push_back("--instant");
+        if (getenv("BENCH_INSTANT"))
+            args.push_back("--instant");
         pid = Spawn(args);
-        for (int i = 0; i < 100 && access(link.c_str(), F_OK) != 0; ++i) std::this_thread::sleep_for(20ms);
+        for (int i = 0; i < 100 && access(link.c_str(), F_OK) != 0; ++i)
+            std::this_thread::sleep_for(20ms);
     }
     ~SimProcess() {
         kill(pid, SIGTERM);
@@ -119,7 +124,8 @@ struct TimedWindow {
         replied.reset();
         const Clock::time_point start = Clock::now();
         once->click();
-        if (!replied) waiting.exec();
+        if (!replied)
+            waiting.exec();
         return Ms(*replied - start);
     }
     testing_support::RecordingMessages messages;
@@ -140,13 +146,17 @@ int RoundTrip(const char* name, bool paced, int cycles) {
     pmsim::LineConfig line;
     line.instant = !paced;
     pmsim::LineServer server(Sensor(), line);
-    if (!server.openPseudoTerminal()) return 1;
+    if (!server.openPseudoTerminal())
+        return 1;
     server.start();
     TimedWindow w(server.devicePath());
-    for (int i = 0; i < std::min(cycles / 10, 200); ++i) w.cycle();  // warm-up
+    for (int i = 0; i < std::min(cycles / 10, 200); ++i)
+        w.cycle();  // warm-up
     std::vector<double> ms;
-    for (int i = 0; i < cycles; ++i) ms.push_back(w.cycle());
-    if (w.window->findChild<QLineEdit*>("txtValue_0")->text() != "12.3") return 1;
+    for (int i = 0; i < cycles; ++i)
+        ms.push_back(w.cycle());
+    if (w.window->findChild<QLineEdit*>("txtValue_0")->text() != "12.3")
+        return 1;
     PrintSamples(name, ms);
     return 0;
 }
@@ -155,21 +165,26 @@ int LibModbus(int cycles) {
     pmsim::LineConfig line;
     line.instant = true;
     pmsim::LineServer server(Sensor(), line);
-    if (!server.openPseudoTerminal()) return 1;
+    if (!server.openPseudoTerminal())
+        return 1;
     server.start();
     modbus_t* ctx = modbus_new_rtu(server.devicePath().c_str(), 9600, 'N', 8, 1);
     modbus_set_slave(ctx, 1);
-    if (modbus_connect(ctx) != 0) return 1;
+    if (modbus_connect(ctx) != 0)
+        return 1;
     std::uint16_t regs[4];
     std::vector<double> ms;
     for (int i = 0; i < cycles + std::min(cycles / 10, 200); ++i) {
         const Clock::time_point start = Clock::now();
-        if (modbus_read_registers(ctx, 0, 4, regs) != 4) return 1;
-        if (i >= std::min(cycles / 10, 200)) ms.push_back(Ms(Clock::now() - start));
+        if (modbus_read_registers(ctx, 0, 4, regs) != 4)
+            return 1;
+        if (i >= std::min(cycles / 10, 200))
+            ms.push_back(Ms(Clock::now() - start));
     }
     modbus_close(ctx);
     modbus_free(ctx);
-    if (regs[0] != 123) return 1;
+    if (regs[0] != 123)
+        return 1;
     PrintSamples("libmodbus", ms);
     return 0;
 }
@@ -188,7 +203,8 @@ int Cost(const std::string& pmsim, int seconds) {
     Clock::time_point start = Clock::now();
     run(std::chrono::seconds(seconds));
     const double pollingShare = (SelfCpu() - cpu) / (Ms(Clock::now() - start) / 1000);
-    const int requests = w.window->findChild<QLabel*>("lblCounter")->text().toInt() - requestsBefore;
+    const int requests =
+        w.window->findChild<QLabel*>("lblCounter")->text().toInt() - requestsBefore;
     w.window->findChild<QPushButton*>("cmdStopOnce")->click();
     run(1s);
     cpu = SelfCpu();
@@ -197,10 +213,12 @@ int Cost(const std::string& pmsim, int seconds) {
     const double idleShare = (SelfCpu() - cpu) / (Ms(Clock::now() - start) / 1000);
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
-    std::printf("polling_cpu_percent=%.4f\nidle_cpu_percent=%.4f\nrequests=%d\n"
-                "cpu_us_per_request=%.2f\npeak_rss_mib=%.1f\n",
-                100 * pollingShare, 100 * idleShare, requests,
-                1e6 * pollingShare * seconds / std::max(requests, 1), static_cast<double>(u.ru_maxrss) / 1024.0);
+    std::printf(
+        "polling_cpu_percent=%.4f\nidle_cpu_percent=%.4f\nrequests=%d\n"
+        "cpu_us_per_request=%.2f\npeak_rss_mib=%.1f\n",
+        100 * pollingShare, 100 * idleShare, requests,
+        1e6 * pollingShare * seconds / std::max(requests, 1),
+        static_cast<double>(u.ru_maxrss) / 1024.0);
     return 0;
 }
 
@@ -218,7 +236,8 @@ int MbPoll(const std::string& pmsim, int seconds) {
     wait4(pid, &status, 0, &u);
     std::ifstream in(out);
     int requests = 0;
-    for (std::string line; std::getline(in, line);) requests += line.rfind("-- Polling", 0) == 0;
+    for (std::string line; std::getline(in, line);)
+        requests += line.rfind("-- Polling", 0) == 0;
     std::remove(out.c_str());
     const double cpu = CpuSeconds(u);
     std::printf("mbpoll_cpu_percent=%.4f\nmbpoll_requests=%d\nmbpoll_cpu_us_per_request=%.2f\n",
@@ -252,14 +271,20 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     const std::string mode = argv[1];
-    if (mode == "startup") return StartUp(argv[2], argc > 3 ? std::atoi(argv[3]) : 20);
-    if (mode == "libmodbus") return LibModbus(std::atoi(argv[2]));
-    if (mode == "mbpoll") return MbPoll(argv[2], std::atoi(argv[3]));
+    if (mode == "startup")
+        return StartUp(argv[2], argc > 3 ? std::atoi(argv[3]) : 20);
+    if (mode == "libmodbus")
+        return LibModbus(std::atoi(argv[2]));
+    if (mode == "mbpoll")
+        return MbPoll(argv[2], std::atoi(argv[3]));
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    if (mode == "roundtrip") return RoundTrip("roundtrip", false, std::atoi(argv[2]));
-    if (mode == "wire") return RoundTrip("wire", true, std::atoi(argv[2]));
-    if (mode == "cost") return Cost(argv[2], std::atoi(argv[3]));
+    if (mode == "roundtrip")
+        return RoundTrip("roundtrip", false, std::atoi(argv[2]));
+    if (mode == "wire")
+        return RoundTrip("wire", true, std::atoi(argv[2]));
+    if (mode == "cost")
+        return Cost(argv[2], std::atoi(argv[3]));
     std::fprintf(stderr, "unknown mode %s\n", mode.c_str());
     return 2;
 }

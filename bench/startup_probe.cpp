@@ -12,9 +12,10 @@
 namespace {
 
 class QuitOnFirstPaint : public QObject {
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint) QApplication::quit();
+        if (event->type() == QEvent::Paint)
+            QApplication::quit();
         return QObject::eventFilter(watched, event);
     }
 };

@@ -12,7 +12,8 @@ namespace {
 // A field's byte: its value converted as the field requires, or 0 when that leaves 0..255.
 std::uint8_t FrameByte(const QLineEdit& box, double (*convert)(double)) {
     const std::optional<double> value = NumberIn(box);
-    if (!value) return 0;
+    if (!value)
+        return 0;
     return modbus::ToFrameByte(convert(*value)).value_or(0);
 }
 
@@ -47,7 +48,8 @@ bool Measurement::fieldsAreValid() {
 
 void Measurement::comDoOnceClick() {
     state_.SendText.clear();
-    if (!fieldsAreValid()) return;
+    if (!fieldsAreValid())
+        return;
     serial::SetBoxText(*c_.txtState, {});
 
     const double requests = CaptionValue(*c_.lblCounter) + 1;
@@ -66,11 +68,11 @@ void Measurement::comDoOnceClick() {
     status_.bringToFront(serial::StatusImage::ImgYellow);
     serial::PrepareForRequest(MSComm1_);
 
-    const modbus::MeasurementFrame frame = modbus::BuildMeasurementFrame(
-        FrameByte(*c_.txtStationID, modbus::IntegerPart),
-        FrameByte(*c_.txtFunID, modbus::RoundHalfEven),
-        FrameByte(*c_.txtStartID, modbus::IntegerPart),
-        FrameByte(*c_.txtDataLength, modbus::IntegerPart));
+    const modbus::MeasurementFrame frame =
+        modbus::BuildMeasurementFrame(FrameByte(*c_.txtStationID, modbus::IntegerPart),
+                                      FrameByte(*c_.txtFunID, modbus::RoundHalfEven),
+                                      FrameByte(*c_.txtStartID, modbus::IntegerPart),
+                                      FrameByte(*c_.txtDataLength, modbus::IntegerPart));
     serial::RecordCrc(state_, frame);
     state_.ReplyLength = static_cast<std::int16_t>(modbus::ReplyLengthFor(frame[5]));
     MSComm1_.setRThreshold(state_.ReplyLength);

@@ -25,14 +25,13 @@ struct MeasurementControls {
 // "单次": one read request built from the four MODBUS fields. It never waits for the reply;
 // the receive handler decodes it.
 class Measurement {
-public:
-    Measurement(serial::SerialPort& MSComm1, serial::LinkState& state,
-                MeasurementControls controls, serial::StatusIndicator& status,
-                serial::MessageSink& messages);
+  public:
+    Measurement(serial::SerialPort& MSComm1, serial::LinkState& state, MeasurementControls controls,
+                serial::StatusIndicator& status, serial::MessageSink& messages);
 
     void comDoOnceClick();
 
-private:
+  private:
     bool fieldsAreValid();
 
     serial::SerialPort& MSComm1_;

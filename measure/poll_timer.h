@@ -12,7 +12,7 @@ namespace measure {
 class PollTimer : public QObject {
     Q_OBJECT
 
-public:
+  public:
     explicit PollTimer(QObject* parent = nullptr);
 
     void setInterval(std::chrono::milliseconds period);
@@ -22,10 +22,10 @@ public:
     // True when ticks come.
     bool ticking() const { return timer_.isActive(); }
 
-signals:
+  signals:
     void Timer();
 
-private:
+  private:
     void apply();
 
     QTimer timer_;

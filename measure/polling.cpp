@@ -35,15 +35,21 @@ void Polling::cmdOneMClick() {
     Timer2_.setEnabled(true);
 }
 
-void Polling::cmdStopOnceClick() { Timer2_.setEnabled(false); }
+void Polling::cmdStopOnceClick() {
+    Timer2_.setEnabled(false);
+}
 
 void Polling::Timer2Timer() {
     // A tick that falls due while a message box is open is dropped, so a wrong field gives
     // one box at a time.
-    if (messages_.showing()) return;
-    if (!NumberIn(*c_.txtDataLength)) c_.txtDataLength->setText(QStringLiteral("1"));
-    if (CaptionValue(*c_.lblCounter) > kMaxRequestCount) c_.lblCounter->setText(QStringLiteral("0"));
-    if (state_.PortReady) measurement_.comDoOnceClick();
+    if (messages_.showing())
+        return;
+    if (!NumberIn(*c_.txtDataLength))
+        c_.txtDataLength->setText(QStringLiteral("1"));
+    if (CaptionValue(*c_.lblCounter) > kMaxRequestCount)
+        c_.lblCounter->setText(QStringLiteral("0"));
+    if (state_.PortReady)
+        measurement_.comDoOnceClick();
 }
 
 }  // namespace measure

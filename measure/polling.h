@@ -24,7 +24,7 @@ constexpr double kMaxRequestCount = 65535;
 
 // "循环" and "停止": repeats the measurement request at the chosen period.
 class Polling {
-public:
+  public:
     Polling(Measurement& measurement, serial::LinkState& state, PollingControls controls,
             serial::MessageSink& messages);
 
@@ -34,7 +34,7 @@ public:
 
     PollTimer& Timer2() { return Timer2_; }
 
-private:
+  private:
     Measurement& measurement_;
     serial::LinkState& state_;
     PollingControls c_;

@@ -16,15 +16,15 @@ ReceiveHandler::ReceiveHandler(serial::SerialPort& MSComm1, serial::LinkState& s
 void ReceiveHandler::OnComm() {
     ++state_.ReceiveCount;
     c_.lblErrCounter->setText(QString::number(state_.ReceiveCount));
-    if (MSComm1_.CommEvent() != serial::comEvReceive) return;
+    if (MSComm1_.CommEvent() != serial::comEvReceive)
+        return;
 
     const std::vector<std::uint8_t> bytes = MSComm1_.Input();
     MSComm1_.setInBufferCount(0);
     serial::SetBoxText(*c_.txtState, QString::fromLatin1(modbus::ReceivedBytesText(bytes)));
 
     // The start register is read now, not when the request went out.
-    const double start =
-        modbus::IntegerPart(NumberIn(*c_.txtStartID).value_or(0.0));
+    const double start = modbus::IntegerPart(NumberIn(*c_.txtStartID).value_or(0.0));
     show(modbus::DecodeReply(bytes, state_.ReplyKind, start));
     status_.bringToFront(serial::StatusImage::imgConnected);
 }
@@ -34,7 +34,8 @@ void ReceiveHandler::show(const modbus::ReplyEffects& effects) {
     for (std::size_t box = 0; box < c_.txtValue.size(); ++box) {
         QLineEdit* value = c_.txtValue[box];
         if (effects.values[box]) {
-            value->setText(QString::fromStdString(modbus::FormatTenths(*effects.values[box], separator)));
+            value->setText(
+                QString::fromStdString(modbus::FormatTenths(*effects.values[box], separator)));
         }
         if (effects.black[box] && value->palette().color(QPalette::Text) != Qt::black) {
             QPalette palette = value->palette();

@@ -25,13 +25,13 @@ struct ReceiveControls {
 // OnComm of the serial control: counts every event; a receive event shows the buffered
 // bytes and decodes them as the awaited kind of reply.
 class ReceiveHandler {
-public:
-    ReceiveHandler(serial::SerialPort& MSComm1, serial::LinkState& state,
-                   ReceiveControls controls, serial::StatusIndicator& status);
+  public:
+    ReceiveHandler(serial::SerialPort& MSComm1, serial::LinkState& state, ReceiveControls controls,
+                   serial::StatusIndicator& status);
 
     void OnComm();
 
-private:
+  private:
     void show(const modbus::ReplyEffects& effects);
 
     serial::SerialPort& MSComm1_;

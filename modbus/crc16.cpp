@@ -4,7 +4,9 @@
 
 namespace modbus {
 
-std::uint16_t Crc16Value(std::span<const std::uint8_t> bytes) { return Crc16Update(0xFFFF, bytes); }
+std::uint16_t Crc16Value(std::span<const std::uint8_t> bytes) {
+    return Crc16Update(0xFFFF, bytes);
+}
 
 std::uint16_t Crc16Update(std::uint16_t crc, std::span<const std::uint8_t> bytes) {
     std::uint16_t reg = crc;
@@ -13,7 +15,8 @@ std::uint16_t Crc16Update(std::uint16_t crc, std::span<const std::uint8_t> bytes
         for (int bit = 0; bit < 8; ++bit) {
             const bool carry = (reg & 1U) != 0;
             reg = static_cast<std::uint16_t>(reg >> 1);
-            if (carry) reg ^= 0xA001;
+            if (carry)
+                reg ^= 0xA001;
         }
     }
     return reg;

@@ -7,17 +7,24 @@
 namespace modbus {
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 std::size_t SkipDigits(std::string_view s, std::size_t i) {
-    while (i < s.size() && IsDigit(s[i])) ++i;
+    while (i < s.size() && IsDigit(s[i]))
+        ++i;
     return i;
 }
 
 std::string_view TrimBlanks(std::string_view s) {
-    while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+    while (!s.empty() && IsBlank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && IsBlank(s.back()))
+        s.remove_suffix(1);
     return s;
 }
 
@@ -25,7 +32,8 @@ std::string_view TrimBlanks(std::string_view s) {
 // (inf, nan, hex floats) and a leading '+', which it does not take.
 bool MatchesNumberGrammar(std::string_view s) {
     std::size_t i = 0;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+        ++i;
     const std::size_t intStart = i;
     i = SkipDigits(s, i);
     bool haveDigits = i > intStart;
@@ -34,13 +42,16 @@ bool MatchesNumberGrammar(std::string_view s) {
         i = SkipDigits(s, i);
         haveDigits = haveDigits || i > fracStart;
     }
-    if (!haveDigits) return false;
+    if (!haveDigits)
+        return false;
     if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
         ++i;
-        if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+            ++i;
         const std::size_t expStart = i;
         i = SkipDigits(s, i);
-        if (i == expStart) return false;
+        if (i == expStart)
+            return false;
     }
     return i == s.size();
 }
@@ -49,8 +60,10 @@ bool MatchesNumberGrammar(std::string_view s) {
 
 std::optional<double> ParseNumber(std::string_view text) {
     std::string_view s = TrimBlanks(text);
-    if (!MatchesNumberGrammar(s)) return std::nullopt;
-    if (s.front() == '+') s.remove_prefix(1);
+    if (!MatchesNumberGrammar(s))
+        return std::nullopt;
+    if (s.front() == '+')
+        s.remove_prefix(1);
     double value = 0;
     const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
     if (ec != std::errc{} || end != s.data() + s.size() || !std::isfinite(value)) {
@@ -59,20 +72,27 @@ std::optional<double> ParseNumber(std::string_view text) {
     return value;
 }
 
-double NumberOrZero(std::string_view text) { return ParseNumber(text).value_or(0.0); }
+double NumberOrZero(std::string_view text) {
+    return ParseNumber(text).value_or(0.0);
+}
 
-double IntegerPart(double v) { return std::floor(v); }
+double IntegerPart(double v) {
+    return std::floor(v);
+}
 
 double RoundHalfEven(double v) {
     const double below = std::floor(v);
     const double rest = v - below;
-    if (rest < 0.5) return below;
-    if (rest > 0.5) return below + 1;
+    if (rest < 0.5)
+        return below;
+    if (rest > 0.5)
+        return below + 1;
     return std::fmod(below, 2.0) == 0 ? below : below + 1;
 }
 
 std::optional<std::uint8_t> ToFrameByte(double whole) {
-    if (!(whole >= 0 && whole <= 255)) return std::nullopt;
+    if (!(whole >= 0 && whole <= 255))
+        return std::nullopt;
     return static_cast<std::uint8_t>(whole);
 }
 

@@ -33,8 +33,7 @@ struct ReplyEffects {
 // Decodes a reply from exactly the bytes given; it never reads past them, so a short reply
 // yields the registers it holds completely and nothing built from missing bytes.
 // startRegister is the integer part of the start register's text (0 when it is not numeric).
-ReplyEffects DecodeReply(std::span<const std::uint8_t> bytes, ReplyKind kind,
-                         double startRegister);
+ReplyEffects DecodeReply(std::span<const std::uint8_t> bytes, ReplyKind kind, double startRegister);
 
 // A register's value in tenths as decimal text: no exponent, no trailing zeros, and no
 // separator for whole numbers (123 gives 12.3, 120 gives 12, 5 gives 0.5).

@@ -24,7 +24,9 @@ MeasurementFrame BuildMeasurementFrame(std::uint8_t address, std::uint8_t functi
                                        std::uint8_t startRegister, std::uint8_t registerCount);
 
 // Length of a register-read reply: address, function, byte count, two bytes a register, CRC.
-constexpr int ReplyLengthFor(int registerCount) { return 2 * registerCount + 5; }
+constexpr int ReplyLengthFor(int registerCount) {
+    return 2 * registerCount + 5;
+}
 
 // A read of one register sent to kReadAddressDevice.
 AddressFrame BuildAddressReadFrame();

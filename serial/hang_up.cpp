@@ -6,7 +6,8 @@ namespace serial {
 
 bool LineHungUp(int fd) {
     pollfd p{fd, POLLIN, 0};
-    if (poll(&p, 1, 0) < 0) return true;
+    if (poll(&p, 1, 0) < 0)
+        return true;
     return (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 

@@ -6,11 +6,13 @@ namespace serial {
 
 std::optional<LineSettings> ParseLineSettings(const QString& text) {
     const QStringList parts = text.split(',');
-    if (parts.size() != 4) return std::nullopt;
+    if (parts.size() != 4)
+        return std::nullopt;
     LineSettings s;
     bool ok = false;
     s.baudRate = parts[0].trimmed().toInt(&ok);
-    if (!ok || s.baudRate <= 0) return std::nullopt;
+    if (!ok || s.baudRate <= 0)
+        return std::nullopt;
 
     const QString parity = parts[1].trimmed().toUpper();
     if (parity == "N") {
@@ -24,7 +26,8 @@ std::optional<LineSettings> ParseLineSettings(const QString& text) {
     }
 
     const int bits = parts[2].trimmed().toInt(&ok);
-    if (!ok || bits < 5 || bits > 8) return std::nullopt;
+    if (!ok || bits < 5 || bits > 8)
+        return std::nullopt;
     s.dataBits = static_cast<QSerialPort::DataBits>(bits);
 
     const QString stop = parts[3].trimmed();
@@ -38,6 +41,8 @@ std::optional<LineSettings> ParseLineSettings(const QString& text) {
     return s;
 }
 
-QString SettingsTextFor(int baudRate) { return QString::number(baudRate) + ",N,8,1"; }
+QString SettingsTextFor(int baudRate) {
+    return QString::number(baudRate) + ",N,8,1";
+}
 
 }  // namespace serial

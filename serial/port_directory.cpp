@@ -15,8 +15,10 @@ bool IsAdapter(const QString& name) {
 
 QString DescribeSystemPort(const QSerialPortInfo& info) {
     QStringList parts;
-    if (!info.description().isEmpty()) parts << info.description();
-    if (!info.manufacturer().isEmpty()) parts << info.manufacturer();
+    if (!info.description().isEmpty())
+        parts << info.description();
+    if (!info.manufacturer().isEmpty())
+        parts << info.manufacturer();
     return parts.isEmpty() ? QStringLiteral("serial port") : parts.join(", ");
 }
 
@@ -29,15 +31,19 @@ bool NaturalLess(const QString& a, const QString& b) {
         if (a[i].isDigit() && b[j].isDigit()) {
             qsizetype ei = i;
             qsizetype ej = j;
-            while (ei < a.size() && a[ei].isDigit()) ++ei;
-            while (ej < b.size() && b[ej].isDigit()) ++ej;
+            while (ei < a.size() && a[ei].isDigit())
+                ++ei;
+            while (ej < b.size() && b[ej].isDigit())
+                ++ej;
             const qulonglong na = a.mid(i, ei - i).toULongLong();
             const qulonglong nb = b.mid(j, ej - j).toULongLong();
-            if (na != nb) return na < nb;
+            if (na != nb)
+                return na < nb;
             i = ei;
             j = ej;
         } else {
-            if (a[i] != b[j]) return a[i] < b[j];
+            if (a[i] != b[j])
+                return a[i] < b[j];
             ++i;
             ++j;
         }
@@ -66,14 +72,16 @@ QList<PortEntry> ListPorts() {
                      [](const QSerialPortInfo& x, const QSerialPortInfo& y) {
                          const bool ax = IsAdapter(x.portName());
                          const bool ay = IsAdapter(y.portName());
-                         if (ax != ay) return ax;
+                         if (ax != ay)
+                             return ax;
                          return NaturalLess(x.portName(), y.portName());
                      });
     for (const QSerialPortInfo& info : system) {
         const bool already = std::any_of(ports.begin(), ports.end(), [&](const PortEntry& e) {
             return e.path == info.systemLocation();
         });
-        if (!already) ports.append({info.systemLocation(), DescribeSystemPort(info)});
+        if (!already)
+            ports.append({info.systemLocation(), DescribeSystemPort(info)});
     }
     return ports;
 }
@@ -85,7 +93,8 @@ std::optional<PortEntry> DeviceForPort(int commPort) {
         return named[commPort - 1];
     }
     const QList<PortEntry> ports = ListPorts();
-    if (commPort < 1 || commPort > ports.size()) return std::nullopt;
+    if (commPort < 1 || commPort > ports.size())
+        return std::nullopt;
     return ports[commPort - 1];
 }
 

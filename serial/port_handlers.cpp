@@ -6,13 +6,11 @@ namespace serial {
 
 PortHandlers::PortHandlers(SerialPort& MSComm1, LinkState& state, PortControls controls,
                            StatusIndicator& status, MessageSink& messages)
-    : MSComm1_(MSComm1),
-      state_(state),
-      controls_(controls),
-      status_(status),
-      messages_(messages) {}
+    : MSComm1_(MSComm1), state_(state), controls_(controls), status_(status), messages_(messages) {}
 
-QString PortHandlers::settingsText() const { return SettingsTextFor(state_.CommRate); }
+QString PortHandlers::settingsText() const {
+    return SettingsTextFor(state_.CommRate);
+}
 
 void PortHandlers::OpenOnComm() {
     MSComm1_.setRThreshold(1);
@@ -21,7 +19,8 @@ void PortHandlers::OpenOnComm() {
 
 // Every step of the port handler may fail; a failed step is passed over and the next runs.
 void PortHandlers::Combo1Click() {
-    if (MSComm1_.PortOpen()) MSComm1_.setPortOpen(false);
+    if (MSComm1_.PortOpen())
+        MSComm1_.setPortOpen(false);
     const int index = controls_.Combo1->currentIndex();
     if (index < 0) {
         messages_.show({QStringLiteral("请选择端口")});
@@ -31,7 +30,8 @@ void PortHandlers::Combo1Click() {
     MSComm1_.setCommPort(index + 1);
     state_.CommNum = static_cast<std::int16_t>(MSComm1_.CommPort());
     MSComm1_.setSettings(settingsText());
-    if (MSComm1_.PortOpen()) return;
+    if (MSComm1_.PortOpen())
+        return;
     MSComm1_.setPortOpen(true);  // a port that cannot be opened stays closed, silently
     OpenOnComm();
     state_.PortReady = true;
@@ -39,10 +39,12 @@ void PortHandlers::Combo1Click() {
 
 void PortHandlers::Combo2Click() {
     const int index = controls_.Combo2->currentIndex();
-    if (index < 0) return;
+    if (index < 0)
+        return;
     bool ok = false;
     const int rate = controls_.Combo2->itemText(index).toInt(&ok);
-    if (!ok) return;
+    if (!ok)
+        return;
     state_.CommRate = static_cast<std::int16_t>(rate);
     if (MSComm1_.PortOpen()) {
         MSComm1_.setPortOpen(false);
@@ -63,14 +65,16 @@ void PortHandlers::cmdComClick() {
         // Reopens with the settings it had.
         MSComm1_.setPortOpen(false);
     }
-    if (MSComm1_.setPortOpen(true)) return;
+    if (MSComm1_.setPortOpen(true))
+        return;
     status_.bringToFront(StatusImage::imgNotConnected);
     messages_.show({QStringLiteral("串口已打开或被占用！"), QStringLiteral("出错提示"), true});
 }
 
 void PortHandlers::Command1Click() {
     status_.bringToFront(StatusImage::imgNotConnected);
-    if (MSComm1_.PortOpen()) MSComm1_.setPortOpen(false);
+    if (MSComm1_.PortOpen())
+        MSComm1_.setPortOpen(false);
 }
 
 }  // namespace serial

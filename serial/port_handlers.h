@@ -17,7 +17,7 @@ struct PortControls {
 
 // The port, rate, open and close handlers.
 class PortHandlers {
-public:
+  public:
     PortHandlers(SerialPort& MSComm1, LinkState& state, PortControls controls,
                  StatusIndicator& status, MessageSink& messages);
 
@@ -34,7 +34,7 @@ public:
 
     QString settingsText() const;
 
-private:
+  private:
     SerialPort& MSComm1_;
     LinkState& state_;
     PortControls controls_;

@@ -1,8 +1,8 @@
 #include "serial/serial_port.h"
 
 #include "serial/hang_up.h"
-#include "serial/tty_tuning.h"
 #include "serial/port_directory.h"
+#include "serial/tty_tuning.h"
 
 namespace serial {
 
@@ -36,12 +36,15 @@ bool SerialPort::setSettings(const QString& settings) {
     }
     settingsText_ = settings;
     settings_ = *parsed;
-    if (!port_.isOpen()) return true;
+    if (!port_.isOpen())
+        return true;
     return port_.setBaudRate(settings_.baudRate) && port_.setParity(settings_.parity) &&
            port_.setDataBits(settings_.dataBits) && port_.setStopBits(settings_.stopBits);
 }
 
-bool SerialPort::PortOpen() const { return port_.isOpen() && !faulted_; }
+bool SerialPort::PortOpen() const {
+    return port_.isOpen() && !faulted_;
+}
 
 bool SerialPort::setPortOpen(bool open) {
     if (!open) {
@@ -82,23 +85,29 @@ bool SerialPort::setPortOpen(bool open) {
 // With receive events off (threshold 0) the line keeps the minimum it had: no event is due,
 // and the next threshold is usually the same one again.
 void SerialPort::applyReadMinimum() {
-    if (!port_.isOpen() || rThreshold_ < 1 || rThreshold_ == readMinimum_) return;
-    if (SetReadMinimum(static_cast<int>(port_.handle()), rThreshold_)) readMinimum_ = rThreshold_;
+    if (!port_.isOpen() || rThreshold_ < 1 || rThreshold_ == readMinimum_)
+        return;
+    if (SetReadMinimum(static_cast<int>(port_.handle()), rThreshold_))
+        readMinimum_ = rThreshold_;
 }
 
 void SerialPort::setInBufferCount(int count) {
-    if (count != 0 || !port_.isOpen()) return;
+    if (count != 0 || !port_.isOpen())
+        return;
     port_.clear(QSerialPort::Input);
 }
 
 int SerialPort::InBufferCount() const {
-    if (!port_.isOpen()) return 0;
+    if (!port_.isOpen())
+        return 0;
     // Below the read minimum, bytes wait in the driver rather than in QSerialPort.
-    return static_cast<int>(port_.bytesAvailable()) + DriverBytesWaiting(static_cast<int>(port_.handle()));
+    return static_cast<int>(port_.bytesAvailable()) +
+           DriverBytesWaiting(static_cast<int>(port_.handle()));
 }
 
 void SerialPort::setOutBufferCount(int count) {
-    if (count != 0 || !port_.isOpen()) return;
+    if (count != 0 || !port_.isOpen())
+        return;
     port_.clear(QSerialPort::Output);
 }
 
@@ -106,26 +115,31 @@ void SerialPort::setRThreshold(int threshold) {
     rThreshold_ = threshold;
     applyReadMinimum();
     // Bytes may already wait; the check is queued, so the event never nests in this call.
-    if (threshold > 0) scheduleReceiveCheck();
+    if (threshold > 0)
+        scheduleReceiveCheck();
 }
 
 bool SerialPort::Output(std::span<const std::uint8_t> bytes) {
-    if (!PortOpen()) return false;
+    if (!PortOpen())
+        return false;
     const auto size = static_cast<qint64>(bytes.size());
-    if (port_.write(reinterpret_cast<const char*>(bytes.data()), size) != size) return false;
+    if (port_.write(reinterpret_cast<const char*>(bytes.data()), size) != size)
+        return false;
     // Hands the bytes to the driver now instead of on the next pass of the event loop.
     port_.flush();
     return true;
 }
 
 std::vector<std::uint8_t> SerialPort::Input() {
-    if (!port_.isOpen()) return {};
+    if (!port_.isOpen())
+        return {};
     const QByteArray data = inputLen_ > 0 ? port_.read(inputLen_) : port_.readAll();
     return {data.begin(), data.end()};
 }
 
 void SerialPort::scheduleReceiveCheck() {
-    if (receiveCheckPending_) return;
+    if (receiveCheckPending_)
+        return;
     receiveCheckPending_ = true;
     QMetaObject::invokeMethod(
         this,
@@ -139,7 +153,8 @@ void SerialPort::scheduleReceiveCheck() {
 void SerialPort::deliverReceive() {
     // Checked again at delivery: a sender may have emptied the buffer or disarmed the
     // threshold since the bytes arrived.
-    if (!PortOpen() || rThreshold_ < 1 || port_.bytesAvailable() < rThreshold_) return;
+    if (!PortOpen() || rThreshold_ < 1 || port_.bytesAvailable() < rThreshold_)
+        return;
     raise(comEvReceive);
 }
 
@@ -153,7 +168,8 @@ void SerialPort::onError(QSerialPort::SerialPortError error) {
             break;
     }
     // Errors of a failed open are reported by setPortOpen itself.
-    if (!port_.isOpen() || faulted_) return;
+    if (!port_.isOpen() || faulted_)
+        return;
     if (error == QSerialPort::ReadError && !LineHungUp(static_cast<int>(port_.handle()))) {
         port_.clearError();  // a read that found nothing: the line is still there
         return;
@@ -164,7 +180,8 @@ void SerialPort::onError(QSerialPort::SerialPortError error) {
 }
 
 void SerialPort::hangUp() {
-    if (!faulted_) return;  // closed by the program meanwhile; maybe another port is open now
+    if (!faulted_)
+        return;  // closed by the program meanwhile; maybe another port is open now
     errorString_ = port_.errorString();
     port_.close();
     port_.clearError();

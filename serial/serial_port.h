@@ -26,7 +26,7 @@ constexpr int kLastPort = 25;
 class SerialPort : public QObject {
     Q_OBJECT
 
-public:
+  public:
     explicit SerialPort(QObject* parent = nullptr);
     ~SerialPort() override;
 
@@ -76,10 +76,10 @@ public:
     // Whether the driver took the low-latency request at the last open.
     bool lowLatency() const { return lowLatency_; }
 
-signals:
+  signals:
     void OnComm();
 
-private:
+  private:
     void scheduleReceiveCheck();
     void applyReadMinimum();
     void deliverReceive();

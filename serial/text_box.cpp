@@ -6,7 +6,8 @@ namespace serial {
 
 void SetBoxText(QPlainTextEdit& box, const QString& text) {
     QTextDocument& document = *box.document();
-    if (document.isEmpty() ? text.isEmpty() : document.toPlainText() == text) return;
+    if (document.isEmpty() ? text.isEmpty() : document.toPlainText() == text)
+        return;
     document.setPlainText(text);
 }
 

@@ -10,8 +10,10 @@ namespace serial {
 
 bool RequestLowLatency(int fd) {
     serial_struct info{};
-    if (ioctl(fd, TIOCGSERIAL, &info) != 0) return false;
-    if ((info.flags & ASYNC_LOW_LATENCY) != 0) return true;
+    if (ioctl(fd, TIOCGSERIAL, &info) != 0)
+        return false;
+    if ((info.flags & ASYNC_LOW_LATENCY) != 0)
+        return true;
     info.flags |= ASYNC_LOW_LATENCY;
     return ioctl(fd, TIOCSSERIAL, &info) == 0;
 }
@@ -23,9 +25,11 @@ int DriverBytesWaiting(int fd) {
 
 bool SetReadMinimum(int fd, int count) {
     termios t{};
-    if (tcgetattr(fd, &t) != 0) return false;
+    if (tcgetattr(fd, &t) != 0)
+        return false;
     const auto minimum = static_cast<cc_t>(std::clamp(count, 0, 255));
-    if (t.c_cc[VMIN] == minimum && t.c_cc[VTIME] == 0) return true;
+    if (t.c_cc[VMIN] == minimum && t.c_cc[VTIME] == 0)
+        return true;
     t.c_cc[VMIN] = minimum;
     t.c_cc[VTIME] = 0;
     return tcsetattr(fd, TCSANOW, &t) == 0;

@@ -9,7 +9,7 @@ namespace serial {
 enum class StatusImage { imgNotConnected, ImgYellow, imgConnected };
 
 class StatusIndicator {
-public:
+  public:
     virtual ~StatusIndicator() = default;
     virtual void bringToFront(StatusImage image) = 0;
 };
@@ -25,7 +25,7 @@ struct Message {
 };
 
 class MessageSink {
-public:
+  public:
     virtual ~MessageSink() = default;
     // Modal: returns when the user has closed the box.
     virtual void show(const Message& message) = 0;

@@ -10,14 +10,15 @@ using testing_support::WindowFixture;
 class AddressTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void readAddressWithThePortOpen() {
         WindowFixture f;
         f.get<QPlainTextEdit>("txtState")->setPlainText(" 99");
         f.setText("txtSetID_0", "x");  // the read reads no box
         f.click("cmdReadAdd");
         f.click("cmdReadAdd");
-        QCOMPARE(Hex(f.com1.read(16)), QByteArray("FA 03 00 00 00 01 91 81 FA 03 00 00 00 01 91 81"));
+        QCOMPARE(Hex(f.com1.read(16)),
+                 QByteArray("FA 03 00 00 00 01 91 81 FA 03 00 00 00 01 91 81"));
         QCOMPARE(f.text("txtCommand"), QString("FA 03 00 00 00 01 91 81 "));
         QCOMPARE(f.text("txtCommand").size(), 24);
         QCOMPARE(f.front(), StatusImage::imgConnected);
@@ -47,10 +48,8 @@ private slots:
 
     void changeFrames() {
         const std::tuple<const char*, const char*, const char*> cases[] = {
-            {"1", "1", "01 06 0B 00 00 01 4A 2E"},
-            {"1", "2", "01 06 0B 00 00 02 0A 2F"},
-            {"255", "3", "FF 06 0B 00 00 03 DE 31"},
-            {"1", "250", "01 06 0B 00 00 FA 0B AD"},
+            {"1", "1", "01 06 0B 00 00 01 4A 2E"},     {"1", "2", "01 06 0B 00 00 02 0A 2F"},
+            {"255", "3", "FF 06 0B 00 00 03 DE 31"},   {"1", "250", "01 06 0B 00 00 FA 0B AD"},
             {"1", "250.9", "01 06 0B 00 00 FA 0B AD"},
         };
         WindowFixture f;

@@ -65,7 +65,7 @@ void ExpectIdle() {
 class FaultTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void lineFaults_data() {
         QTest::addColumn<pmsim::LineConfig>("line");
         QTest::addColumn<int>("period");
@@ -79,7 +79,8 @@ private slots:
 
         pmsim::LineConfig exception = Instant();
         exception.faults.exception = 0x04;
-        QTest::newRow("exception replies") << exception << 50 << int(Counts::AtMostTheLastReply) << true;
+        QTest::newRow("exception replies")
+            << exception << 50 << int(Counts::AtMostTheLastReply) << true;
 
         pmsim::LineConfig drop = Instant();
         drop.faults.dropShare = 0.5;
@@ -92,11 +93,13 @@ private slots:
 
         pmsim::LineConfig slow;
         slow.baud = 2400;
-        QTest::newRow("2400 baud at 50 ms") << slow << 50 << int(Counts::AtMostTheLastReply) << true;
+        QTest::newRow("2400 baud at 50 ms")
+            << slow << 50 << int(Counts::AtMostTheLastReply) << true;
 
         pmsim::LineConfig corrupt = Instant();
         corrupt.faults.corruptShare = 0.3;
-        QTest::newRow("corrupted replies") << corrupt << 50 << int(Counts::EveryReplyCounted) << false;
+        QTest::newRow("corrupted replies")
+            << corrupt << 50 << int(Counts::EveryReplyCounted) << false;
     }
 
     void lineFaults() {
@@ -108,16 +111,20 @@ private slots:
         Run run{f};
         EventLoopProbe probe;
         run.poll(period, 1500ms);
-        QVERIFY2(probe.worstLateMs <= 50, qPrintable(QString("late by %1 ms").arg(probe.worstLateMs)));
+        QVERIFY2(probe.worstLateMs <= 50,
+                 qPrintable(QString("late by %1 ms").arg(probe.worstLateMs)));
 
         const pmsim::LineStats seen = f.server.stats();
         QCOMPARE(run.requests(), int(seen.requests));
         QVERIFY(seen.requests > 5);
-        if (counts == int(Counts::EveryReplyCounted)) QCOMPARE(run.events(), int(seen.replies));
-        if (counts == int(Counts::AtMostTheLastReply)) QVERIFY(run.events() <= 1);
+        if (counts == int(Counts::EveryReplyCounted))
+            QCOMPARE(run.events(), int(seen.replies));
+        if (counts == int(Counts::AtMostTheLastReply))
+            QVERIFY(run.events() <= 1);
         for (int box = 0; box < 4; ++box) {
             const QString shown = run.values()[box];
-            if (truthOnly) QVERIFY2(shown == "0" || shown == kTrueTexts[box], qPrintable(shown));
+            if (truthOnly)
+                QVERIFY2(shown == "0" || shown == kTrueTexts[box], qPrintable(shown));
         }
         if (counts == int(Counts::EveryReplyCounted) && truthOnly && seen.replies > 0) {
             QCOMPARE(run.values(), kTrueTexts);
@@ -137,7 +144,8 @@ private slots:
         QTest::qWait(1500);
         f.click("cmdStopOnce");
         QTest::qWait(300);
-        QVERIFY2(probe.worstLateMs <= 50, qPrintable(QString("late by %1 ms").arg(probe.worstLateMs)));
+        QVERIFY2(probe.worstLateMs <= 50,
+                 qPrintable(QString("late by %1 ms").arg(probe.worstLateMs)));
         // Once the noise has passed, measuring goes on and shows the sensor's values again.
         QCOMPARE(run.values(), kTrueTexts);
         QVERIFY(f.messages.shown.empty());
@@ -161,7 +169,8 @@ private slots:
         QCOMPARE(f.messages.texts(), QStringList{"打开串口出错，请确定串口是否已被占用"});
         QVERIFY(run.events() >= eventsBefore + 1);  // the hang-up itself is one event
         QVERIFY(run.events() <= eventsBefore + 2);  // and at most one reply was in flight
-        QVERIFY2(probe.worstLateMs <= 50, qPrintable(QString("late by %1 ms").arg(probe.worstLateMs)));
+        QVERIFY2(probe.worstLateMs <= 50,
+                 qPrintable(QString("late by %1 ms").arg(probe.worstLateMs)));
         const double share = CpuShareDuring([] { QTest::qWait(2000); });  // still polling
         QVERIFY2(share < 0.02, qPrintable(QString("CPU share after the hang-up: %1").arg(share)));
 

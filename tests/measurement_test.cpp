@@ -14,7 +14,9 @@ const std::vector<std::uint8_t> kWorkedReply = {0x01, 0x03, 0x08, 0x00, 0x7B, 0x
                                                 0x01, 0x0E, 0x02, 0x58, 0xDF, 0xA5};
 
 // A value as the window shows it: with the user's decimal separator.
-QString Shown(QString value) { return value.replace('.', QLocale::system().decimalPoint()); }
+QString Shown(QString value) {
+    return value.replace('.', QLocale::system().decimalPoint());
+}
 
 QStringList Values(const WindowFixture& f) {
     return {f.text("txtValue_0"), f.text("txtValue_1"), f.text("txtValue_2"), f.text("txtValue_3")};
@@ -25,7 +27,7 @@ QStringList Values(const WindowFixture& f) {
 class MeasurementTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void workedExampleOnTheWire() {
         WindowFixture f;
         f.click("comDoOnce");

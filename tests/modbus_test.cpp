@@ -56,10 +56,11 @@ TEST(Crc16, UpdateContinuesAcrossPieces) {
 }
 
 TEST(HexText, EveryByteIsTwoUpperCaseDigits) {
-    const std::pair<int, const char*> cases[] = {{0, "00"},  {9, "09"},  {10, "0A"}, {14, "0E"},
-                                                 {15, "0F"}, {16, "10"}, {160, "A0"}, {171, "AB"},
-                                                 {255, "FF"}};
-    for (const auto& [value, text] : cases) EXPECT_EQ(FormatHex(static_cast<std::uint8_t>(value)), text);
+    const std::pair<int, const char*> cases[] = {{0, "00"},   {9, "09"},   {10, "0A"},
+                                                 {14, "0E"},  {15, "0F"},  {16, "10"},
+                                                 {160, "A0"}, {171, "AB"}, {255, "FF"}};
+    for (const auto& [value, text] : cases)
+        EXPECT_EQ(FormatHex(static_cast<std::uint8_t>(value)), text);
     for (int b = 0; b < 256; ++b) {
         const std::string t = FormatHex(static_cast<std::uint8_t>(b));
         ASSERT_EQ(t.size(), 2u);
@@ -77,12 +78,31 @@ TEST(HexText, SentAndReceivedStylesDifferInWhereTheBlankStands) {
 
 TEST(FieldNumber, WhichTextsAreNumeric) {
     const std::pair<const char*, std::optional<double>> cases[] = {
-        {"1", 1},         {" 42 ", 42},     {"+3", 3},        {"-0.5", -0.5},  {"2.", 2},
-        {".5", 0.5},      {"1e3", 1000},    {"2.5E-1", 0.25}, {"\t7\t", 7},    {"", std::nullopt},
-        {" ", std::nullopt}, {"abc", std::nullopt}, {"1a", std::nullopt}, {".", std::nullopt},
-        {"+", std::nullopt}, {"1e", std::nullopt}, {"e5", std::nullopt}, {"inf", std::nullopt},
-        {"nan", std::nullopt}, {"0x10", std::nullopt}, {"1 2", std::nullopt}, {"1,5", std::nullopt},
-        {"1e400", std::nullopt}, {"--1", std::nullopt}, {"１", std::nullopt},
+        {"1", 1},
+        {" 42 ", 42},
+        {"+3", 3},
+        {"-0.5", -0.5},
+        {"2.", 2},
+        {".5", 0.5},
+        {"1e3", 1000},
+        {"2.5E-1", 0.25},
+        {"\t7\t", 7},
+        {"", std::nullopt},
+        {" ", std::nullopt},
+        {"abc", std::nullopt},
+        {"1a", std::nullopt},
+        {".", std::nullopt},
+        {"+", std::nullopt},
+        {"1e", std::nullopt},
+        {"e5", std::nullopt},
+        {"inf", std::nullopt},
+        {"nan", std::nullopt},
+        {"0x10", std::nullopt},
+        {"1 2", std::nullopt},
+        {"1,5", std::nullopt},
+        {"1e400", std::nullopt},
+        {"--1", std::nullopt},
+        {"１", std::nullopt},
     };
     for (const auto& [text, expected] : cases) {
         EXPECT_EQ(ParseNumber(text), expected) << '"' << text << '"';
@@ -92,11 +112,15 @@ TEST(FieldNumber, WhichTextsAreNumeric) {
 }
 
 TEST(FieldNumber, IntegerPartFloorsAndRoundingGoesHalfToEven) {
-    const std::pair<double, double> floors[] = {{2.7, 2}, {-0.5, -1}, {0.7, 0}, {250.6, 250}, {-3, -3}};
-    for (const auto& [v, expected] : floors) EXPECT_EQ(IntegerPart(v), expected) << v;
-    const std::pair<double, double> rounds[] = {{3.5, 4}, {2.5, 2}, {3.4, 3},   {50.5, 50},
-                                                {51.5, 52}, {60000.7, 60001}, {-2.5, -2}, {0.5, 0}};
-    for (const auto& [v, expected] : rounds) EXPECT_EQ(RoundHalfEven(v), expected) << v;
+    const std::pair<double, double> floors[] = {
+        {2.7, 2}, {-0.5, -1}, {0.7, 0}, {250.6, 250}, {-3, -3}};
+    for (const auto& [v, expected] : floors)
+        EXPECT_EQ(IntegerPart(v), expected) << v;
+    const std::pair<double, double> rounds[] = {{3.5, 4},   {2.5, 2},   {3.4, 3},
+                                                {50.5, 50}, {51.5, 52}, {60000.7, 60001},
+                                                {-2.5, -2}, {0.5, 0}};
+    for (const auto& [v, expected] : rounds)
+        EXPECT_EQ(RoundHalfEven(v), expected) << v;
 }
 
 TEST(FieldNumber, OnlyZeroTo255FitsAFrameByte) {
@@ -134,7 +158,8 @@ constexpr std::nullopt_t _ = std::nullopt;
 
 Bytes Reply(std::uint8_t byteCount, const Bytes& data) {
     Bytes r{0x01, 0x03, byteCount};
-    for (std::uint8_t b : data) r.push_back(b);
+    for (std::uint8_t b : data)
+        r.push_back(b);
     r.push_back(0xAA);  // CRC bytes are never checked
     r.push_back(0xBB);
     return r;
@@ -155,20 +180,40 @@ TEST(ReplyDecoder, MeasurementRepliesByByteCountAndStartRegister) {
         {"worked example", Reply(8, four), 0, {123, 200, 270, 600}, {true, true, true, true}},
         {"start 1 is start 0", Reply(8, four), 1, {123, 200, 270, 600}, {true, true, true, true}},
         {"start 2 shifts by two", Reply(8, four), 2, {_, _, 123, 200}, {true, true, true, true}},
-        {"start 3 shifts past the boxes", Reply(8, four), 3, {_, _, _, _}, {true, true, true, true}},
+        {"start 3 shifts past the boxes",
+         Reply(8, four),
+         3,
+         {_, _, _, _},
+         {true, true, true, true}},
         {"start -1", Reply(8, four), -1, {_, _, _, _}, {true, true, true, true}},
-        {"FF FF is 0, FF CE unsigned", Reply(4, {0xFF, 0xFF, 0xFF, 0xCE}), 0, {0, 65486, _, _},
+        {"FF FF is 0, FF CE unsigned",
+         Reply(4, {0xFF, 0xFF, 0xFF, 0xCE}),
+         0,
+         {0, 65486, _, _},
          {true, true, false, false}},
         {"FF FE", Reply(2, {0xFF, 0xFE}), 0, {65534, _, _, _}, {true, false, false, false}},
         {"byte count 0", Reply(0, {}), 0, {_, _, _, _}, {}},
         {"byte count 1", Reply(1, {0x05}), 0, {_, _, _, _}, {}},
         {"byte count 2", Reply(2, {0x00, 0x05}), 0, {5, _, _, _}, {true, false, false, false}},
-        {"byte count 3: the odd byte is ignored", Reply(3, {0x00, 0x05, 0x09}), 0, {5, _, _, _},
+        {"byte count 3: the odd byte is ignored",
+         Reply(3, {0x00, 0x05, 0x09}),
+         0,
+         {5, _, _, _},
          {true, false, false, false}},
         {"byte count 10: the fifth register has no box",
-         Reply(10, {0, 1, 0, 2, 0, 3, 0, 4, 0, 5}), 0, {1, 2, 3, 4}, {true, true, true, true}},
-        {"extra bytes after the CRC", [&] { Bytes r = Reply(2, {0, 9}); r.insert(r.end(), {1, 2, 3, 4}); return r; }(),
-         0, {9, _, _, _}, {true, false, false, false}},
+         Reply(10, {0, 1, 0, 2, 0, 3, 0, 4, 0, 5}),
+         0,
+         {1, 2, 3, 4},
+         {true, true, true, true}},
+        {"extra bytes after the CRC",
+         [&] {
+             Bytes r = Reply(2, {0, 9});
+             r.insert(r.end(), {1, 2, 3, 4});
+             return r;
+         }(),
+         0,
+         {9, _, _, _},
+         {true, false, false, false}},
     };
     for (const Case& c : cases) {
         const ReplyEffects e = DecodeReply(c.reply, ReplyKind::Measurement, c.start);
@@ -193,8 +238,11 @@ TEST(ReplyDecoder, ShortRepliesGiveOnlyCompleteRegisters) {
 TEST(ReplyDecoder, AddressRepliesAndOtherKinds) {
     const Bytes read{0x05, 0x03, 0x02, 0x00, 0x05, 0x89, 0x87};
     EXPECT_EQ(DecodeReply(read, ReplyKind::AddressRead, 0).address, 5);
-    EXPECT_EQ(DecodeReply(Bytes{0x01, 0x06, 0x01, 0x07, 0x00, 0x00}, ReplyKind::AddressChange, 0).address, 7);
-    EXPECT_EQ(DecodeReply(Bytes{0x01, 0x06, 0x0B}, ReplyKind::AddressChange, 0).address, std::nullopt);
+    EXPECT_EQ(
+        DecodeReply(Bytes{0x01, 0x06, 0x01, 0x07, 0x00, 0x00}, ReplyKind::AddressChange, 0).address,
+        7);
+    EXPECT_EQ(DecodeReply(Bytes{0x01, 0x06, 0x0B}, ReplyKind::AddressChange, 0).address,
+              std::nullopt);
     EXPECT_EQ(DecodeReply(Bytes{}, ReplyKind::AddressRead, 0).address, std::nullopt);
     const ReplyEffects none = DecodeReply(read, ReplyKind::None, 0);
     EXPECT_EQ(none.values, Values{});
@@ -205,6 +253,7 @@ TEST(ReplyDecoder, AddressRepliesAndOtherKinds) {
 TEST(ReplyDecoder, TenthsAsDecimalText) {
     const std::pair<std::uint16_t, const char*> cases[] = {
         {123, "12.3"}, {120, "12"}, {5, "0.5"}, {0, "0"}, {65534, "6553.4"}, {600, "60"}};
-    for (const auto& [tenths, text] : cases) EXPECT_EQ(FormatTenths(tenths, "."), text);
+    for (const auto& [tenths, text] : cases)
+        EXPECT_EQ(FormatTenths(tenths, "."), text);
     EXPECT_EQ(FormatTenths(123, ","), "12,3");
 }

@@ -39,7 +39,7 @@ SensorConfig Worked(std::uint8_t address = 1) {
 
 // The window's side of the line.
 class Window {
-public:
+  public:
     explicit Window(const std::string& device) {
         fd_ = open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
         termios t{};
@@ -68,7 +68,7 @@ public:
     bool hungUp = false;
     std::vector<std::chrono::steady_clock::time_point> arrivals;
 
-private:
+  private:
     int fd_ = -1;
 };
 
@@ -161,20 +161,22 @@ TEST(Sensor, ValuesWanderWithinTheirBandsUnlessFixed) {
     }
     EXPECT_TRUE(moved);
     Sensor fixed(Worked());
-    for (int i = 0; i < 10; ++i) fixed.answer(kRead);
+    for (int i = 0; i < 10; ++i)
+        fixed.answer(kRead);
     EXPECT_EQ(fixed.measurements(), (Measurements{123, 200, 270, 600}));
 }
 
 TEST(RequestFramer, FindsFramesWhateverSurroundsThemAndHowTheyAreSplit) {
     RequestFramer framer;
-    Bytes stream = {0x00, 0xFF, 0x13};                   // noise
+    Bytes stream = {0x00, 0xFF, 0x13};  // noise
     stream.insert(stream.end(), kRead.begin(), kRead.end());
-    stream.push_back(0x00);                              // the window's trailing byte
+    stream.push_back(0x00);  // the window's trailing byte
     Bytes bad = kRead;
-    bad[7] ^= 1;                                         // bad CRC
+    bad[7] ^= 1;  // bad CRC
     stream.insert(stream.end(), bad.begin(), bad.end());
     stream.insert(stream.end(), kRead.begin(), kRead.end());
-    for (std::uint8_t b : stream) framer.feed(std::span(&b, 1));  // one byte at a time
+    for (std::uint8_t b : stream)
+        framer.feed(std::span(&b, 1));  // one byte at a time
 
     EXPECT_EQ(framer.next(), kRead);
     EXPECT_EQ(framer.next(), kRead);
@@ -218,7 +220,8 @@ TEST(LineServer, PacesRepliesLikeA9600BaudLine) {
     line.window->send(request);
     EXPECT_EQ(line.window->receive(), kWorkedReply);
     // 9 request characters, 3.5 + 3.5 silent ones, 13 reply characters at 1.0417 ms.
-    const double ms = std::chrono::duration<double, std::milli>(line.window->arrivals.back() - sent).count();
+    const double ms =
+        std::chrono::duration<double, std::milli>(line.window->arrivals.back() - sent).count();
     EXPECT_GE(ms, 29.0);
     EXPECT_GT(line.window->arrivals.size(), 3u);  // byte by byte, not in one piece
 }
@@ -245,7 +248,8 @@ TEST(LineServer, EachFault) {
         const Bytes got = line.window->receive();
         ASSERT_EQ(got.size(), kWorkedReply.size());
         int differing = 0;
-        for (std::size_t i = 0; i < got.size(); ++i) differing += got[i] != kWorkedReply[i];
+        for (std::size_t i = 0; i < got.size(); ++i)
+            differing += got[i] != kWorkedReply[i];
         EXPECT_EQ(differing, 1);
     }
     {

@@ -26,7 +26,7 @@ pmsim::SensorConfig FixedSensor() {
 class PollingTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void countsStayEqualReplyAfterReply() {
         SimWindowFixture f(FixedSensor());
         f.click("cmdOneM");
@@ -167,9 +167,11 @@ private slots:
             const QList<QMessageBox*> open = window.findChildren<QMessageBox*>();
             int visible = 0;
             for (QMessageBox* box : open) {
-                if (!box->isVisible()) continue;
+                if (!box->isVisible())
+                    continue;
                 ++visible;
-                if (box->property("seen").toBool()) continue;
+                if (box->property("seen").toBool())
+                    continue;
                 box->setProperty("seen", true);
                 ++boxes;
                 title = box->windowTitle();

@@ -1,8 +1,8 @@
 // Choosing, opening and closing the port, over real pseudo-terminals.
-#include <QSerialPort>
 #include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
+#include <QSerialPort>
 
 #include "support/window_fixture.h"
 
@@ -24,7 +24,7 @@ speed_t LineSpeed(const QString& device) {
 class PortHandlersTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void choosingAnotherPortMovesTheLineAndKeepsTheImage() {
         WindowFixture f;
         f.click("cmdCom");  // green in front

@@ -1,8 +1,8 @@
 // The serial control over a real pseudo-terminal: options while closed, the receive
 // threshold, queued events, and a line that hangs up.
+#include <sys/resource.h>
 #include <QElapsedTimer>
 #include <QTest>
-#include <sys/resource.h>
 
 #include "serial/serial_port.h"
 #include "support/pty_peer.h"
@@ -22,10 +22,12 @@ double CpuSeconds() {
 struct OpenPort {
     explicit OpenPort(PtyPeer& peer) {
         qputenv("PMTEST_PORTS", peer.devicePath().toLocal8Bit());
-        QObject::connect(&port, &SerialPort::OnComm, [this] { events.push_back(port.CommEvent()); });
+        QObject::connect(&port, &SerialPort::OnComm,
+                         [this] { events.push_back(port.CommEvent()); });
         port.setCommPort(1);
         port.setSettings("9600,N,8,1");
-        if (!port.setPortOpen(true)) qFatal("cannot open %s", qPrintable(port.errorString()));
+        if (!port.setPortOpen(true))
+            qFatal("cannot open %s", qPrintable(port.errorString()));
     }
     SerialPort port;
     std::vector<int> events;
@@ -36,7 +38,7 @@ struct OpenPort {
 class SerialPortTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void everyOptionIsAcceptedWhileClosed() {
         SerialPort port;
         QVERIFY(port.setCommPort(25));
@@ -127,7 +129,8 @@ private slots:
         QElapsedTimer wall;
         wall.start();
         QTest::qWait(1000);
-        const double share = (CpuSeconds() - cpuBefore) / (static_cast<double>(wall.elapsed()) / 1000.0);
+        const double share =
+            (CpuSeconds() - cpuBefore) / (static_cast<double>(wall.elapsed()) / 1000.0);
         QCOMPARE(p.events.size(), 1u);
         QVERIFY2(share < 0.25, qPrintable(QString("CPU share after hang-up %1").arg(share)));
 

@@ -26,7 +26,7 @@ long ResidentKiB() {
 class SoakTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void hundredThousandCycles() {
         pmsim::LineConfig instant;
         instant.instant = true;
@@ -43,9 +43,11 @@ private slots:
             wait.start();
             while (events->text() != expected) {
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
-                if (wait.elapsed() > 5000) QFAIL(qPrintable(QString("no reply to cycle %1").arg(cycle)));
+                if (wait.elapsed() > 5000)
+                    QFAIL(qPrintable(QString("no reply to cycle %1").arg(cycle)));
             }
-            if (cycle == kWarmUp) warmResident = ResidentKiB();
+            if (cycle == kWarmUp)
+                warmResident = ResidentKiB();
         }
         const long growth = ResidentKiB() - warmResident;
         qInfo("%d cycles in %lld ms; resident memory grew by %ld KiB after warm-up", kCycles,
@@ -54,7 +56,13 @@ private slots:
         QCOMPARE(f.text("lblErrCounter"), QString::number(kCycles));
         QCOMPARE(f.server.stats().requests, std::uint64_t(kCycles));
         QCOMPARE(f.server.stats().replies, std::uint64_t(kCycles));
+#ifndef __SANITIZE_ADDRESS__
         QVERIFY2(growth < 1024, qPrintable(QString("grew by %1 KiB").arg(growth)));
+#else
+        // AddressSanitizer keeps freed memory in quarantine, so resident memory says nothing
+        // about the program here; the plain build checks it.
+        Q_UNUSED(growth);
+#endif
     }
 };
 

@@ -7,23 +7,24 @@
 #include "measure/poll_timer.h"
 #include "support/window_fixture.h"
 
-using testing_support::WindowFixture;
 using serial::StatusImage;
+using testing_support::WindowFixture;
 
 class WindowTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void startUpState() {
         WindowFixture f;
         const std::pair<const char*, const char*> texts[] = {
-            {"txtStationID", "1"}, {"txtFunID", "3"},        {"txtStartID", "0"},
+            {"txtStationID", "1"},  {"txtFunID", "3"},       {"txtStartID", "0"},
             {"txtDataLength", "4"}, {"txtTimerSet", "1000"}, {"txtValue_0", "0"},
-            {"txtValue_1", "0"},   {"txtValue_2", "0"},     {"txtValue_3", "0"},
-            {"lblCounter", "0"},   {"lblErrCounter", "0"},  {"txtCommand", ""},
-            {"txtState", ""},      {"txtSetID_0", "1"},     {"txtSetID_1", "1"},
+            {"txtValue_1", "0"},    {"txtValue_2", "0"},     {"txtValue_3", "0"},
+            {"lblCounter", "0"},    {"lblErrCounter", "0"},  {"txtCommand", ""},
+            {"txtState", ""},       {"txtSetID_0", "1"},     {"txtSetID_1", "1"},
         };
-        for (const auto& [name, text] : texts) QCOMPARE(f.text(name), QString::fromUtf8(text));
+        for (const auto& [name, text] : texts)
+            QCOMPARE(f.text(name), QString::fromUtf8(text));
 
         auto* combo1 = f.get<QComboBox>("Combo1");
         QCOMPARE(combo1->count(), 25);
@@ -32,7 +33,8 @@ private slots:
         auto* combo2 = f.get<QComboBox>("Combo2");
         QCOMPARE(combo2->count(), 4);
         const QStringList rates = {"2400", "4800", "9600", "19200"};
-        for (int i = 0; i < 4; ++i) QCOMPARE(combo2->itemText(i), rates[i]);
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(combo2->itemText(i), rates[i]);
         QCOMPARE(combo2->currentText(), QString("9600"));
 
         QCOMPARE(f.state().CommNum, 1);
@@ -51,7 +53,9 @@ private slots:
         // When the list opens, its entries name the devices behind the port numbers.
         combo1->showPopup();
         QVERIFY(combo1->itemData(0, Qt::ToolTipRole).toString().contains(f.com1.devicePath()));
-        QVERIFY(combo1->itemData(2, Qt::ToolTipRole).toString().contains(WindowFixture::kMissingDevice));
+        QVERIFY(combo1->itemData(2, Qt::ToolTipRole)
+                    .toString()
+                    .contains(WindowFixture::kMissingDevice));
         combo1->hidePopup();
     }
 
@@ -80,24 +84,34 @@ private slots:
             QRect rect;
         };
         const Place places[] = {
-            {"Frame10", "frmMain", {176, 8, 425, 65}},      {"Frame12", "frmMain", {176, 88, 425, 57}},
-            {"Frame3", "frmMain", {176, 152, 441, 257}},    {"Frame5", "frmMain", {8, 8, 161, 353}},
-            {"txtStationID", "Frame10", {56, 24, 33, 18}},  {"txtDataLength", "Frame10", {320, 24, 33, 18}},
-            {"Picture2", "Frame10", {360, 24, 60, 17}},     {"imgNotConnected", "Picture2", {24, 0, 15, 16}},
-            {"ImgYellow", "Picture2", {24, 0, 16, 16}},     {"imgConnected", "Picture2", {24, 0, 16, 16}},
-            {"txtSetID_0", "Frame12", {56, 24, 29, 18}},    {"cmdReadAdd", "Frame12", {304, 16, 81, 25}},
-            {"txtValue_3", "Frame3", {104, 136, 67, 18}},   {"cmdStopOnce", "Frame3", {344, 208, 57, 25}},
-            {"Combo1", "Frame5", {72, 16, 57, 20}},         {"txtState", "Frame5", {8, 232, 145, 65}},
-            {"lblCounter", "Frame5", {96, 320, 65, 17}},    {"Label1_3", "Frame5", {8, 408, 137, 17}},
+            {"Frame10", "frmMain", {176, 8, 425, 65}},
+            {"Frame12", "frmMain", {176, 88, 425, 57}},
+            {"Frame3", "frmMain", {176, 152, 441, 257}},
+            {"Frame5", "frmMain", {8, 8, 161, 353}},
+            {"txtStationID", "Frame10", {56, 24, 33, 18}},
+            {"txtDataLength", "Frame10", {320, 24, 33, 18}},
+            {"Picture2", "Frame10", {360, 24, 60, 17}},
+            {"imgNotConnected", "Picture2", {24, 0, 15, 16}},
+            {"ImgYellow", "Picture2", {24, 0, 16, 16}},
+            {"imgConnected", "Picture2", {24, 0, 16, 16}},
+            {"txtSetID_0", "Frame12", {56, 24, 29, 18}},
+            {"cmdReadAdd", "Frame12", {304, 16, 81, 25}},
+            {"txtValue_3", "Frame3", {104, 136, 67, 18}},
+            {"cmdStopOnce", "Frame3", {344, 208, 57, 25}},
+            {"Combo1", "Frame5", {72, 16, 57, 20}},
+            {"txtState", "Frame5", {8, 232, 145, 65}},
+            {"lblCounter", "Frame5", {96, 320, 65, 17}},
+            {"Label1_3", "Frame5", {8, 408, 137, 17}},
         };
         for (const Place& p : places) {
             auto* widget = f.get<QWidget>(p.name);
             QCOMPARE(widget->parentWidget()->objectName(), QString(p.parent));
             QCOMPARE(widget->geometry(), p.rect);
         }
-        const std::pair<const char*, const char*> captions[] = {
-            {"Frame10", "MODBUS设置"}, {"Frame12", "设备地址修改操作"},
-            {"Frame3", "数据及参数查询"}, {"Frame5", "串口设置"}};
+        const std::pair<const char*, const char*> captions[] = {{"Frame10", "MODBUS设置"},
+                                                                {"Frame12", "设备地址修改操作"},
+                                                                {"Frame3", "数据及参数查询"},
+                                                                {"Frame5", "串口设置"}};
         for (const auto& [name, title] : captions) {
             QCOMPARE(f.get<QGroupBox>(name)->title(), QString::fromUtf8(title));
         }
@@ -131,11 +145,11 @@ private slots:
         f.window->show();
         QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
         const QStringList order = {
-            "txtFunID",   "txtDataLength", "txtStartID", "txtStationID", "cmdReadAdd",
-            "txtSetID_0", "txtSetID_1",    "cmdChangeID", "Combo5",      "Combo4",
-            "Combo3",     "txtState",      "txtCommand", "Combo2",       "cmdCom",
-            "Combo1",     "txtValue_1",    "txtValue_0", "txtTimerSet",  "comDoOnce",
-            "cmdOneM",    "cmdStopOnce",   "Command1",   "txtValue_2",   "txtValue_3"};
+            "txtFunID",   "txtDataLength", "txtStartID",  "txtStationID", "cmdReadAdd",
+            "txtSetID_0", "txtSetID_1",    "cmdChangeID", "Combo5",       "Combo4",
+            "Combo3",     "txtState",      "txtCommand",  "Combo2",       "cmdCom",
+            "Combo1",     "txtValue_1",    "txtValue_0",  "txtTimerSet",  "comDoOnce",
+            "cmdOneM",    "cmdStopOnce",   "Command1",    "txtValue_2",   "txtValue_3"};
         QCOMPARE(QApplication::focusWidget()->objectName(), order[0]);
         for (int i = 1; i < order.size(); ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);

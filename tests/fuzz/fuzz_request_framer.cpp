@@ -11,7 +11,8 @@
 #include "request_framer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size < 1) return 0;
+    if (size < 1)
+        return 0;
     const std::size_t piece = 1 + data[0] % 16;
     const std::span<const std::uint8_t> stream(data + 1, size - 1);
     pmsim::RequestFramer framer;
@@ -19,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t at = 0; at < stream.size(); at += piece) {
         framer.feed(stream.subspan(at, std::min(piece, stream.size() - at)));
         while (auto frame = framer.next()) {
-            if (frame->size() < 4) std::abort();
+            if (frame->size() < 4)
+                std::abort();
             const std::uint16_t crc =
                 modbus::Crc16Value(std::span(*frame).first(frame->size() - 2));
             if ((*frame)[frame->size() - 2] != (crc & 0xFF) ||
@@ -28,10 +30,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
             const auto found = std::search(stream.begin() + static_cast<std::ptrdiff_t>(searchFrom),
                                            stream.end(), frame->begin(), frame->end());
-            if (found == stream.end()) std::abort();
+            if (found == stream.end())
+                std::abort();
             searchFrom = static_cast<std::size_t>(found - stream.begin()) + frame->size();
         }
-        if (framer.buffered() > 300) std::abort();
+        if (framer.buffered() > 300)
+            std::abort();
     }
     return 0;
 }

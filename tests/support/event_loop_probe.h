@@ -1,15 +1,15 @@
 #pragma once
 
+#include <sys/resource.h>
 #include <QElapsedTimer>
 #include <QTimer>
-#include <sys/resource.h>
 
 namespace testing_support {
 
 // Measures how late the window's event loop takes a 10 ms timer: a handler that blocks the
 // loop shows as lateness.
 class EventLoopProbe {
-public:
+  public:
     EventLoopProbe() {
         timer_.setTimerType(Qt::PreciseTimer);
         timer_.setInterval(kPeriodMs);
@@ -23,7 +23,7 @@ public:
     }
     qint64 worstLateMs = 0;
 
-private:
+  private:
     static constexpr int kPeriodMs = 10;
     QTimer timer_;
     QElapsedTimer clock_;

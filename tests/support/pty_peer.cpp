@@ -1,11 +1,11 @@
 #include "pty_peer.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QThread>
 #include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
 
 #include <stdexcept>
 
@@ -26,11 +26,15 @@ PtyPeer::PtyPeer() {
     tcsetattr(slave_, TCSANOW, &t);
 }
 
-PtyPeer::~PtyPeer() { hangUp(); }
+PtyPeer::~PtyPeer() {
+    hangUp();
+}
 
 void PtyPeer::hangUp() {
-    if (master_ >= 0) close(master_);
-    if (slave_ >= 0) close(slave_);
+    if (master_ >= 0)
+        close(master_);
+    if (slave_ >= 0)
+        close(slave_);
     master_ = slave_ = -1;
 }
 
@@ -56,7 +60,8 @@ QByteArray PtyPeer::drain(std::chrono::milliseconds quiet) {
     QByteArray got;
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < quiet.count()) got += read(SIZE_MAX, std::chrono::milliseconds(10));
+    while (clock.elapsed() < quiet.count())
+        got += read(SIZE_MAX, std::chrono::milliseconds(10));
     return got;
 }
 
@@ -64,8 +69,10 @@ void PtyPeer::write(const std::vector<std::uint8_t>& bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(master_, bytes.data() + done, bytes.size() - done);
-        if (n > 0) done += static_cast<std::size_t>(n);
-        else QThread::msleep(1);
+        if (n > 0)
+            done += static_cast<std::size_t>(n);
+        else
+            QThread::msleep(1);
     }
 }
 

@@ -11,7 +11,7 @@ namespace testing_support {
 // The far end of a pseudo-terminal that the window opens as a serial port: a test sees
 // exactly the bytes the window wrote and answers with the bytes it chooses.
 class PtyPeer {
-public:
+  public:
     PtyPeer();
     ~PtyPeer();
     PtyPeer(const PtyPeer&) = delete;
@@ -21,14 +21,15 @@ public:
 
     // Bytes the window wrote, gathered while the event loop runs, until at least
     // `atLeast` have come or the time is up; then whatever else is already there.
-    QByteArray read(std::size_t atLeast, std::chrono::milliseconds timeout = std::chrono::seconds(2));
+    QByteArray read(std::size_t atLeast,
+                    std::chrono::milliseconds timeout = std::chrono::seconds(2));
     // Bytes the window wrote within `quiet`, running the event loop meanwhile.
     QByteArray drain(std::chrono::milliseconds quiet = std::chrono::milliseconds(100));
     void write(const std::vector<std::uint8_t>& bytes);
     // Closes the line: the window's side sees a hang-up.
     void hangUp();
 
-private:
+  private:
     int master_ = -1;
     int slave_ = -1;
     QString path_;

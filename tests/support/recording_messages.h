@@ -9,13 +9,14 @@ namespace testing_support {
 
 // The window's message boxes, recorded instead of shown.
 class RecordingMessages : public serial::MessageSink {
-public:
+  public:
     void show(const serial::Message& message) override { shown.push_back(message); }
     bool showing() const override { return false; }
 
     QStringList texts() const {
         QStringList t;
-        for (const serial::Message& m : shown) t << m.text;
+        for (const serial::Message& m : shown)
+            t << m.text;
         return t;
     }
     void clear() { shown.clear(); }

@@ -11,9 +11,11 @@ struct SimWindowFixture : WindowAccess {
     explicit SimWindowFixture(pmsim::SensorConfig sensor = {}, pmsim::LineConfig line = {},
                               const std::string& link = {})
         : server(sensor, line) {
-        if (!server.openPseudoTerminal(link)) qFatal("pmsim: %s", server.error().c_str());
+        if (!server.openPseudoTerminal(link))
+            qFatal("pmsim: %s", server.error().c_str());
         server.start();
-        qputenv("PMTEST_PORTS", QByteArray::fromStdString(link.empty() ? server.devicePath() : link));
+        qputenv("PMTEST_PORTS",
+                QByteArray::fromStdString(link.empty() ? server.devicePath() : link));
         createWindow();
     }
     ~SimWindowFixture() {

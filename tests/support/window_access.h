@@ -21,13 +21,16 @@ struct WindowAccess {
     template <typename T>
     T* get(const char* name) const {
         T* widget = window->findChild<T*>(QString::fromLatin1(name));
-        if (widget == nullptr) qFatal("no control %s", name);
+        if (widget == nullptr)
+            qFatal("no control %s", name);
         return widget;
     }
     QLineEdit* edit(const char* name) const { return get<QLineEdit>(name); }
     QString text(const char* name) const {
-        if (auto* e = window->findChild<QLineEdit*>(name)) return e->text();
-        if (auto* p = window->findChild<QPlainTextEdit*>(name)) return p->toPlainText();
+        if (auto* e = window->findChild<QLineEdit*>(name))
+            return e->text();
+        if (auto* p = window->findChild<QPlainTextEdit*>(name))
+            return p->toPlainText();
         return get<QLabel>(name)->text();
     }
     void setText(const char* name, const QString& value) { edit(name)->setText(value); }
@@ -46,6 +49,8 @@ struct WindowAccess {
     std::unique_ptr<app::MainWindow> window;
 };
 
-inline QByteArray Hex(const QByteArray& a) { return a.toHex(' ').toUpper(); }
+inline QByteArray Hex(const QByteArray& a) {
+    return a.toHex(' ').toUpper();
+}
 
 }  // namespace testing_support

@@ -23,21 +23,31 @@ constexpr std::chrono::milliseconds kHangUpGrace{50};
 
 speed_t SpeedFor(int baud) {
     switch (baud) {
-        case 1200: return B1200;
-        case 2400: return B2400;
-        case 4800: return B4800;
-        case 9600: return B9600;
-        case 19200: return B19200;
-        case 38400: return B38400;
-        case 57600: return B57600;
-        case 115200: return B115200;
-        default: return B9600;
+        case 1200:
+            return B1200;
+        case 2400:
+            return B2400;
+        case 4800:
+            return B4800;
+        case 9600:
+            return B9600;
+        case 19200:
+            return B19200;
+        case 38400:
+            return B38400;
+        case 57600:
+            return B57600;
+        case 115200:
+            return B115200;
+        default:
+            return B9600;
     }
 }
 
 bool MakeRaw(int fd, int baud) {
     termios t{};
-    if (tcgetattr(fd, &t) != 0) return false;
+    if (tcgetattr(fd, &t) != 0)
+        return false;
     cfmakeraw(&t);
     t.c_cflag |= CLOCAL | CREAD;
     cfsetispeed(&t, SpeedFor(baud));
@@ -45,27 +55,34 @@ bool MakeRaw(int fd, int baud) {
     return tcsetattr(fd, TCSANOW, &t) == 0;
 }
 
-void SetNonBlocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK); }
+void SetNonBlocking(int fd) {
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+}
 
-std::string Errno(const std::string& what) { return what + ": " + std::strerror(errno); }
+std::string Errno(const std::string& what) {
+    return what + ": " + std::strerror(errno);
+}
 
 }  // namespace
 
 LineServer::LineServer(SensorConfig sensor, LineConfig line)
     : sensorConfig_(sensor), line_(line), sensor_(sensor), random_(line.seed) {
-    if (pipe2(wakePipe_, O_NONBLOCK | O_CLOEXEC) != 0) error_ = Errno("pipe");
+    if (pipe2(wakePipe_, O_NONBLOCK | O_CLOEXEC) != 0)
+        error_ = Errno("pipe");
 }
 
 LineServer::~LineServer() {
     stop();
     closeLine();
     for (int fd : wakePipe_) {
-        if (fd >= 0) close(fd);
+        if (fd >= 0)
+            close(fd);
     }
 }
 
 Clock::duration LineServer::characterTime() const {
-    if (line_.instant) return Clock::duration::zero();
+    if (line_.instant)
+        return Clock::duration::zero();
     return std::chrono::duration_cast<Clock::duration>(
         std::chrono::duration<double>(static_cast<double>(kBitsPerCharacter) / line_.baud));
 }
@@ -75,7 +92,8 @@ bool LineServer::openPseudoTerminal(const std::string& link) {
     const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
         error_ = Errno("pseudo-terminal");
-        if (master >= 0) close(master);
+        if (master >= 0)
+            close(master);
         return false;
     }
     const char* name = ptsname(master);
@@ -84,7 +102,8 @@ bool LineServer::openPseudoTerminal(const std::string& link) {
     if (slave < 0 || !MakeRaw(slave, line_.baud)) {
         error_ = Errno("pseudo-terminal slave");
         close(master);
-        if (slave >= 0) close(slave);
+        if (slave >= 0)
+            close(slave);
         return false;
     }
     SetNonBlocking(master);
@@ -109,7 +128,8 @@ bool LineServer::openDevice(const std::string& path) {
     const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (fd < 0 || !MakeRaw(fd, line_.baud)) {
         error_ = Errno(path);
-        if (fd >= 0) close(fd);
+        if (fd >= 0)
+            close(fd);
         return false;
     }
     SetNonBlocking(fd);
@@ -129,13 +149,15 @@ std::string LineServer::error() const {
 }
 
 void LineServer::start() {
-    if (thread_.joinable()) return;
+    if (thread_.joinable())
+        return;
     stopping_ = false;
     thread_ = std::thread([this] { run(); });
 }
 
 void LineServer::stop() {
-    if (!thread_.joinable()) return;
+    if (!thread_.joinable())
+        return;
     stopping_ = true;
     wake();
     thread_.join();
@@ -169,7 +191,7 @@ void LineServer::withSensor(const std::function<void(Sensor&)>& f) {
 }
 
 LineStats LineServer::stats() const {
-    return {requests_.load(), replies_.load(), dropped_.load(), busy_.load(),
+    return {requests_.load(), replies_.load(),  dropped_.load(), busy_.load(),
             bytesIn_.load(),  bytesOut_.load(), hangUps_.load()};
 }
 
@@ -179,8 +201,10 @@ void LineServer::wake() {
 }
 
 void LineServer::closeLine() {
-    if (fd_ >= 0) close(fd_);
-    if (slaveFd_ >= 0) close(slaveFd_);
+    if (fd_ >= 0)
+        close(fd_);
+    if (slaveFd_ >= 0)
+        close(slaveFd_);
     fd_ = slaveFd_ = -1;
     outgoing_.clear();
     if (!link_.empty()) {
@@ -200,7 +224,8 @@ void LineServer::run() {
             }
             if (noiseRequested_ > 0 && fd_ >= 0) {
                 std::vector<std::uint8_t> noise(noiseRequested_);
-                for (auto& b : noise) b = static_cast<std::uint8_t>(random_());
+                for (auto& b : noise)
+                    b = static_cast<std::uint8_t>(random_());
                 noiseRequested_ = 0;
                 outgoing_.push_back({Clock::now(), std::move(noise)});
             }
@@ -214,31 +239,38 @@ void LineServer::run() {
                 fds[1].events |= POLLOUT;  // due, but the line was full: wait for room
             } else {
                 const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
-                timeout = {static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
+                timeout = {static_cast<time_t>(ns / 1'000'000'000),
+                           static_cast<long>(ns % 1'000'000'000)};
                 wait = &timeout;
             }
         }
         const nfds_t count = fd_ >= 0 ? 2 : 1;
-        if (ppoll(fds, count, wait, nullptr) < 0 && errno != EINTR) break;
+        if (ppoll(fds, count, wait, nullptr) < 0 && errno != EINTR)
+            break;
         if (fds[0].revents & POLLIN) {
             char drain[64];
             while (read(wakePipe_[0], drain, sizeof drain) > 0) {
             }
         }
-        if (fd_ < 0) continue;
-        if (fds[1].revents & POLLIN) readLine();
-        if (fd_ >= 0) writeDue();
+        if (fd_ < 0)
+            continue;
+        if (fds[1].revents & POLLIN)
+            readLine();
+        if (fd_ >= 0)
+            writeDue();
     }
 }
 
 void LineServer::readLine() {
     std::uint8_t buffer[kReadChunk];
     const ssize_t n = read(fd_, buffer, sizeof buffer);
-    if (n <= 0) return;
+    if (n <= 0)
+        return;
     bytesIn_ += static_cast<std::uint64_t>(n);
 
     const Clock::time_point now = Clock::now();
-    const auto gap = std::chrono::duration_cast<Clock::duration>(characterTime() * kBurstGapCharacters);
+    const auto gap =
+        std::chrono::duration_cast<Clock::duration>(characterTime() * kBurstGapCharacters);
     if (burstBytes_ == 0 || now - lastByte_ > gap) {
         burstStart_ = now;
         burstBytes_ = 0;
@@ -266,7 +298,8 @@ void LineServer::readLine() {
 
 void LineServer::answer(const std::vector<std::uint8_t>& request, Clock::time_point requestEnd) {
     std::optional<std::vector<std::uint8_t>> reply = sensor_.answer(request);
-    if (!reply) return;
+    if (!reply)
+        return;
     const Faults& f = line_.faults;
     std::uniform_real_distribution<double> share(0.0, 1.0);
     if (f.dropShare > 0 && share(random_) < f.dropShare) {
@@ -274,7 +307,8 @@ void LineServer::answer(const std::vector<std::uint8_t>& request, Clock::time_po
         return;
     }
     if (f.exception) {
-        *reply = ExceptionReply(sensor_.address(), request[1], static_cast<Exception>(*f.exception));
+        *reply =
+            ExceptionReply(sensor_.address(), request[1], static_cast<Exception>(*f.exception));
     }
     if (f.corruptShare > 0 && share(random_) < f.corruptShare) {
         std::uniform_int_distribution<std::size_t> at(0, reply->size() - 1);
@@ -282,21 +316,22 @@ void LineServer::answer(const std::vector<std::uint8_t>& request, Clock::time_po
         (*reply)[at(random_)] ^= static_cast<std::uint8_t>(flip(random_));
     }
     // The master's frame ends after 3.5 silent characters; the reply keeps 3.5 more.
-    const auto turnaround = std::chrono::duration_cast<Clock::duration>(
-        characterTime() * (2 * kSilenceCharacters));
+    const auto turnaround =
+        std::chrono::duration_cast<Clock::duration>(characterTime() * (2 * kSilenceCharacters));
     schedule(std::move(*reply), requestEnd + turnaround + f.delay);
 }
 
 void LineServer::schedule(std::vector<std::uint8_t> reply, Clock::time_point earliest) {
     const Faults& f = line_.faults;
     Clock::time_point t = std::max(earliest, lineFreeAt_);
-    const std::size_t pieces =
-        std::clamp<std::size_t>(static_cast<std::size_t>(std::max(1, f.splitPieces)), 1, reply.size());
+    const std::size_t pieces = std::clamp<std::size_t>(
+        static_cast<std::size_t>(std::max(1, f.splitPieces)), 1, reply.size());
     const std::size_t pieceSize = (reply.size() + pieces - 1) / pieces;
     const bool paced = characterTime() > Clock::duration::zero();
     std::size_t sent = 0;
     for (std::size_t piece = 0; sent < reply.size(); ++piece) {
-        if (piece > 0) t += f.splitGap;
+        if (piece > 0)
+            t += f.splitGap;
         const std::size_t end = std::min(reply.size(), sent + pieceSize);
         if (paced) {
             // One character at a time, each once its ten bits have crossed the line.
@@ -305,15 +340,17 @@ void LineServer::schedule(std::vector<std::uint8_t> reply, Clock::time_point ear
                 outgoing_.push_back({t, {reply[sent]}});
             }
         } else {
-            outgoing_.push_back({t, {reply.begin() + static_cast<std::ptrdiff_t>(sent),
-                                     reply.begin() + static_cast<std::ptrdiff_t>(end)}});
+            outgoing_.push_back({t,
+                                 {reply.begin() + static_cast<std::ptrdiff_t>(sent),
+                                  reply.begin() + static_cast<std::ptrdiff_t>(end)}});
             sent = end;
         }
     }
     const std::uint64_t replies = ++replies_;
     if (f.noiseBytes > 0) {
         std::vector<std::uint8_t> noise(f.noiseBytes);
-        for (auto& b : noise) b = static_cast<std::uint8_t>(random_());
+        for (auto& b : noise)
+            b = static_cast<std::uint8_t>(random_());
         outgoing_.push_back({t, std::move(noise)});
     }
     if (f.hangUpAfter && replies >= *f.hangUpAfter) {
@@ -329,10 +366,12 @@ void LineServer::writeDue() {
         Chunk& chunk = outgoing_.front();
         const ssize_t n =
             chunk.bytes.empty() ? 0 : write(fd_, chunk.bytes.data(), chunk.bytes.size());
-        if (n < 0) return;  // the line is full: poll for room
+        if (n < 0)
+            return;  // the line is full: poll for room
         bytesOut_ += static_cast<std::uint64_t>(n);
         chunk.bytes.erase(chunk.bytes.begin(), chunk.bytes.begin() + n);
-        if (!chunk.bytes.empty()) return;
+        if (!chunk.bytes.empty())
+            return;
         const bool hangUp = chunk.hangUpAfter;
         outgoing_.pop_front();
         if (hangUp) {

@@ -21,14 +21,14 @@ using Clock = std::chrono::steady_clock;
 
 // Faults put on the line on demand, so that the window can be seen coping with them.
 struct Faults {
-    double dropShare = 0;                         // share of replies never sent
-    std::chrono::milliseconds delay{0};           // extra wait before each reply
-    double corruptShare = 0;                      // share of replies with one byte changed
-    int splitPieces = 1;                          // each reply goes out in this many pieces
-    std::chrono::milliseconds splitGap{0};        // with this silence between them
-    std::size_t noiseBytes = 0;                   // random bytes sent after each reply
-    std::optional<std::uint8_t> exception;        // answer each request with this exception
-    std::optional<std::uint64_t> hangUpAfter;     // hang up once this many replies are out
+    double dropShare = 0;                      // share of replies never sent
+    std::chrono::milliseconds delay{0};        // extra wait before each reply
+    double corruptShare = 0;                   // share of replies with one byte changed
+    int splitPieces = 1;                       // each reply goes out in this many pieces
+    std::chrono::milliseconds splitGap{0};     // with this silence between them
+    std::size_t noiseBytes = 0;                // random bytes sent after each reply
+    std::optional<std::uint8_t> exception;     // answer each request with this exception
+    std::optional<std::uint64_t> hangUpAfter;  // hang up once this many replies are out
 };
 
 struct LineConfig {
@@ -54,7 +54,7 @@ struct LineStats {
 // The sensor on a line: a pseudo-terminal whose far end the window opens, or a serial
 // device. Serves requests on a thread of its own until stopped.
 class LineServer {
-public:
+  public:
     LineServer(SensorConfig sensor, LineConfig line);
     ~LineServer();
     LineServer(const LineServer&) = delete;
@@ -81,7 +81,7 @@ public:
 
     LineStats stats() const;
 
-private:
+  private:
     struct Chunk {
         Clock::time_point due;
         std::vector<std::uint8_t> bytes;

@@ -38,7 +38,8 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "pmsim: %s\n", server.error().c_str());
         return 1;
     }
-    std::printf("%s\n", options->link.empty() ? server.devicePath().c_str() : options->link.c_str());
+    std::printf("%s\n",
+                options->link.empty() ? server.devicePath().c_str() : options->link.c_str());
     std::fflush(stdout);
     std::fprintf(stderr, "pmsim: sensor at address %u on %s\n", options->sensor.address,
                  server.devicePath().c_str());
@@ -48,12 +49,15 @@ int main(int argc, char* argv[]) {
     const timespec tick{0, 100'000'000};
     for (;;) {
         const int signal = sigtimedwait(&stopSignals, nullptr, &tick);
-        if (signal == SIGINT || signal == SIGTERM) break;
+        if (signal == SIGINT || signal == SIGTERM)
+            break;
         const std::uint64_t now = server.stats().hangUps;
-        if (now == hangUps) continue;
+        if (now == hangUps)
+            continue;
         hangUps = now;
         std::fprintf(stderr, "pmsim: the line hung up\n");
-        if (!options->replugAfter) continue;
+        if (!options->replugAfter)
+            continue;
         std::this_thread::sleep_for(*options->replugAfter);
         server.stop();
         if (!server.openPseudoTerminal(options->link)) {

@@ -73,9 +73,11 @@ bool ParseValues(const std::string& text, Measurements& out) {
     std::istringstream in(text);
     for (std::size_t i = 0; i < out.size(); ++i) {
         double value = 0;
-        if (!(in >> value) || value < 0 || value > 6553.4) return false;
+        if (!(in >> value) || value < 0 || value > 6553.4)
+            return false;
         out[i] = static_cast<std::uint16_t>(std::lround(value * 10));
-        if (i + 1 < out.size() && in.get() != ',') return false;
+        if (i + 1 < out.size() && in.get() != ',')
+            return false;
     }
     return in.peek() == std::char_traits<char>::eof();
 }
@@ -109,7 +111,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         } else if (name == "--values") {
             Measurements m{};
             ok = value(v) && ParseValues(v, m);
-            if (ok) o.sensor.fixed = m;
+            if (ok)
+                o.sensor.fixed = m;
         } else if (name == "--seed") {
             ok = value(v) && ParseWhole<std::uint32_t>(v, 0, UINT32_MAX, o.sensor.seed);
             o.line.seed = o.sensor.seed;
@@ -126,9 +129,12 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         } else if (name == "--delay" || name == "--gap" || name == "--replug-after") {
             int ms = 0;
             ok = value(v) && ParseWhole<int>(v, 0, 600'000, ms);
-            if (name == "--delay") o.line.faults.delay = std::chrono::milliseconds(ms);
-            if (name == "--gap") o.line.faults.splitGap = std::chrono::milliseconds(ms);
-            if (name == "--replug-after") o.replugAfter = std::chrono::milliseconds(ms);
+            if (name == "--delay")
+                o.line.faults.delay = std::chrono::milliseconds(ms);
+            if (name == "--gap")
+                o.line.faults.splitGap = std::chrono::milliseconds(ms);
+            if (name == "--replug-after")
+                o.replugAfter = std::chrono::milliseconds(ms);
         } else if (name == "--split") {
             ok = value(v) && ParseWhole<int>(v, 1, 256, o.line.faults.splitPieces);
         } else if (name == "--noise") {
@@ -136,17 +142,20 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         } else if (name == "--exception") {
             std::uint8_t code = 0;
             ok = value(v) && ParseWhole<std::uint8_t>(v, 1, 255, code);
-            if (ok) o.line.faults.exception = code;
+            if (ok)
+                o.line.faults.exception = code;
         } else if (name == "--hang-up-after") {
             std::uint64_t n = 0;
             ok = value(v) && ParseWhole<std::uint64_t>(v, 1, UINT64_MAX / 2, n);
-            if (ok) o.line.faults.hangUpAfter = n;
+            if (ok)
+                o.line.faults.hangUpAfter = n;
         } else {
             error = "unknown option " + name + " (see --help)";
             return std::nullopt;
         }
         if (!ok) {
-            if (error.empty()) error = "bad value '" + v + "' for " + name + " (see --help)";
+            if (error.empty())
+                error = "bad value '" + v + "' for " + name + " (see --help)";
             return std::nullopt;
         }
     }

@@ -23,17 +23,20 @@ void RequestFramer::feed(std::span<const std::uint8_t> bytes) {
 }
 
 std::size_t RequestFramer::candidateLength(std::size_t at) const {
-    if (buffer_.size() < at + 2) return 0;
+    if (buffer_.size() < at + 2)
+        return 0;
     const std::uint8_t function = buffer_[at + 1];
     if (function == kWriteMultipleCoils || function == kWriteMultipleRegisters) {
-        if (buffer_.size() <= at + kByteCountIndex) return 0;
+        if (buffer_.size() <= at + kByteCountIndex)
+            return 0;
         return kMultipleWriteOverhead + buffer_[at + kByteCountIndex];
     }
     return kFixedRequestLength;
 }
 
 bool RequestFramer::completeFrameAt(std::size_t at, std::size_t length) const {
-    if (buffer_.size() < at + length) return false;
+    if (buffer_.size() < at + length)
+        return false;
     std::uint16_t crc = 0xFFFF;
     std::array<std::uint8_t, 1> one{};
     for (std::size_t i = at; i < at + length - 2; ++i) {
@@ -53,10 +56,12 @@ std::optional<std::vector<std::uint8_t>> RequestFramer::next() {
     for (std::size_t at = 0; at < buffer_.size(); ++at) {
         const std::size_t length = candidateLength(at);
         if (length == 0 || buffer_.size() < at + length) {
-            if (!firstUndecided) firstUndecided = at;
+            if (!firstUndecided)
+                firstUndecided = at;
             continue;
         }
-        if (!completeFrameAt(at, length)) continue;
+        if (!completeFrameAt(at, length))
+            continue;
         drop(at);
         std::vector<std::uint8_t> frame(buffer_.begin(),
                                         buffer_.begin() + static_cast<std::ptrdiff_t>(length));
@@ -65,7 +70,8 @@ std::optional<std::vector<std::uint8_t>> RequestFramer::next() {
     }
     // Nothing before the first undecided position can start a frame any more.
     drop(firstUndecided.value_or(buffer_.size()));
-    if (buffer_.size() > kMaxBuffered) drop(buffer_.size() - kMaxBuffered);
+    if (buffer_.size() > kMaxBuffered)
+        drop(buffer_.size() - kMaxBuffered);
     return std::nullopt;
 }
 

@@ -14,7 +14,7 @@ namespace pmsim {
 // starts wins; bytes before it are skipped. A position whose frame is not complete yet does
 // not hold back a good frame found after it.
 class RequestFramer {
-public:
+  public:
     void feed(std::span<const std::uint8_t> bytes);
     // The next complete frame with a good CRC, or nothing until more bytes come.
     std::optional<std::vector<std::uint8_t>> next();
@@ -22,7 +22,7 @@ public:
     std::size_t buffered() const { return buffer_.size(); }
     std::uint64_t skippedBytes() const { return skipped_; }
 
-private:
+  private:
     // The frame length a request starting at `at` would have, or 0 while the bytes that
     // decide it have not arrived.
     std::size_t candidateLength(std::size_t at) const;

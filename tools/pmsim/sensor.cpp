@@ -18,10 +18,10 @@ struct Band {
     std::uint16_t low, high, start, step;
 };
 constexpr std::array<Band, kMeasurementRegisters> kBands = {{
-    {50, 800, 123, 6},     // PM2.5 5 .. 80 ug/m3
-    {100, 1500, 200, 8},   // PM10 10 .. 150 ug/m3
-    {150, 320, 270, 2},    // 15 .. 32 C
-    {200, 850, 600, 5},    // 20 .. 85 %RH
+    {50, 800, 123, 6},    // PM2.5 5 .. 80 ug/m3
+    {100, 1500, 200, 8},  // PM10 10 .. 150 ug/m3
+    {150, 320, 270, 2},   // 15 .. 32 C
+    {200, 850, 600, 5},   // 20 .. 85 %RH
 }};
 
 std::uint16_t Word(std::span<const std::uint8_t> frame, std::size_t at) {
@@ -54,8 +54,10 @@ Sensor::Sensor(SensorConfig config)
       fixed_(config.fixed.has_value()),
       echoAddressChange_(config.echoAddressChange),
       random_(config.seed) {
-    for (std::size_t i = 0; i < kMeasurementRegisters; ++i) values_[i] = kBands[i].start;
-    if (config.fixed) values_ = *config.fixed;
+    for (std::size_t i = 0; i < kMeasurementRegisters; ++i)
+        values_[i] = kBands[i].start;
+    if (config.fixed)
+        values_ = *config.fixed;
 }
 
 void Sensor::setMeasurements(const Measurements& values) {
@@ -64,7 +66,8 @@ void Sensor::setMeasurements(const Measurements& values) {
 }
 
 void Sensor::walk() {
-    if (fixed_) return;
+    if (fixed_)
+        return;
     for (std::size_t i = 0; i < kMeasurementRegisters; ++i) {
         const Band& band = kBands[i];
         std::uniform_int_distribution<int> step(-band.step, band.step);
@@ -74,27 +77,33 @@ void Sensor::walk() {
 }
 
 std::optional<std::uint16_t> Sensor::readRegister(std::uint16_t reg) const {
-    if (reg < kMeasurementRegisters) return values_[reg];
-    if (reg == modbus::kAddressRegister) return address_;
+    if (reg < kMeasurementRegisters)
+        return values_[reg];
+    if (reg == modbus::kAddressRegister)
+        return address_;
     return std::nullopt;
 }
 
 std::optional<std::vector<std::uint8_t>> Sensor::answer(std::span<const std::uint8_t> request) {
-    if (request.size() < 4) return std::nullopt;
+    if (request.size() < 4)
+        return std::nullopt;
     const std::uint8_t to = request[0];
     const std::uint8_t function = request[1];
     // Every sensor answers a read sent to the address-read address, from its own address,
     // with its address in each register read.
     const bool addressRead = to == modbus::kReadAddressDevice && to != address_ &&
                              function == modbus::kReadHoldingRegisters;
-    if (to == kBroadcast || (to != address_ && !addressRead)) return std::nullopt;
+    if (to == kBroadcast || (to != address_ && !addressRead))
+        return std::nullopt;
 
     switch (function) {
         case modbus::kReadHoldingRegisters:
-            if (request.size() != 8) break;
+            if (request.size() != 8)
+                break;
             return answerRead(request, address_, addressRead);
         case modbus::kWriteSingleRegister:
-            if (request.size() != 8) break;
+            if (request.size() != 8)
+                break;
             return answerWrite(request);
         default:
             break;
@@ -114,11 +123,13 @@ std::vector<std::uint8_t> Sensor::answerRead(std::span<const std::uint8_t> reque
         const std::optional<std::uint16_t> value =
             addressView ? std::optional<std::uint16_t>(address_)
                         : readRegister(static_cast<std::uint16_t>(reg));
-        if (!value) return ExceptionReply(replyAddress, request[1], Exception::IllegalDataAddress);
+        if (!value)
+            return ExceptionReply(replyAddress, request[1], Exception::IllegalDataAddress);
         PutWord(reply, *value);
     }
     AppendCrc(reply);
-    if (!addressView) walk();
+    if (!addressView)
+        walk();
     return reply;
 }
 
@@ -135,7 +146,8 @@ std::vector<std::uint8_t> Sensor::answerWrite(std::span<const std::uint8_t> requ
     }
     const std::uint8_t answeringAddress = address_;
     address_ = static_cast<std::uint8_t>(value);
-    if (echoAddressChange_) return {request.begin(), request.end()};
+    if (echoAddressChange_)
+        return {request.begin(), request.end()};
     std::vector<std::uint8_t> reply{answeringAddress, request[1], 1, address_};
     AppendCrc(reply);
     return reply;

@@ -34,7 +34,7 @@ struct SensorConfig {
 };
 
 class Sensor {
-public:
+  public:
     explicit Sensor(SensorConfig config = {});
 
     // The reply to one request frame whose CRC has been checked, or nothing when the
@@ -47,7 +47,7 @@ public:
     // Fixes the values from now on.
     void setMeasurements(const Measurements& values);
 
-private:
+  private:
     std::optional<std::uint16_t> readRegister(std::uint16_t reg) const;
     std::vector<std::uint8_t> answerRead(std::span<const std::uint8_t> request,
                                          std::uint8_t replyAddress, bool addressView);

@@ -48,7 +48,8 @@ int main(int argc, char* argv[]) {
     }
     app::MainWindow window;
     window.show();
-    if (measured) MeasureOnce(window);
+    if (measured)
+        MeasureOnce(window);
     QApplication::processEvents();
     if (!window.grab().save(QString::fromLocal8Bit(file))) {
         std::fprintf(stderr, "window_shot: cannot write %s\n", file);
