@@ -55,6 +55,11 @@ struct Run {
     }
 };
 
+void ExpectResponsive(const EventLoopProbe& probe) {
+    qInfo("event loop late by at most %lld ms", probe.worstLateMs);
+    QVERIFY2(probe.worstLateMs <= 50, qPrintable(QString("late by %1 ms").arg(probe.worstLateMs)));
+}
+
 void ExpectIdle() {
     const double share = CpuShareDuring([] { QTest::qWait(5000); });
     QVERIFY2(share < 0.02, qPrintable(QString("CPU share when idle: %1").arg(share)));
@@ -111,8 +116,7 @@ class FaultTest : public QObject {
         Run run{f};
         EventLoopProbe probe;
         run.poll(period, 1500ms);
-        QVERIFY2(probe.worstLateMs <= 50,
-                 qPrintable(QString("late by %1 ms").arg(probe.worstLateMs)));
+        ExpectResponsive(probe);
 
         const pmsim::LineStats seen = f.server.stats();
         QCOMPARE(run.requests(), int(seen.requests));
@@ -144,8 +148,7 @@ class FaultTest : public QObject {
         QTest::qWait(1500);
         f.click("cmdStopOnce");
         QTest::qWait(300);
-        QVERIFY2(probe.worstLateMs <= 50,
-                 qPrintable(QString("late by %1 ms").arg(probe.worstLateMs)));
+        ExpectResponsive(probe);
         // Once the noise has passed, measuring goes on and shows the sensor's values again.
         QCOMPARE(run.values(), kTrueTexts);
         QVERIFY(f.messages.shown.empty());
@@ -169,8 +172,7 @@ class FaultTest : public QObject {
         QCOMPARE(f.messages.texts(), QStringList{"打开串口出错，请确定串口是否已被占用"});
         QVERIFY(run.events() >= eventsBefore + 1);  // the hang-up itself is one event
         QVERIFY(run.events() <= eventsBefore + 2);  // and at most one reply was in flight
-        QVERIFY2(probe.worstLateMs <= 50,
-                 qPrintable(QString("late by %1 ms").arg(probe.worstLateMs)));
+        ExpectResponsive(probe);
         const double share = CpuShareDuring([] { QTest::qWait(2000); });  // still polling
         QVERIFY2(share < 0.02, qPrintable(QString("CPU share after the hang-up: %1").arg(share)));
 

@@ -66,7 +66,7 @@ std::string Errno(const std::string& what) {
 }  // namespace
 
 LineServer::LineServer(SensorConfig sensor, LineConfig line)
-    : sensorConfig_(sensor), line_(line), sensor_(sensor), random_(line.seed) {
+    : line_(line), sensor_(sensor), random_(line.seed) {
     if (pipe2(wakePipe_, O_NONBLOCK | O_CLOEXEC) != 0)
         error_ = Errno("pipe");
 }

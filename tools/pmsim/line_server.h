@@ -97,7 +97,6 @@ class LineServer {
     void wake();
     Clock::duration characterTime() const;
 
-    SensorConfig sensorConfig_;
     LineConfig line_;
     mutable std::mutex mutex_;  // sensor_, faults, pending noise and hang-up, error_
     Sensor sensor_;
