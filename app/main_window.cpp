@@ -6,6 +6,7 @@
 
 #include "address/address_tool.h"
 #include "app/app_icon.h"
+#include "app/caret_blink_timeout.h"
 #include "app/modal_messages.h"
 #include "app/status_picture.h"
 #include "measure/measurement.h"
@@ -22,6 +23,7 @@ const QColor kWindowGrey(224, 224, 224);
 // Start-up looks for its entries among the first 24 positions of a list.
 constexpr int kSearchedEntries = 24;
 const QStringList kBaudRates = {"2400", "4800", "9600", "19200"};
+constexpr std::chrono::seconds kCaretBlinkTimeout{10};
 
 // Selects the first entry whose text is exactly text and runs the list's selection handler,
 // as a selection made by the program does.
@@ -86,6 +88,7 @@ MainWindow::MainWindow(serial::MessageSink* messages, QWidget* parent)
     Form_Load();
     placeOnScreen();
     ui_->txtFunID->setFocus();
+    caretBlink_ = std::make_unique<CaretBlinkTimeout>(kCaretBlinkTimeout);
 }
 
 MainWindow::~MainWindow() = default;

@@ -27,6 +27,7 @@ class AddressTool;
 
 namespace app {
 
+class CaretBlinkTimeout;
 class StatusPicture;
 
 // frmMain: the tool's one window. It owns the shared state, the serial control and the
@@ -64,6 +65,7 @@ class MainWindow : public QWidget {
     std::unique_ptr<measure::ReceiveHandler> receive_;
     std::unique_ptr<measure::Polling> polling_;
     std::unique_ptr<address::AddressTool> address_;
+    std::unique_ptr<CaretBlinkTimeout> caretBlink_;
 };
 
 }  // namespace app

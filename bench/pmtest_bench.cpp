@@ -93,10 +93,7 @@ pid_t Spawn(const std::vector<std::string>& args, const char* out = nullptr) {
 // The simulated sensor as a process of its own, so that its CPU is not counted here.
 struct SimProcess {
     SimProcess(const std::string& pmsim, const std::string& link) {
-        std::vector<std::string> args = {pmsim, "--link", link, "--values", "12.3,20,27,60"};
-        if (getenv("BENCH_INSTANT"))
-            args.push_back("--instant");
-        pid = Spawn(args);
+        pid = Spawn({pmsim, "--link", link, "--values", "12.3,20,27,60"});
         for (int i = 0; i < 100 && access(link.c_str(), F_OK) != 0; ++i)
             std::this_thread::sleep_for(20ms);
     }

@@ -3,7 +3,9 @@
 #include <QGroupBox>
 #include <QTest>
 
+#include <QStyleHints>
 #include "app/app_icon.h"
+#include "app/caret_blink_timeout.h"
 #include "measure/poll_timer.h"
 #include "support/window_fixture.h"
 
@@ -174,6 +176,23 @@ class WindowTest : public QObject {
         QCOMPARE(icon.size(), QSize(32, 32));
         QCOMPARE(icon.format(), QImage::Format_Indexed8);
         QVERIFY(icon.colorCount() <= 256);
+    }
+
+    void caretStopsBlinkingWhenLeftAloneAndInputBringsItBack() {
+        const int flash = QGuiApplication::styleHints()->cursorFlashTime();
+        QVERIFY(flash > 0);
+        {
+            app::CaretBlinkTimeout caret(std::chrono::milliseconds(100));
+            QLineEdit box;
+            box.show();
+            QTRY_VERIFY(!caret.blinking());
+            QCOMPARE(QGuiApplication::styleHints()->cursorFlashTime(), 0);
+            QTest::keyClick(&box, Qt::Key_A);
+            QVERIFY(caret.blinking());
+            QCOMPARE(QGuiApplication::styleHints()->cursorFlashTime(), flash);
+            QTRY_VERIFY(!caret.blinking());
+        }
+        QCOMPARE(QGuiApplication::styleHints()->cursorFlashTime(), flash);
     }
 
     void resizingMovesNothing() {
