@@ -297,6 +297,15 @@ TEST(LineServer, EachFault) {
         EXPECT_EQ(line.window->receive(), kWorkedReply);
         EXPECT_TRUE(line.window->hungUp);
         EXPECT_EQ(line.server.stats().hangUps, 1u);
+        // Plugged in again: as many replies again before the next hang-up.
+        line.server.stop();
+        ASSERT_TRUE(line.server.openPseudoTerminal());
+        line.server.start();
+        Window again(line.server.devicePath());
+        again.send(request);
+        EXPECT_EQ(again.receive(), kWorkedReply);
+        EXPECT_TRUE(again.hungUp);
+        EXPECT_EQ(line.server.stats().hangUps, 2u);
     }
 }
 

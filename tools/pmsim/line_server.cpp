@@ -109,6 +109,7 @@ bool LineServer::openPseudoTerminal(const std::string& link) {
     SetNonBlocking(master);
     fd_ = master;
     slaveFd_ = slave;
+    repliesOnLine_ = 0;
     devicePath_ = name;
     if (!link.empty()) {
         std::error_code ec;
@@ -135,6 +136,7 @@ bool LineServer::openDevice(const std::string& path) {
     SetNonBlocking(fd);
     fd_ = fd;
     devicePath_ = path;
+    repliesOnLine_ = 0;
     return true;
 }
 
@@ -346,14 +348,15 @@ void LineServer::schedule(std::vector<std::uint8_t> reply, Clock::time_point ear
             sent = end;
         }
     }
-    const std::uint64_t replies = ++replies_;
+    ++replies_;
+    const std::uint64_t onThisLine = ++repliesOnLine_;
     if (f.noiseBytes > 0) {
         std::vector<std::uint8_t> noise(f.noiseBytes);
         for (auto& b : noise)
             b = static_cast<std::uint8_t>(random_());
         outgoing_.push_back({t, std::move(noise)});
     }
-    if (f.hangUpAfter && replies >= *f.hangUpAfter) {
+    if (f.hangUpAfter && onThisLine == *f.hangUpAfter) {
         // A moment after the last byte, so that the far end has read the reply: a hang-up
         // discards what its line still holds.
         outgoing_.push_back({t + kHangUpGrace, {}, true});

@@ -107,6 +107,9 @@ class LineServer {
     Clock::time_point burstStart_{};
     Clock::time_point lastByte_{};
     std::uint64_t burstBytes_ = 0;
+    // Replies since this line was opened: a hang-up fault counts them, so that a device
+    // plugged in again hangs up after as many replies again.
+    std::uint64_t repliesOnLine_ = 0;
 
     int fd_ = -1;
     int slaveFd_ = -1;  // held open so that the line stays up while the window is away
