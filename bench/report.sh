@@ -32,6 +32,7 @@ repeat libmodbus "$runs" "$bin/pmtest_bench" libmodbus 10000
 repeat wire "$runs" "$bin/pmtest_bench" wire 50
 repeat startup "$runs" "$bin/pmtest_bench" startup "$bin/startup_probe_pmtest" 20
 repeat startup_bare "$runs" "$bin/pmtest_bench" startup "$bin/startup_probe_bare" 20
+repeat startup_label "$runs" "$bin/pmtest_bench" startup "$bin/startup_probe_label" 20
 repeat cost "$cost_runs" "$bin/pmtest_bench" cost "$bin/pmsim" "$cost_seconds"
 repeat mbpoll "$cost_runs" "$bin/pmtest_bench" mbpoll "$bin/pmsim" 20
 
@@ -44,6 +45,7 @@ wiremin=$(median wire_min_ms wire)
 wire_ideal=$(awk 'BEGIN { printf "%.2f", (9 + 3.5 + 3.5 + 13) * 10 / 9600 * 1000 }')
 up=$(median startup_ms startup)
 bare=$(median startup_ms startup_bare)
+label=$(median startup_ms startup_label)
 poll=$(median polling_cpu_percent cost)
 idle=$(median idle_cpu_percent cost)
 rss=$(median peak_rss_mib cost)
@@ -70,6 +72,7 @@ mem=$(awk '/MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo)
     echo "| CPU with the window idle, ${cost_seconds} s | $idle % of a core | | | < 0.05 % | $(verdict "$(awk -v a="$idle" 'BEGIN{print a<0.05}')") |"
     echo "| peak resident memory | $rss MiB | | | < 60 MiB | $(verdict "$(awk -v a="$rss" 'BEGIN{print a<60}')") |"
     echo "| start-up, exec to the window painted | $up ms | bare Qt window $bare ms | $(ratio "$up" "$bare") | ≤ 1.2 | $(verdict "$(awk -v a="$up" -v b="$bare" 'BEGIN{print a<=1.2*b}')") |"
+    echo "| start-up, for comparison | | bare Qt window with one label of Chinese text $label ms | $(ratio "$up" "$label") | | |"
     echo
     echo "How each is measured: \`bench/pmtest_bench.cpp\` (the modes are listed at its top) and"
     echo "\`bench/startup_probe.cpp\`. The round trip starts before the click on 单次 and ends when"
