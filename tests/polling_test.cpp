@@ -91,9 +91,10 @@ class PollingTest : public QObject {
         QVERIFY(f.messages.shown.empty());
     }
 
+    // These two follow the counts tick by tick: the period is long beside QTRY's 50 ms steps.
     void requestCountWrapsPast65535() {
         WindowFixture f;
-        f.setText("txtTimerSet", "50");
+        f.setText("txtTimerSet", "300");
         f.click("cmdOneM");
         f.get<QLabel>("lblCounter")->setText("65536");
         QTRY_COMPARE(f.text("lblCounter"), QString("1"));
@@ -104,19 +105,15 @@ class PollingTest : public QObject {
 
     void requestsWaitWhileEventsRunAhead() {
         WindowFixture f;
-        f.setText("txtTimerSet", "50");
-        f.click("cmdOneM");
-        f.com1.read(9);
-        f.click("cmdStopOnce");
-        f.get<QLabel>("lblErrCounter")->setText("4");
-        f.get<QLabel>("lblCounter")->setText("1");
-        f.com1.drain();
-        f.click("cmdOneM");  // restarts both counts at 1 and 1
-        f.get<QLabel>("lblErrCounter")->setText("4");
-        // Ticks 2 and 3 only count; the tick that brings the count to 4 sends.
+        f.setText("txtTimerSet", "300");
+        f.click("cmdOneM");                            // both counts at 1
+        f.get<QLabel>("lblErrCounter")->setText("4");  // as if three more events had come
+        QTRY_COMPARE(f.text("lblCounter"), QString("3"));
+        QVERIFY(f.com1.drain(10ms).isEmpty());  // ticks 2 and 3 only count
         QTRY_COMPARE(f.text("lblCounter"), QString("4"));
         f.click("cmdStopOnce");
-        QCOMPARE(f.com1.drain().size(), 9);
+        QCOMPARE(f.com1.read(9).size(), 9);  // the tick that brings the count to 4 sends
+        QVERIFY(f.com1.drain().isEmpty());
     }
 
     void closedPortAtTheFirstTickIsReportedOnce() {
