@@ -106,11 +106,7 @@ bool LineServer::openPseudoTerminal(const std::string& link) {
             close(slave);
         return false;
     }
-    SetNonBlocking(master);
-    fd_ = master;
-    slaveFd_ = slave;
-    repliesOnLine_ = 0;
-    devicePath_ = name;
+    adoptLine(master, slave, name);
     if (!link.empty()) {
         std::error_code ec;
         std::filesystem::remove(link, ec);
@@ -133,11 +129,18 @@ bool LineServer::openDevice(const std::string& path) {
             close(fd);
         return false;
     }
+    adoptLine(fd, -1, path);
+    return true;
+}
+
+// A line replaces the one before it; its faults count its own replies from zero.
+void LineServer::adoptLine(int fd, int slaveFd, std::string path) {
+    closeLine();
     SetNonBlocking(fd);
     fd_ = fd;
-    devicePath_ = path;
+    slaveFd_ = slaveFd;
+    devicePath_ = std::move(path);
     repliesOnLine_ = 0;
-    return true;
 }
 
 std::string LineServer::devicePath() const {

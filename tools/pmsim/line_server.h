@@ -93,6 +93,7 @@ class LineServer {
     void answer(const std::vector<std::uint8_t>& request, Clock::time_point requestEnd);
     void schedule(std::vector<std::uint8_t> reply, Clock::time_point earliest);
     void writeDue();
+    void adoptLine(int fd, int slaveFd, std::string path);
     void closeLine();
     void wake();
     Clock::duration characterTime() const;
