@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QFile>
+#include <QString>
+
+#include "record/exchange.h"
+
+namespace record {
+
+// The CSV record of exchanges: UTF-8 with a byte-order mark at the start of a new file, one
+// header row, one row per exchange, appended and flushed row by row so that a crash loses at
+// most the row being written.
+class CsvRecord {
+  public:
+    // time,port,baud,address,function,request,reply,verdict,latency_ms,pm25,pm10,temperature,humidity,detail
+    static QString header();
+    // One row, without its line end; fields quoted where CSV needs it.
+    static QString row(const Exchange& exchange);
+
+    // Opens for appending. A new or empty file gets the byte-order mark and the header; an
+    // existing file with the same header is appended to; a file with another header is
+    // refused and left untouched.
+    bool open(const QString& path);
+    void close();
+    bool isOpen() const;
+    // Writes one row and flushes it to the file. False when the write failed.
+    bool append(const Exchange& exchange);
+
+    QString path() const;
+    qint64 rowsWritten() const;
+    // Why the last open or append failed, in Chinese, with the path.
+    QString errorString() const;
+};
+
+}  // namespace record

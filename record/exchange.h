@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "modbus/exchange_judge.h"
+#include "modbus/reply_decoder.h"
+
+namespace record {
+
+// A row of the record: one exchange from request to verdict, or an event of the line.
+enum class EntryKind { Exchange, HangUp, Reconnected };
+
+struct Exchange {
+    EntryKind kind = EntryKind::Exchange;
+    // When the request was written (or the line event happened), in UTC.
+    QDateTime time;
+    QString port;  // the device path
+    int baud = 0;
+    modbus::ReplyKind awaited = modbus::ReplyKind::None;
+    std::vector<std::uint8_t> request;
+    // Every byte received for this request by its deadline.
+    std::vector<std::uint8_t> reply;
+    modbus::Judgement judgement;
+    // From the request written to the reply complete; empty when no reply completed.
+    std::optional<double> latencyMs;
+    // True when the deadline (the next request or the timeout) ended the exchange rather
+    // than a complete reply.
+    bool endedAtDeadline = false;
+    // The text of a line event.
+    QString eventText;
+
+    // The verdict key, or "hang-up" / "reconnected" for a line event.
+    QString key() const;
+    // The verdict's text, or the line event's.
+    QString detail() const;
+    int address() const;   // the request's device address, -1 without a request
+    int function() const;  // the request's function code, -1 without a request
+    // A quantity's value in its unit (tenths / 10), when the exchange decoded it.
+    std::optional<double> value(modbus::Quantity quantity) const;
+};
+
+}  // namespace record

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "record/exchange.h"
+
+namespace serial {
+class SerialPort;
+}
+
+namespace record {
+
+// Follows each exchange from the request written to its verdict. The deadline of a request
+// is the next request or the timeout after it was written, whichever comes first; the
+// latency runs from the request written to the reply complete. Every exchange ends in
+// exactly one finished() signal: the record, the statistics and the monitor all listen there.
+class ExchangeTracker : public QObject {
+    Q_OBJECT
+
+  public:
+    explicit ExchangeTracker(serial::SerialPort& port, QObject* parent = nullptr);
+
+    // The deadline after a request; 1000 ms unless set.
+    void setTimeoutMs(int ms);
+    int timeoutMs() const;
+
+    // Ends the open exchange, if any, with the bytes it has and those still buffered in the
+    // port (the next request is its deadline). Senders call it before they empty the buffer.
+    void endOpen();
+    // A request was written (or refused by a closed port: it is judged all the same).
+    void begin(std::span<const std::uint8_t> request, modbus::ReplyKind awaited);
+    // Bytes the receive handler took from the port. Returns the judgement of everything
+    // received for the open exchange; once it is complete the exchange finishes at once.
+    // Without an open exchange the bytes are judged against no request.
+    modbus::Judgement received(std::span<const std::uint8_t> bytes);
+    // A hang-up or a reconnection, recorded between the exchanges.
+    void lineEvent(EntryKind kind, const QString& text);
+
+    bool exchangeOpen() const;
+    // The exchange in progress (or the last one when none is open).
+    const Exchange& current() const;
+
+  signals:
+    void finished(const record::Exchange& exchange);
+
+  private:
+    void deadlinePassed();
+    void finish(bool atDeadline);
+
+    serial::SerialPort& port_;
+    QTimer deadline_;
+    QElapsedTimer sinceRequest_;
+    Exchange current_;
+    bool open_ = false;
+};
+
+}  // namespace record
