@@ -1,9 +1,10 @@
 #include "address/address_tool.h"
 
+#include "form/field_numbers.h"
+#include "form/request_steps.h"
+#include "form/text_box.h"
 #include "modbus/field_number.h"
 #include "modbus/request_frames.h"
-#include "serial/request_line.h"
-#include "serial/text_box.h"
 
 namespace address {
 namespace {
@@ -11,8 +12,9 @@ namespace {
 const char kWrongAddress[] = "请指定正确的设备地址，正确值范围为1-250";
 constexpr double kMaxNewAddress = 250;
 
+// An address box's number, its fraction dropped.
 std::optional<double> AddressIn(const QLineEdit& box) {
-    const std::optional<double> value = modbus::ParseNumber(box.text().toStdString());
+    const std::optional<double> value = form::NumberIn(box);
     if (!value)
         return std::nullopt;
     return modbus::IntegerPart(*value);
@@ -20,20 +22,20 @@ std::optional<double> AddressIn(const QLineEdit& box) {
 
 }  // namespace
 
-AddressTool::AddressTool(serial::SerialPort& MSComm1, serial::LinkState& state,
-                         AddressControls controls, serial::StatusIndicator& status,
-                         serial::MessageSink& messages)
+AddressTool::AddressTool(serial::SerialPort& MSComm1, form::FormState& state,
+                         AddressControls controls, form::StatusIndicator& status,
+                         form::MessageBoxes& messages)
     : MSComm1_(MSComm1), state_(state), c_(controls), status_(status), messages_(messages) {}
 
 void AddressTool::cmdReadAddClick() {
     state_.ReplyKind = modbus::ReplyKind::AddressRead;
-    serial::SetBoxText(*c_.txtState, {});
+    form::SetBoxText(*c_.txtState, {});
     state_.SendText.clear();
-    serial::PrepareForRequest(MSComm1_);
+    form::PrepareForRequest(MSComm1_);
     const modbus::AddressFrame frame = modbus::BuildAddressReadFrame();
-    serial::RecordCrc(state_, frame);
+    form::RecordCrc(state_, frame);
     MSComm1_.setRThreshold(modbus::kAddressReadThreshold);
-    serial::ShowSentFrame(state_, *c_.txtCommand, frame);
+    form::ShowSentFrame(state_, *c_.txtCommand, frame);
     send(frame);
 }
 
@@ -67,22 +69,22 @@ void AddressTool::cmdChangeIDClick() {
     }
 
     state_.ReplyKind = modbus::ReplyKind::AddressChange;
-    serial::SetBoxText(*c_.txtState, {});
-    serial::PrepareForRequest(MSComm1_);
+    form::SetBoxText(*c_.txtState, {});
+    form::PrepareForRequest(MSComm1_);
     const modbus::AddressFrame frame = modbus::BuildAddressChangeFrame(*currentByte, *nextByte);
-    serial::RecordCrc(state_, frame);
+    form::RecordCrc(state_, frame);
     state_.ReplyLength = modbus::kAddressChangeReplyLength;
     MSComm1_.setRThreshold(state_.ReplyLength);
-    serial::ShowSentFrame(state_, *c_.txtCommand, frame);
+    form::ShowSentFrame(state_, *c_.txtCommand, frame);
     send(frame);
 }
 
 void AddressTool::send(std::span<const std::uint8_t> frame) {
     if (!MSComm1_.PortOpen()) {
-        status_.bringToFront(serial::StatusImage::imgNotConnected);
+        status_.bringToFront(form::StatusImage::imgNotConnected);
         return;
     }
-    status_.bringToFront(serial::StatusImage::imgConnected);
+    status_.bringToFront(form::StatusImage::imgConnected);
     MSComm1_.Output(frame);
 }
 

@@ -4,9 +4,9 @@
 #include <QPlainTextEdit>
 #include <array>
 
-#include "serial/link_state.h"
+#include "form/form_state.h"
+#include "form/window_seams.h"
 #include "serial/serial_port.h"
-#include "serial/window_seams.h"
 
 namespace address {
 
@@ -19,8 +19,8 @@ struct AddressControls {
 // "读地址" and "执行". Neither counts a request nor touches polling.
 class AddressTool {
   public:
-    AddressTool(serial::SerialPort& MSComm1, serial::LinkState& state, AddressControls controls,
-                serial::StatusIndicator& status, serial::MessageSink& messages);
+    AddressTool(serial::SerialPort& MSComm1, form::FormState& state, AddressControls controls,
+                form::StatusIndicator& status, form::MessageBoxes& messages);
 
     // Reads the address of whichever sensor is on the line.
     void cmdReadAddClick();
@@ -31,10 +31,10 @@ class AddressTool {
     void send(std::span<const std::uint8_t> frame);
 
     serial::SerialPort& MSComm1_;
-    serial::LinkState& state_;
+    form::FormState& state_;
     AddressControls c_;
-    serial::StatusIndicator& status_;
-    serial::MessageSink& messages_;
+    form::StatusIndicator& status_;
+    form::MessageBoxes& messages_;
 };
 
 }  // namespace address

@@ -9,11 +9,11 @@
 #include "app/caret_blink_timeout.h"
 #include "app/modal_messages.h"
 #include "app/status_picture.h"
+#include "form/receive_handler.h"
 #include "measure/measurement.h"
 #include "measure/polling.h"
-#include "measure/receive_handler.h"
+#include "port/port_handlers.h"
 #include "serial/port_directory.h"
-#include "serial/port_handlers.h"
 #include "ui_main_window.h"
 
 namespace app {
@@ -41,7 +41,7 @@ void SelectEntry(QComboBox& combo, const QString& text, Handler handler) {
 
 }  // namespace
 
-MainWindow::MainWindow(serial::MessageSink* messages, QWidget* parent)
+MainWindow::MainWindow(form::MessageBoxes* messages, QWidget* parent)
     : QWidget(parent), ui_(std::make_unique<Ui::frmMain>()) {
     ui_->setupUi(this);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -59,19 +59,18 @@ MainWindow::MainWindow(serial::MessageSink* messages, QWidget* parent)
 
     const std::array<QLineEdit*, 4> txtValue = {ui_->txtValue_0, ui_->txtValue_1, ui_->txtValue_2,
                                                 ui_->txtValue_3};
-    ports_ = std::make_unique<serial::PortHandlers>(MSComm1_, state_,
-                                                    serial::PortControls{ui_->Combo1, ui_->Combo2},
-                                                    *ui_->Picture2, *messages_);
+    ports_ = std::make_unique<port::PortHandlers>(
+        MSComm1_, state_, port::PortControls{ui_->Combo1, ui_->Combo2}, *ui_->Picture2, *messages_);
     measurement_ = std::make_unique<measure::Measurement>(
         MSComm1_, state_,
         measure::MeasurementControls{ui_->txtStationID, ui_->txtFunID, ui_->txtStartID,
                                      ui_->txtDataLength, ui_->txtState, ui_->txtCommand,
                                      ui_->lblCounter, ui_->lblErrCounter},
         *ui_->Picture2, *messages_);
-    receive_ = std::make_unique<measure::ReceiveHandler>(
+    receive_ = std::make_unique<form::ReceiveHandler>(
         MSComm1_, state_,
-        measure::ReceiveControls{ui_->lblErrCounter, ui_->txtState, txtValue, ui_->txtStartID,
-                                 ui_->txtSetID_0, ui_->txtStationID},
+        form::ReceiveControls{ui_->lblErrCounter, ui_->txtState, txtValue, ui_->txtStartID,
+                              ui_->txtSetID_0, ui_->txtStationID},
         *ui_->Picture2);
     polling_ = std::make_unique<measure::Polling>(
         *measurement_, state_,

@@ -4,22 +4,24 @@
 #include <array>
 #include <memory>
 
-#include "serial/link_state.h"
+#include "form/form_state.h"
+#include "form/window_seams.h"
 #include "serial/serial_port.h"
-#include "serial/window_seams.h"
 
 namespace Ui {
 class frmMain;
 }
 
-namespace serial {
+namespace port {
 class PortHandlers;
+}
+namespace form {
+class ReceiveHandler;
 }
 namespace measure {
 class Measurement;
 class Polling;
 class PollTimer;
-class ReceiveHandler;
 }  // namespace measure
 namespace address {
 class AddressTool;
@@ -37,10 +39,10 @@ class MainWindow : public QWidget {
 
   public:
     // Message boxes go to messages when given (tests read them there), else to modal boxes.
-    explicit MainWindow(serial::MessageSink* messages = nullptr, QWidget* parent = nullptr);
+    explicit MainWindow(form::MessageBoxes* messages = nullptr, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    const serial::LinkState& state() const { return state_; }
+    const form::FormState& state() const { return state_; }
     serial::SerialPort& MSComm1() { return MSComm1_; }
     const StatusPicture& statusIndicator() const;
     measure::PollTimer& Timer2();
@@ -56,13 +58,13 @@ class MainWindow : public QWidget {
     void connectHandlers();
 
     std::unique_ptr<Ui::frmMain> ui_;
-    serial::LinkState state_;
+    form::FormState state_;
     serial::SerialPort MSComm1_;
-    std::unique_ptr<serial::MessageSink> ownMessages_;
-    serial::MessageSink* messages_;
-    std::unique_ptr<serial::PortHandlers> ports_;
+    std::unique_ptr<form::MessageBoxes> ownMessages_;
+    form::MessageBoxes* messages_;
+    std::unique_ptr<port::PortHandlers> ports_;
     std::unique_ptr<measure::Measurement> measurement_;
-    std::unique_ptr<measure::ReceiveHandler> receive_;
+    std::unique_ptr<form::ReceiveHandler> receive_;
     std::unique_ptr<measure::Polling> polling_;
     std::unique_ptr<address::AddressTool> address_;
     std::unique_ptr<CaretBlinkTimeout> caretBlink_;

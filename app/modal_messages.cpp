@@ -7,7 +7,7 @@ namespace app {
 ModalMessages::ModalMessages(QWidget& parent, QString applicationTitle)
     : parent_(parent), applicationTitle_(std::move(applicationTitle)) {}
 
-void ModalMessages::show(const serial::Message& message) {
+void ModalMessages::show(const form::Message& message) {
     QMessageBox box(message.warning ? QMessageBox::Warning : QMessageBox::NoIcon,
                     message.title.isEmpty() ? applicationTitle_ : message.title, message.text,
                     QMessageBox::Ok, &parent_);

@@ -3,17 +3,17 @@
 #include <QString>
 #include <QWidget>
 
-#include "serial/window_seams.h"
+#include "form/window_seams.h"
 
 namespace app {
 
 // The window's message boxes: modal, with an OK button, and the window's caption as title
 // where a message has none of its own.
-class ModalMessages : public serial::MessageSink {
+class ModalMessages : public form::MessageBoxes {
   public:
     ModalMessages(QWidget& parent, QString applicationTitle);
 
-    void show(const serial::Message& message) override;
+    void show(const form::Message& message) override;
     bool showing() const override { return open_ > 0; }
 
   private:

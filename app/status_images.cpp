@@ -20,15 +20,15 @@ struct Palette {
     QColor background;
 };
 
-Palette PaletteFor(serial::StatusImage image) {
+Palette PaletteFor(form::StatusImage image) {
     const QColor grey(212, 208, 200);
     switch (image) {
-        case serial::StatusImage::imgNotConnected:
+        case form::StatusImage::imgNotConnected:
             return {QColor(255, 0, 0), Qt::black, QColor(), Qt::white, Qt::transparent};
-        case serial::StatusImage::ImgYellow:
+        case form::StatusImage::ImgYellow:
             return {QColor(250, 238, 2), QColor(31, 30, 0), QColor(218, 212, 170),
                     QColor(254, 253, 223), grey};
-        case serial::StatusImage::imgConnected:
+        case form::StatusImage::imgConnected:
             break;
     }
     return {QColor(40, 250, 2), QColor(86, 162, 2), QColor(119, 206, 27), Qt::white, grey};
@@ -36,7 +36,7 @@ Palette PaletteFor(serial::StatusImage image) {
 
 }  // namespace
 
-QImage StatusDiscImage(serial::StatusImage image) {
+QImage StatusDiscImage(form::StatusImage image) {
     const Palette p = PaletteFor(image);
     QImage picture(kSize, kSize, QImage::Format_ARGB32);
     for (int y = 0; y < kSize; ++y) {

@@ -6,7 +6,7 @@
 
 namespace app {
 
-using serial::StatusImage;
+using form::StatusImage;
 
 StatusPicture::StatusPicture(QWidget* parent) : QWidget(parent) {}
 

@@ -4,12 +4,12 @@
 #include <QWidget>
 #include <array>
 
-#include "serial/window_seams.h"
+#include "form/window_seams.h"
 
 namespace app {
 
 // Picture2: the three status discs stacked at one place; the one in front is the one seen.
-class StatusPicture : public QWidget, public serial::StatusIndicator {
+class StatusPicture : public QWidget, public form::StatusIndicator {
     Q_OBJECT
 
   public:
@@ -18,11 +18,11 @@ class StatusPicture : public QWidget, public serial::StatusIndicator {
     // Takes the three image labels the form placed inside and draws their pictures.
     void attachImages(QLabel* imgNotConnected, QLabel* ImgYellow, QLabel* imgConnected);
 
-    void bringToFront(serial::StatusImage image) override;
-    serial::StatusImage front() const;
+    void bringToFront(form::StatusImage image) override;
+    form::StatusImage front() const;
 
   private:
-    QLabel* labelFor(serial::StatusImage image) const;
+    QLabel* labelFor(form::StatusImage image) const;
 
     std::array<QLabel*, 3> images_{};
 };

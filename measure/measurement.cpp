@@ -1,12 +1,16 @@
 #include "measure/measurement.h"
 
-#include "measure/control_numbers.h"
+#include "form/field_numbers.h"
+#include "form/request_steps.h"
+#include "form/text_box.h"
 #include "modbus/field_number.h"
 #include "modbus/request_frames.h"
-#include "serial/request_line.h"
-#include "serial/text_box.h"
 
 namespace measure {
+
+using form::CaptionValue;
+using form::NumberIn;
+
 namespace {
 
 // A field's byte: its value converted as the field requires, or 0 when that leaves 0..255.
@@ -19,9 +23,9 @@ std::uint8_t FrameByte(const QLineEdit& box, double (*convert)(double)) {
 
 }  // namespace
 
-Measurement::Measurement(serial::SerialPort& MSComm1, serial::LinkState& state,
-                         MeasurementControls controls, serial::StatusIndicator& status,
-                         serial::MessageSink& messages)
+Measurement::Measurement(serial::SerialPort& MSComm1, form::FormState& state,
+                         MeasurementControls controls, form::StatusIndicator& status,
+                         form::MessageBoxes& messages)
     : MSComm1_(MSComm1), state_(state), c_(controls), status_(status), messages_(messages) {}
 
 bool Measurement::fieldsAreValid() {
@@ -50,7 +54,7 @@ void Measurement::comDoOnceClick() {
     state_.SendText.clear();
     if (!fieldsAreValid())
         return;
-    serial::SetBoxText(*c_.txtState, {});
+    form::SetBoxText(*c_.txtState, {});
 
     const double requests = CaptionValue(*c_.lblCounter) + 1;
     c_.lblCounter->setText(QString::number(requests, 'f', 0));
@@ -61,25 +65,25 @@ void Measurement::comDoOnceClick() {
 
     if (!MSComm1_.PortOpen()) {
         messages_.show({QStringLiteral("打开串口出错，请确定串口是否已被占用")});
-        status_.bringToFront(serial::StatusImage::imgNotConnected);
+        status_.bringToFront(form::StatusImage::imgNotConnected);
         state_.PortReady = false;
         return;
     }
-    status_.bringToFront(serial::StatusImage::ImgYellow);
-    serial::PrepareForRequest(MSComm1_);
+    status_.bringToFront(form::StatusImage::ImgYellow);
+    form::PrepareForRequest(MSComm1_);
 
     const modbus::MeasurementFrame frame =
         modbus::BuildMeasurementFrame(FrameByte(*c_.txtStationID, modbus::IntegerPart),
                                       FrameByte(*c_.txtFunID, modbus::RoundHalfEven),
                                       FrameByte(*c_.txtStartID, modbus::IntegerPart),
                                       FrameByte(*c_.txtDataLength, modbus::IntegerPart));
-    serial::RecordCrc(state_, frame);
+    form::RecordCrc(state_, frame);
     state_.ReplyLength = static_cast<std::int16_t>(modbus::ReplyLengthFor(frame[5]));
     MSComm1_.setRThreshold(state_.ReplyLength);
     state_.ReplyKind = modbus::ReplyKind::Measurement;
     // A write the port refuses is the serial layer's fault to report; the frame still shows.
     MSComm1_.Output(frame);
-    serial::ShowSentFrame(state_, *c_.txtCommand, frame);
+    form::ShowSentFrame(state_, *c_.txtCommand, frame);
 }
 
 }  // namespace measure

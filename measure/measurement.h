@@ -4,9 +4,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
-#include "serial/link_state.h"
+#include "form/form_state.h"
+#include "form/window_seams.h"
 #include "serial/serial_port.h"
-#include "serial/window_seams.h"
 
 namespace measure {
 
@@ -26,8 +26,8 @@ struct MeasurementControls {
 // the receive handler decodes it.
 class Measurement {
   public:
-    Measurement(serial::SerialPort& MSComm1, serial::LinkState& state, MeasurementControls controls,
-                serial::StatusIndicator& status, serial::MessageSink& messages);
+    Measurement(serial::SerialPort& MSComm1, form::FormState& state, MeasurementControls controls,
+                form::StatusIndicator& status, form::MessageBoxes& messages);
 
     void comDoOnceClick();
 
@@ -35,10 +35,10 @@ class Measurement {
     bool fieldsAreValid();
 
     serial::SerialPort& MSComm1_;
-    serial::LinkState& state_;
+    form::FormState& state_;
     MeasurementControls c_;
-    serial::StatusIndicator& status_;
-    serial::MessageSink& messages_;
+    form::StatusIndicator& status_;
+    form::MessageBoxes& messages_;
 };
 
 }  // namespace measure

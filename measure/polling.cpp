@@ -1,9 +1,13 @@
 #include "measure/polling.h"
 
-#include "measure/control_numbers.h"
+#include "form/field_numbers.h"
 #include "modbus/field_number.h"
 
 namespace measure {
+
+using form::CaptionValue;
+using form::NumberIn;
+
 namespace {
 
 // One text for both faults of the period: it names the range that is really accepted.
@@ -11,8 +15,8 @@ const char kPeriodMessage[] = "你输入的定时时长格式有误，应该为�
 
 }  // namespace
 
-Polling::Polling(Measurement& measurement, serial::LinkState& state, PollingControls controls,
-                 serial::MessageSink& messages)
+Polling::Polling(Measurement& measurement, form::FormState& state, PollingControls controls,
+                 form::MessageBoxes& messages)
     : measurement_(measurement), state_(state), c_(controls), messages_(messages) {
     QObject::connect(&Timer2_, &PollTimer::Timer, [this] { Timer2Timer(); });
 }

@@ -3,10 +3,10 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "form/form_state.h"
+#include "form/window_seams.h"
 #include "measure/measurement.h"
 #include "measure/poll_timer.h"
-#include "serial/link_state.h"
-#include "serial/window_seams.h"
 
 namespace measure {
 
@@ -25,8 +25,8 @@ constexpr double kMaxRequestCount = 65535;
 // "循环" and "停止": repeats the measurement request at the chosen period.
 class Polling {
   public:
-    Polling(Measurement& measurement, serial::LinkState& state, PollingControls controls,
-            serial::MessageSink& messages);
+    Polling(Measurement& measurement, form::FormState& state, PollingControls controls,
+            form::MessageBoxes& messages);
 
     void cmdOneMClick();
     void cmdStopOnceClick();
@@ -36,9 +36,9 @@ class Polling {
 
   private:
     Measurement& measurement_;
-    serial::LinkState& state_;
+    form::FormState& state_;
     PollingControls c_;
-    serial::MessageSink& messages_;
+    form::MessageBoxes& messages_;
     PollTimer Timer2_;
 };
 

@@ -2,7 +2,7 @@
 #include "support/sim_window_fixture.h"
 #include "support/window_fixture.h"
 
-using serial::StatusImage;
+using form::StatusImage;
 using testing_support::Hex;
 using testing_support::SimWindowFixture;
 using testing_support::WindowFixture;

@@ -4,7 +4,7 @@
 
 #include "support/window_fixture.h"
 
-using serial::StatusImage;
+using form::StatusImage;
 using testing_support::Hex;
 using testing_support::WindowFixture;
 

@@ -6,7 +6,7 @@
 
 #include "support/window_fixture.h"
 
-using serial::StatusImage;
+using form::StatusImage;
 using testing_support::WindowFixture;
 
 namespace {

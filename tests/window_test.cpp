@@ -9,7 +9,7 @@
 #include "measure/poll_timer.h"
 #include "support/window_fixture.h"
 
-using serial::StatusImage;
+using form::StatusImage;
 using testing_support::WindowFixture;
 
 class WindowTest : public QObject {

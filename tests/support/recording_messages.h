@@ -3,25 +3,25 @@
 #include <QStringList>
 #include <vector>
 
-#include "serial/window_seams.h"
+#include "form/window_seams.h"
 
 namespace testing_support {
 
 // The window's message boxes, recorded instead of shown.
-class RecordingMessages : public serial::MessageSink {
+class RecordingMessages : public form::MessageBoxes {
   public:
-    void show(const serial::Message& message) override { shown.push_back(message); }
+    void show(const form::Message& message) override { shown.push_back(message); }
     bool showing() const override { return false; }
 
     QStringList texts() const {
         QStringList t;
-        for (const serial::Message& m : shown)
+        for (const form::Message& m : shown)
             t << m.text;
         return t;
     }
     void clear() { shown.clear(); }
 
-    std::vector<serial::Message> shown;
+    std::vector<form::Message> shown;
 };
 
 }  // namespace testing_support

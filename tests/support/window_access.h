@@ -41,8 +41,8 @@ struct WindowAccess {
         box->setCurrentIndex(index);
         emit box->activated(index);
     }
-    serial::StatusImage front() const { return window->statusIndicator().front(); }
-    const serial::LinkState& state() const { return window->state(); }
+    form::StatusImage front() const { return window->statusIndicator().front(); }
+    const form::FormState& state() const { return window->state(); }
     serial::SerialPort& port() const { return window->MSComm1(); }
 
     RecordingMessages messages;

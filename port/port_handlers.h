@@ -3,11 +3,11 @@
 #include <QComboBox>
 #include <QString>
 
-#include "serial/link_state.h"
+#include "form/form_state.h"
+#include "form/window_seams.h"
 #include "serial/serial_port.h"
-#include "serial/window_seams.h"
 
-namespace serial {
+namespace port {
 
 // The controls of the port frame that the handlers touch.
 struct PortControls {
@@ -18,8 +18,8 @@ struct PortControls {
 // The port, rate, open and close handlers.
 class PortHandlers {
   public:
-    PortHandlers(SerialPort& MSComm1, LinkState& state, PortControls controls,
-                 StatusIndicator& status, MessageSink& messages);
+    PortHandlers(serial::SerialPort& MSComm1, form::FormState& state, PortControls controls,
+                 form::StatusIndicator& status, form::MessageBoxes& messages);
 
     // Combo1's selection: closes the port and opens the chosen one; reports nothing.
     void Combo1Click();
@@ -35,11 +35,11 @@ class PortHandlers {
     QString settingsText() const;
 
   private:
-    SerialPort& MSComm1_;
-    LinkState& state_;
+    serial::SerialPort& MSComm1_;
+    form::FormState& state_;
     PortControls controls_;
-    StatusIndicator& status_;
-    MessageSink& messages_;
+    form::StatusIndicator& status_;
+    form::MessageBoxes& messages_;
 };
 
-}  // namespace serial
+}  // namespace port

@@ -1,8 +1,8 @@
-#include "serial/text_box.h"
+#include "form/text_box.h"
 
 #include <QTextDocument>
 
-namespace serial {
+namespace form {
 
 void SetBoxText(QPlainTextEdit& box, const QString& text) {
     QTextDocument& document = *box.document();
@@ -11,4 +11,4 @@ void SetBoxText(QPlainTextEdit& box, const QString& text) {
     document.setPlainText(text);
 }
 
-}  // namespace serial
+}  // namespace form

@@ -4,7 +4,7 @@
 
 // What the handlers need of the window beyond its controls: the status indicator and the
 // message boxes. The window implements both; tests can read what would have been shown.
-namespace serial {
+namespace form {
 
 enum class StatusImage { imgNotConnected, ImgYellow, imgConnected };
 
@@ -24,13 +24,13 @@ struct Message {
     bool warning = false;
 };
 
-class MessageSink {
+class MessageBoxes {
   public:
-    virtual ~MessageSink() = default;
+    virtual ~MessageBoxes() = default;
     // Modal: returns when the user has closed the box.
     virtual void show(const Message& message) = 0;
     // True while a box is open (its event loop runs timer ticks and serial events).
     virtual bool showing() const = 0;
 };
 
-}  // namespace serial
+}  // namespace form

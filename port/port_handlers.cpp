@@ -1,15 +1,16 @@
-#include "serial/port_handlers.h"
+#include "port/port_handlers.h"
 
 #include "serial/line_settings.h"
 
-namespace serial {
+namespace port {
 
-PortHandlers::PortHandlers(SerialPort& MSComm1, LinkState& state, PortControls controls,
-                           StatusIndicator& status, MessageSink& messages)
+PortHandlers::PortHandlers(serial::SerialPort& MSComm1, form::FormState& state,
+                           PortControls controls, form::StatusIndicator& status,
+                           form::MessageBoxes& messages)
     : MSComm1_(MSComm1), state_(state), controls_(controls), status_(status), messages_(messages) {}
 
 QString PortHandlers::settingsText() const {
-    return SettingsTextFor(state_.CommRate);
+    return serial::SettingsTextFor(state_.CommRate);
 }
 
 void PortHandlers::OpenOnComm() {
@@ -59,22 +60,22 @@ void PortHandlers::Combo2Click() {
 void PortHandlers::cmdComClick() {
     if (!MSComm1_.PortOpen()) {
         MSComm1_.setSettings(settingsText());
-        status_.bringToFront(StatusImage::imgConnected);
+        status_.bringToFront(form::StatusImage::imgConnected);
     } else {
-        status_.bringToFront(StatusImage::imgConnected);
+        status_.bringToFront(form::StatusImage::imgConnected);
         // Reopens with the settings it had.
         MSComm1_.setPortOpen(false);
     }
     if (MSComm1_.setPortOpen(true))
         return;
-    status_.bringToFront(StatusImage::imgNotConnected);
+    status_.bringToFront(form::StatusImage::imgNotConnected);
     messages_.show({QStringLiteral("串口已打开或被占用！"), QStringLiteral("出错提示"), true});
 }
 
 void PortHandlers::Command1Click() {
-    status_.bringToFront(StatusImage::imgNotConnected);
+    status_.bringToFront(form::StatusImage::imgNotConnected);
     if (MSComm1_.PortOpen())
         MSComm1_.setPortOpen(false);
 }
 
-}  // namespace serial
+}  // namespace port

@@ -5,11 +5,11 @@
 
 #include "modbus/reply_decoder.h"
 
-namespace serial {
+namespace form {
 
-// The state the window shares between its handlers. The window owns one and hands it to
+// The form's state, shared by its handlers. The window owns one and hands it to
 // each handler by reference; nothing else keeps a copy.
-struct LinkState {
+struct FormState {
     // The port number in use, as the serial control reports it.
     std::int16_t CommNum = 1;
     std::int16_t CommRate = 9600;
@@ -28,4 +28,4 @@ struct LinkState {
     std::int32_t ReceiveCount = 0;
 };
 
-}  // namespace serial
+}  // namespace form

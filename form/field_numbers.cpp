@@ -1,8 +1,8 @@
-#include "measure/control_numbers.h"
+#include "form/field_numbers.h"
 
 #include "modbus/field_number.h"
 
-namespace measure {
+namespace form {
 
 std::optional<double> NumberIn(const QLineEdit& box) {
     return modbus::ParseNumber(box.text().toStdString());
@@ -12,4 +12,4 @@ double CaptionValue(const QLabel& label) {
     return modbus::NumberOrZero(label.text().toStdString());
 }
 
-}  // namespace measure
+}  // namespace form

@@ -1,16 +1,16 @@
-#include "measure/receive_handler.h"
+#include "form/receive_handler.h"
 
 #include <QLocale>
 
-#include "measure/control_numbers.h"
+#include "form/field_numbers.h"
+#include "form/text_box.h"
 #include "modbus/field_number.h"
 #include "modbus/hex_text.h"
-#include "serial/text_box.h"
 
-namespace measure {
+namespace form {
 
-ReceiveHandler::ReceiveHandler(serial::SerialPort& MSComm1, serial::LinkState& state,
-                               ReceiveControls controls, serial::StatusIndicator& status)
+ReceiveHandler::ReceiveHandler(serial::SerialPort& MSComm1, FormState& state,
+                               ReceiveControls controls, form::StatusIndicator& status)
     : MSComm1_(MSComm1), state_(state), c_(controls), status_(status) {}
 
 void ReceiveHandler::OnComm() {
@@ -21,12 +21,12 @@ void ReceiveHandler::OnComm() {
 
     const std::vector<std::uint8_t> bytes = MSComm1_.Input();
     MSComm1_.setInBufferCount(0);
-    serial::SetBoxText(*c_.txtState, QString::fromLatin1(modbus::ReceivedBytesText(bytes)));
+    SetBoxText(*c_.txtState, QString::fromLatin1(modbus::ReceivedBytesText(bytes)));
 
     // The start register is read now, not when the request went out.
     const double start = modbus::IntegerPart(NumberIn(*c_.txtStartID).value_or(0.0));
     show(modbus::DecodeReply(bytes, state_.ReplyKind, start));
-    status_.bringToFront(serial::StatusImage::imgConnected);
+    status_.bringToFront(StatusImage::imgConnected);
 }
 
 void ReceiveHandler::show(const modbus::ReplyEffects& effects) {
@@ -50,4 +50,4 @@ void ReceiveHandler::show(const modbus::ReplyEffects& effects) {
     }
 }
 
-}  // namespace measure
+}  // namespace form

@@ -4,20 +4,20 @@
 #include <cstdint>
 #include <span>
 
-#include "serial/link_state.h"
+#include "form/form_state.h"
 #include "serial/serial_port.h"
 
-// Steps that every request sender takes on the line.
-namespace serial {
+// Steps that every request sender takes: on the line, in the form's state, in txtCommand.
+namespace form {
 
 // Empties the receive buffer and disarms receive events while the frame is built.
-void PrepareForRequest(SerialPort& port);
+void PrepareForRequest(serial::SerialPort& port);
 
 // Records the CRC bytes of a built frame (bytes 6 and 7) as the window's HiByte and LoByte.
-void RecordCrc(LinkState& state, std::span<const std::uint8_t> frame);
+void RecordCrc(FormState& state, std::span<const std::uint8_t> frame);
 
 // Builds SendText from the frame and shows it in txtCommand.
-void ShowSentFrame(LinkState& state, QPlainTextEdit& txtCommand,
+void ShowSentFrame(FormState& state, QPlainTextEdit& txtCommand,
                    std::span<const std::uint8_t> frame);
 
-}  // namespace serial
+}  // namespace form

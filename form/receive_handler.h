@@ -5,12 +5,12 @@
 #include <QPlainTextEdit>
 #include <array>
 
+#include "form/form_state.h"
+#include "form/window_seams.h"
 #include "modbus/reply_decoder.h"
-#include "serial/link_state.h"
 #include "serial/serial_port.h"
-#include "serial/window_seams.h"
 
-namespace measure {
+namespace form {
 
 // The controls the receive handler writes, and the start register it reads.
 struct ReceiveControls {
@@ -26,8 +26,8 @@ struct ReceiveControls {
 // bytes and decodes them as the awaited kind of reply.
 class ReceiveHandler {
   public:
-    ReceiveHandler(serial::SerialPort& MSComm1, serial::LinkState& state, ReceiveControls controls,
-                   serial::StatusIndicator& status);
+    ReceiveHandler(serial::SerialPort& MSComm1, FormState& state, ReceiveControls controls,
+                   StatusIndicator& status);
 
     void OnComm();
 
@@ -35,9 +35,9 @@ class ReceiveHandler {
     void show(const modbus::ReplyEffects& effects);
 
     serial::SerialPort& MSComm1_;
-    serial::LinkState& state_;
+    FormState& state_;
     ReceiveControls c_;
-    serial::StatusIndicator& status_;
+    StatusIndicator& status_;
 };
 
-}  // namespace measure
+}  // namespace form
