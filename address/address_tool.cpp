@@ -22,30 +22,32 @@ std::optional<double> AddressIn(const QLineEdit& box) {
 
 }  // namespace
 
-AddressTool::AddressTool(serial::SerialPort& MSComm1, form::FormState& state,
-                         AddressControls controls, form::StatusIndicator& status,
-                         form::MessageBoxes& messages)
-    : MSComm1_(MSComm1), state_(state), c_(controls), status_(status), messages_(messages) {}
+AddressTool::AddressTool(const form::HandlerContext& context, AddressControls controls)
+    : MSComm1_(context.MSComm1),
+      state_(context.state),
+      controls_(controls),
+      status_(context.status),
+      messages_(context.messages) {}
 
 void AddressTool::cmdReadAddClick() {
     state_.ReplyKind = modbus::ReplyKind::AddressRead;
-    form::SetBoxText(*c_.txtState, {});
+    form::SetBoxText(*controls_.txtState, {});
     state_.SendText.clear();
     form::PrepareForRequest(MSComm1_);
     const modbus::AddressFrame frame = modbus::BuildAddressReadFrame();
     form::RecordCrc(state_, frame);
     MSComm1_.setRThreshold(modbus::kAddressReadThreshold);
-    form::ShowSentFrame(state_, *c_.txtCommand, frame);
+    form::ShowSentFrame(state_, *controls_.txtCommand, frame);
     send(frame);
 }
 
 void AddressTool::cmdChangeIDClick() {
-    const std::optional<double> current = AddressIn(*c_.txtSetID[0]);
+    const std::optional<double> current = AddressIn(*controls_.txtSetID[0]);
     if (!current) {
         messages_.show({QStringLiteral("你输入的原设备地址格式有误!")});
         return;
     }
-    const std::optional<double> next = AddressIn(*c_.txtSetID[1]);
+    const std::optional<double> next = AddressIn(*controls_.txtSetID[1]);
     if (!next) {
         messages_.show({QStringLiteral("你输入的目标设备地址格式有误!")});
         return;
@@ -69,13 +71,13 @@ void AddressTool::cmdChangeIDClick() {
     }
 
     state_.ReplyKind = modbus::ReplyKind::AddressChange;
-    form::SetBoxText(*c_.txtState, {});
+    form::SetBoxText(*controls_.txtState, {});
     form::PrepareForRequest(MSComm1_);
     const modbus::AddressFrame frame = modbus::BuildAddressChangeFrame(*currentByte, *nextByte);
     form::RecordCrc(state_, frame);
     state_.ReplyLength = modbus::kAddressChangeReplyLength;
     MSComm1_.setRThreshold(state_.ReplyLength);
-    form::ShowSentFrame(state_, *c_.txtCommand, frame);
+    form::ShowSentFrame(state_, *controls_.txtCommand, frame);
     send(frame);
 }
 

@@ -4,7 +4,7 @@
 #include <QPlainTextEdit>
 #include <array>
 
-#include "form/form_state.h"
+#include "form/handler_context.h"
 #include "form/window_seams.h"
 #include "serial/serial_port.h"
 
@@ -19,8 +19,7 @@ struct AddressControls {
 // "读地址" and "执行". Neither counts a request nor touches polling.
 class AddressTool {
   public:
-    AddressTool(serial::SerialPort& MSComm1, form::FormState& state, AddressControls controls,
-                form::StatusIndicator& status, form::MessageBoxes& messages);
+    AddressTool(const form::HandlerContext& context, AddressControls controls);
 
     // Reads the address of whichever sensor is on the line.
     void cmdReadAddClick();
@@ -32,7 +31,7 @@ class AddressTool {
 
     serial::SerialPort& MSComm1_;
     form::FormState& state_;
-    AddressControls c_;
+    AddressControls controls_;
     form::StatusIndicator& status_;
     form::MessageBoxes& messages_;
 };

@@ -59,29 +59,23 @@ MainWindow::MainWindow(form::MessageBoxes* messages, QWidget* parent)
 
     const std::array<QLineEdit*, 4> txtValue = {ui_->txtValue_0, ui_->txtValue_1, ui_->txtValue_2,
                                                 ui_->txtValue_3};
-    ports_ = std::make_unique<port::PortHandlers>(
-        MSComm1_, state_, port::PortControls{ui_->Combo1, ui_->Combo2}, *ui_->Picture2, *messages_);
+    const form::HandlerContext context{MSComm1_, state_, *ui_->Picture2, *messages_};
+    ports_ =
+        std::make_unique<port::PortHandlers>(context, port::PortControls{ui_->Combo1, ui_->Combo2});
     measurement_ = std::make_unique<measure::Measurement>(
-        MSComm1_, state_,
-        measure::MeasurementControls{ui_->txtStationID, ui_->txtFunID, ui_->txtStartID,
-                                     ui_->txtDataLength, ui_->txtState, ui_->txtCommand,
-                                     ui_->lblCounter, ui_->lblErrCounter},
-        *ui_->Picture2, *messages_);
+        context, measure::MeasurementControls{ui_->txtStationID, ui_->txtFunID, ui_->txtStartID,
+                                              ui_->txtDataLength, ui_->txtState, ui_->txtCommand,
+                                              ui_->lblCounter, ui_->lblErrCounter});
     receive_ = std::make_unique<form::ReceiveHandler>(
-        MSComm1_, state_,
-        form::ReceiveControls{ui_->lblErrCounter, ui_->txtState, txtValue, ui_->txtStartID,
-                              ui_->txtSetID_0, ui_->txtStationID},
-        *ui_->Picture2);
+        context, form::ReceiveControls{ui_->lblErrCounter, ui_->txtState, txtValue, ui_->txtStartID,
+                                       ui_->txtSetID_0, ui_->txtStationID});
     polling_ = std::make_unique<measure::Polling>(
-        *measurement_, state_,
+        context, *measurement_,
         measure::PollingControls{ui_->txtTimerSet, ui_->txtDataLength, ui_->lblCounter,
-                                 ui_->lblErrCounter},
-        *messages_);
+                                 ui_->lblErrCounter});
     address_ = std::make_unique<address::AddressTool>(
-        MSComm1_, state_,
-        address::AddressControls{
-            {ui_->txtSetID_0, ui_->txtSetID_1}, ui_->txtState, ui_->txtCommand},
-        *ui_->Picture2, *messages_);
+        context, address::AddressControls{
+                     {ui_->txtSetID_0, ui_->txtSetID_1}, ui_->txtState, ui_->txtCommand});
     connectHandlers();
 
     Form_Load();

@@ -9,30 +9,32 @@
 
 namespace form {
 
-ReceiveHandler::ReceiveHandler(serial::SerialPort& MSComm1, FormState& state,
-                               ReceiveControls controls, form::StatusIndicator& status)
-    : MSComm1_(MSComm1), state_(state), c_(controls), status_(status) {}
+ReceiveHandler::ReceiveHandler(const HandlerContext& context, ReceiveControls controls)
+    : MSComm1_(context.MSComm1),
+      state_(context.state),
+      controls_(controls),
+      status_(context.status) {}
 
 void ReceiveHandler::OnComm() {
     ++state_.ReceiveCount;
-    c_.lblErrCounter->setText(QString::number(state_.ReceiveCount));
+    controls_.lblErrCounter->setText(QString::number(state_.ReceiveCount));
     if (MSComm1_.CommEvent() != serial::comEvReceive)
         return;
 
     const std::vector<std::uint8_t> bytes = MSComm1_.Input();
     MSComm1_.setInBufferCount(0);
-    SetBoxText(*c_.txtState, QString::fromLatin1(modbus::ReceivedBytesText(bytes)));
+    SetBoxText(*controls_.txtState, QString::fromLatin1(modbus::ReceivedBytesText(bytes)));
 
     // The start register is read now, not when the request went out.
-    const double start = modbus::IntegerPart(NumberIn(*c_.txtStartID).value_or(0.0));
+    const double start = modbus::IntegerPart(NumberIn(*controls_.txtStartID).value_or(0.0));
     show(modbus::DecodeReply(bytes, state_.ReplyKind, start));
     status_.bringToFront(StatusImage::imgConnected);
 }
 
 void ReceiveHandler::show(const modbus::ReplyEffects& effects) {
     const std::string separator = QLocale::system().decimalPoint().toStdString();
-    for (std::size_t box = 0; box < c_.txtValue.size(); ++box) {
-        QLineEdit* value = c_.txtValue[box];
+    for (std::size_t box = 0; box < controls_.txtValue.size(); ++box) {
+        QLineEdit* value = controls_.txtValue[box];
         if (effects.values[box]) {
             value->setText(
                 QString::fromStdString(modbus::FormatTenths(*effects.values[box], separator)));
@@ -45,8 +47,8 @@ void ReceiveHandler::show(const modbus::ReplyEffects& effects) {
     }
     if (effects.address) {
         const QString address = QString::number(*effects.address);
-        c_.txtSetID0->setText(address);
-        c_.txtStationID->setText(address);
+        controls_.txtSetID0->setText(address);
+        controls_.txtStationID->setText(address);
     }
 }
 

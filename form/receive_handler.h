@@ -5,7 +5,7 @@
 #include <QPlainTextEdit>
 #include <array>
 
-#include "form/form_state.h"
+#include "form/handler_context.h"
 #include "form/window_seams.h"
 #include "modbus/reply_decoder.h"
 #include "serial/serial_port.h"
@@ -26,8 +26,7 @@ struct ReceiveControls {
 // bytes and decodes them as the awaited kind of reply.
 class ReceiveHandler {
   public:
-    ReceiveHandler(serial::SerialPort& MSComm1, FormState& state, ReceiveControls controls,
-                   StatusIndicator& status);
+    ReceiveHandler(const HandlerContext& context, ReceiveControls controls);
 
     void OnComm();
 
@@ -36,7 +35,7 @@ class ReceiveHandler {
 
     serial::SerialPort& MSComm1_;
     FormState& state_;
-    ReceiveControls c_;
+    ReceiveControls controls_;
     StatusIndicator& status_;
 };
 

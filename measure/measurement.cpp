@@ -23,18 +23,20 @@ std::uint8_t FrameByte(const QLineEdit& box, double (*convert)(double)) {
 
 }  // namespace
 
-Measurement::Measurement(serial::SerialPort& MSComm1, form::FormState& state,
-                         MeasurementControls controls, form::StatusIndicator& status,
-                         form::MessageBoxes& messages)
-    : MSComm1_(MSComm1), state_(state), c_(controls), status_(status), messages_(messages) {}
+Measurement::Measurement(const form::HandlerContext& context, MeasurementControls controls)
+    : MSComm1_(context.MSComm1),
+      state_(context.state),
+      controls_(controls),
+      status_(context.status),
+      messages_(context.messages) {}
 
 bool Measurement::fieldsAreValid() {
     // The register count is tested before the start register.
     const std::pair<QLineEdit*, const char*> numericTests[] = {
-        {c_.txtStationID, "你输入的设备地址格式有误!"},
-        {c_.txtFunID, "你输入的功能码格式有误!"},
-        {c_.txtDataLength, "你输入的数据长度格式有误!"},
-        {c_.txtStartID, "你输入的起始地址格式有误!"},
+        {controls_.txtStationID, "你输入的设备地址格式有误!"},
+        {controls_.txtFunID, "你输入的功能码格式有误!"},
+        {controls_.txtDataLength, "你输入的数据长度格式有误!"},
+        {controls_.txtStartID, "你输入的起始地址格式有误!"},
     };
     for (const auto& [box, message] : numericTests) {
         if (!NumberIn(*box)) {
@@ -42,7 +44,7 @@ bool Measurement::fieldsAreValid() {
             return false;
         }
     }
-    const double count = modbus::IntegerPart(*NumberIn(*c_.txtDataLength));
+    const double count = modbus::IntegerPart(*NumberIn(*controls_.txtDataLength));
     if (count < modbus::kMinRegisterCount || count > modbus::kMaxRegisterCount) {
         messages_.show({QStringLiteral("你输入的数据长度格式有误,正确的值应该为1-9!")});
         return false;
@@ -54,12 +56,13 @@ void Measurement::comDoOnceClick() {
     state_.SendText.clear();
     if (!fieldsAreValid())
         return;
-    form::SetBoxText(*c_.txtState, {});
+    form::SetBoxText(*controls_.txtState, {});
 
-    const double requests = CaptionValue(*c_.lblCounter) + 1;
-    c_.lblCounter->setText(QString::number(requests, 'f', 0));
+    const double requests = CaptionValue(*controls_.lblCounter) + 1;
+    controls_.lblCounter->setText(QString::number(requests, 'f', 0));
     // More events than requests: a reply of an earlier request is still being counted.
-    if (modbus::IntegerPart(CaptionValue(*c_.lblErrCounter)) > modbus::IntegerPart(requests)) {
+    if (modbus::IntegerPart(CaptionValue(*controls_.lblErrCounter)) >
+        modbus::IntegerPart(requests)) {
         return;
     }
 
@@ -73,17 +76,17 @@ void Measurement::comDoOnceClick() {
     form::PrepareForRequest(MSComm1_);
 
     const modbus::MeasurementFrame frame =
-        modbus::BuildMeasurementFrame(FrameByte(*c_.txtStationID, modbus::IntegerPart),
-                                      FrameByte(*c_.txtFunID, modbus::RoundHalfEven),
-                                      FrameByte(*c_.txtStartID, modbus::IntegerPart),
-                                      FrameByte(*c_.txtDataLength, modbus::IntegerPart));
+        modbus::BuildMeasurementFrame(FrameByte(*controls_.txtStationID, modbus::IntegerPart),
+                                      FrameByte(*controls_.txtFunID, modbus::RoundHalfEven),
+                                      FrameByte(*controls_.txtStartID, modbus::IntegerPart),
+                                      FrameByte(*controls_.txtDataLength, modbus::IntegerPart));
     form::RecordCrc(state_, frame);
     state_.ReplyLength = static_cast<std::int16_t>(modbus::ReplyLengthFor(frame[5]));
     MSComm1_.setRThreshold(state_.ReplyLength);
     state_.ReplyKind = modbus::ReplyKind::Measurement;
     // A write the port refuses is the serial layer's fault to report; the frame still shows.
     MSComm1_.Output(frame);
-    form::ShowSentFrame(state_, *c_.txtCommand, frame);
+    form::ShowSentFrame(state_, *controls_.txtCommand, frame);
 }
 
 }  // namespace measure

@@ -4,7 +4,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
-#include "form/form_state.h"
+#include "form/handler_context.h"
 #include "form/window_seams.h"
 #include "serial/serial_port.h"
 
@@ -26,8 +26,7 @@ struct MeasurementControls {
 // the receive handler decodes it.
 class Measurement {
   public:
-    Measurement(serial::SerialPort& MSComm1, form::FormState& state, MeasurementControls controls,
-                form::StatusIndicator& status, form::MessageBoxes& messages);
+    Measurement(const form::HandlerContext& context, MeasurementControls controls);
 
     void comDoOnceClick();
 
@@ -36,7 +35,7 @@ class Measurement {
 
     serial::SerialPort& MSComm1_;
     form::FormState& state_;
-    MeasurementControls c_;
+    MeasurementControls controls_;
     form::StatusIndicator& status_;
     form::MessageBoxes& messages_;
 };

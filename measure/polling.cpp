@@ -15,19 +15,22 @@ const char kPeriodMessage[] = "你输入的定时时长格式有误，应该为�
 
 }  // namespace
 
-Polling::Polling(Measurement& measurement, form::FormState& state, PollingControls controls,
-                 form::MessageBoxes& messages)
-    : measurement_(measurement), state_(state), c_(controls), messages_(messages) {
+Polling::Polling(const form::HandlerContext& context, Measurement& measurement,
+                 PollingControls controls)
+    : measurement_(measurement),
+      state_(context.state),
+      controls_(controls),
+      messages_(context.messages) {
     QObject::connect(&Timer2_, &PollTimer::Timer, [this] { Timer2Timer(); });
 }
 
 void Polling::cmdOneMClick() {
     // The counts restart even when the period is then refused.
-    c_.lblCounter->setText(QStringLiteral("1"));
-    c_.lblErrCounter->setText(QStringLiteral("1"));
+    controls_.lblCounter->setText(QStringLiteral("1"));
+    controls_.lblErrCounter->setText(QStringLiteral("1"));
     state_.ReceiveCount = 1;
 
-    const std::optional<double> period = NumberIn(*c_.txtTimerSet);
+    const std::optional<double> period = NumberIn(*controls_.txtTimerSet);
     if (!period || modbus::IntegerPart(*period) < kMinPeriodMs ||
         modbus::IntegerPart(*period) > kMaxPeriodMs) {
         messages_.show({QString::fromUtf8(kPeriodMessage)});
@@ -48,10 +51,10 @@ void Polling::Timer2Timer() {
     // one box at a time.
     if (messages_.showing())
         return;
-    if (!NumberIn(*c_.txtDataLength))
-        c_.txtDataLength->setText(QStringLiteral("1"));
-    if (CaptionValue(*c_.lblCounter) > kMaxRequestCount)
-        c_.lblCounter->setText(QStringLiteral("0"));
+    if (!NumberIn(*controls_.txtDataLength))
+        controls_.txtDataLength->setText(QStringLiteral("1"));
+    if (CaptionValue(*controls_.lblCounter) > kMaxRequestCount)
+        controls_.lblCounter->setText(QStringLiteral("0"));
     if (state_.PortReady)
         measurement_.comDoOnceClick();
 }

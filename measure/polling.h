@@ -3,7 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "form/form_state.h"
+#include "form/handler_context.h"
 #include "form/window_seams.h"
 #include "measure/measurement.h"
 #include "measure/poll_timer.h"
@@ -25,8 +25,8 @@ constexpr double kMaxRequestCount = 65535;
 // "循环" and "停止": repeats the measurement request at the chosen period.
 class Polling {
   public:
-    Polling(Measurement& measurement, form::FormState& state, PollingControls controls,
-            form::MessageBoxes& messages);
+    Polling(const form::HandlerContext& context, Measurement& measurement,
+            PollingControls controls);
 
     void cmdOneMClick();
     void cmdStopOnceClick();
@@ -37,7 +37,7 @@ class Polling {
   private:
     Measurement& measurement_;
     form::FormState& state_;
-    PollingControls c_;
+    PollingControls controls_;
     form::MessageBoxes& messages_;
     PollTimer Timer2_;
 };

@@ -4,10 +4,12 @@
 
 namespace port {
 
-PortHandlers::PortHandlers(serial::SerialPort& MSComm1, form::FormState& state,
-                           PortControls controls, form::StatusIndicator& status,
-                           form::MessageBoxes& messages)
-    : MSComm1_(MSComm1), state_(state), controls_(controls), status_(status), messages_(messages) {}
+PortHandlers::PortHandlers(const form::HandlerContext& context, PortControls controls)
+    : MSComm1_(context.MSComm1),
+      state_(context.state),
+      controls_(controls),
+      status_(context.status),
+      messages_(context.messages) {}
 
 QString PortHandlers::settingsText() const {
     return serial::SettingsTextFor(state_.CommRate);

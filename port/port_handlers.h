@@ -3,7 +3,7 @@
 #include <QComboBox>
 #include <QString>
 
-#include "form/form_state.h"
+#include "form/handler_context.h"
 #include "form/window_seams.h"
 #include "serial/serial_port.h"
 
@@ -18,8 +18,7 @@ struct PortControls {
 // The port, rate, open and close handlers.
 class PortHandlers {
   public:
-    PortHandlers(serial::SerialPort& MSComm1, form::FormState& state, PortControls controls,
-                 form::StatusIndicator& status, form::MessageBoxes& messages);
+    PortHandlers(const form::HandlerContext& context, PortControls controls);
 
     // Combo1's selection: closes the port and opens the chosen one; reports nothing.
     void Combo1Click();
