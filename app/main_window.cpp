@@ -155,7 +155,8 @@ void MainWindow::connectHandlers() {
     connect(ui_->cmdReadAdd, &QPushButton::clicked, this, [this] { address_->cmdReadAddClick(); });
     connect(ui_->cmdChangeID, &QPushButton::clicked, this,
             [this] { address_->cmdChangeIDClick(); });
-    connect(&MSComm1_, &serial::SerialPort::OnComm, this, [this] { receive_->OnComm(); });
+    connect(&MSComm1_, &serial::SerialPort::OnComm, this,
+            [this](int event) { receive_->OnComm(event); });
 }
 
 void MainWindow::Form_Load() {

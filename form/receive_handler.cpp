@@ -15,10 +15,10 @@ ReceiveHandler::ReceiveHandler(const HandlerContext& context, ReceiveControls co
       controls_(controls),
       status_(context.status) {}
 
-void ReceiveHandler::OnComm() {
+void ReceiveHandler::OnComm(int event) {
     ++state_.ReceiveCount;
     controls_.lblErrCounter->setText(QString::number(state_.ReceiveCount));
-    if (MSComm1_.CommEvent() != serial::comEvReceive)
+    if (event != serial::comEvReceive)
         return;
 
     const std::vector<std::uint8_t> bytes = MSComm1_.Input();

@@ -28,7 +28,7 @@ class ReceiveHandler {
   public:
     ReceiveHandler(const HandlerContext& context, ReceiveControls controls);
 
-    void OnComm();
+    void OnComm(int event);
 
   private:
     void show(const modbus::ReplyEffects& effects);

@@ -191,7 +191,7 @@ void SerialPort::hangUp() {
 
 void SerialPort::raise(int code) {
     commEvent_ = code;
-    emit OnComm();
+    emit OnComm(code);
 }
 
 }  // namespace serial

@@ -11,7 +11,7 @@
 
 namespace serial {
 
-// Codes that CommEvent reports inside OnComm.
+// Codes that OnComm carries and CommEvent reports inside it.
 enum CommEventCode : int {
     comEvReceive = 2,  // at least RThreshold bytes are buffered
     comEvCD = 5,       // the line hung up (device gone or far end closed); the port is closed
@@ -77,7 +77,8 @@ class SerialPort : public QObject {
     bool lowLatency() const { return lowLatency_; }
 
   signals:
-    void OnComm();
+    // One event of the control; `event` is a CommEventCode, the same code CommEvent reports.
+    void OnComm(int event);
 
   private:
     void scheduleReceiveCheck();

@@ -22,8 +22,10 @@ double CpuSeconds() {
 struct OpenPort {
     explicit OpenPort(PtyPeer& peer) {
         qputenv("PMTEST_PORTS", peer.devicePath().toLocal8Bit());
-        QObject::connect(&port, &SerialPort::OnComm,
-                         [this] { events.push_back(port.CommEvent()); });
+        // An event whose code differs from what CommEvent reports inside it shows as -1.
+        QObject::connect(&port, &SerialPort::OnComm, [this](int event) {
+            events.push_back(event == port.CommEvent() ? event : -1);
+        });
         port.setCommPort(1);
         port.setSettings("9600,N,8,1");
         if (!port.setPortOpen(true))
