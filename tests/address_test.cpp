@@ -1,5 +1,6 @@
 // "读地址" and "执行" on the real window: frames on the wire, the reply's address, refusals.
 #include "support/sim_window_fixture.h"
+#include "support/standard_sensor.h"
 #include "support/window_fixture.h"
 
 using form::StatusImage;
@@ -110,9 +111,7 @@ class AddressTest : public QObject {
     }
 
     void changeReadBackAndMeasureAgainstTheSimulator() {
-        pmsim::SensorConfig sensor;
-        sensor.fixed = pmsim::Measurements{123, 200, 270, 600};
-        SimWindowFixture f(sensor);
+        SimWindowFixture f(testing_support::StandardSensor());
         f.setText("txtSetID_1", "9");
         f.click("cmdChangeID");
         QTRY_COMPARE(f.text("txtStationID"), QString("9"));
@@ -127,8 +126,8 @@ class AddressTest : public QObject {
         f.click("comDoOnce");
         QCOMPARE(f.server.stats().requests, 2u);
         f.click("comDoOnce");
-        QTRY_COMPARE(f.text("txtValue_0"), QString("12.3"));
-        QCOMPARE(f.text("txtValue_3"), QString("60"));
+        QTRY_COMPARE(f.text("txtValue_0"), testing_support::kStandardTexts[0]);
+        QCOMPARE(f.text("txtValue_3"), testing_support::kStandardTexts[3]);
         QCOMPARE(f.text("txtCommand").left(3), QString("09 "));
     }
 };

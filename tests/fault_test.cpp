@@ -3,26 +3,22 @@
 // and no value the line did not carry.
 #include <QTemporaryDir>
 
+#include "support/cpu_time.h"
 #include "support/event_loop_probe.h"
 #include "support/sim_window_fixture.h"
+#include "support/standard_sensor.h"
 
 using namespace std::chrono_literals;
 using testing_support::CpuShareDuring;
 using testing_support::EventLoopProbe;
 using testing_support::SimWindowFixture;
+using testing_support::StandardSensor;
 
 Q_DECLARE_METATYPE(pmsim::LineConfig)
 
 namespace {
 
-const pmsim::Measurements kTruth{123, 200, 270, 600};
-const QStringList kTrueTexts = {"12.3", "20", "27", "60"};
-
-pmsim::SensorConfig TrueSensor() {
-    pmsim::SensorConfig s;
-    s.fixed = kTruth;
-    return s;
-}
+const QStringList& kTrueTexts = testing_support::kStandardTexts;
 
 pmsim::LineConfig Instant() {
     pmsim::LineConfig l;
@@ -56,7 +52,8 @@ struct Run {
 };
 
 void ExpectResponsive(const EventLoopProbe& probe) {
-    qInfo("event loop late by at most %lld ms", probe.worstLateMs);
+    qInfo("event loop late by at most %lld ms (%lld ms by the wall clock)", probe.worstLateMs,
+          probe.worstWallLateMs);
     QVERIFY2(probe.worstLateMs <= 50, qPrintable(QString("late by %1 ms").arg(probe.worstLateMs)));
 }
 
@@ -112,7 +109,7 @@ class FaultTest : public QObject {
         QFETCH(int, period);
         QFETCH(int, counts);
         QFETCH(bool, truthOnly);
-        SimWindowFixture f(TrueSensor(), line);
+        SimWindowFixture f(StandardSensor(), line);
         Run run{f};
         EventLoopProbe probe;
         run.poll(period, 1500ms);
@@ -138,7 +135,7 @@ class FaultTest : public QObject {
     }
 
     void noiseOf64KiB() {
-        SimWindowFixture f(TrueSensor(), Instant());
+        SimWindowFixture f(StandardSensor(), Instant());
         Run run{f};
         EventLoopProbe probe;
         f.setText("txtTimerSet", "50");
@@ -158,7 +155,7 @@ class FaultTest : public QObject {
     void hangUpWhilePollingThenANewDeviceAtTheSameName() {
         QTemporaryDir dir;
         const std::string link = (dir.path() + "/sensor").toStdString();
-        SimWindowFixture f(TrueSensor(), Instant(), link);
+        SimWindowFixture f(StandardSensor(), Instant(), link);
         Run run{f};
         EventLoopProbe probe;
         f.setText("txtTimerSet", "50");
@@ -185,7 +182,7 @@ class FaultTest : public QObject {
         QVERIFY(f.port().PortOpen());
         QVERIFY(f.state().PortReady);
         f.get<QLineEdit>("txtValue_0")->setText("0");
-        QTRY_COMPARE(f.text("txtValue_0"), QString("12.3"));
+        QTRY_COMPARE(f.text("txtValue_0"), kTrueTexts[0]);
         QVERIFY(f.text("lblCounter").toInt() > requestsBefore);
         f.click("cmdStopOnce");
         QCOMPARE(f.messages.shown.size(), 1u);

@@ -5,6 +5,7 @@
 
 #include "measure/poll_timer.h"
 #include "support/sim_window_fixture.h"
+#include "support/standard_sensor.h"
 #include "support/window_fixture.h"
 
 using testing_support::SimWindowFixture;
@@ -15,12 +16,6 @@ namespace {
 
 const char kPeriodMessage[] = "你输入的定时时长格式有误，应该为数字，值范围为50-60000!";
 
-pmsim::SensorConfig FixedSensor() {
-    pmsim::SensorConfig s;
-    s.fixed = pmsim::Measurements{123, 200, 270, 600};
-    return s;
-}
-
 }  // namespace
 
 class PollingTest : public QObject {
@@ -28,7 +23,7 @@ class PollingTest : public QObject {
 
   private slots:
     void countsStayEqualReplyAfterReply() {
-        SimWindowFixture f(FixedSensor());
+        SimWindowFixture f(testing_support::StandardSensor());
         f.click("cmdOneM");
         QCOMPARE(f.text("lblCounter"), QString("1"));
         QCOMPARE(f.text("lblErrCounter"), QString("1"));
@@ -37,8 +32,8 @@ class PollingTest : public QObject {
             QTRY_COMPARE_WITH_TIMEOUT(f.text("lblCounter"), QString::number(tick), 2000);
             QTRY_COMPARE_WITH_TIMEOUT(f.text("lblErrCounter"), QString::number(tick), 500);
         }
-        QCOMPARE(f.text("txtValue_0"), QString("12.3"));
-        QCOMPARE(f.text("txtValue_3"), QString("60"));
+        QCOMPARE(f.text("txtValue_0"), testing_support::kStandardTexts[0]);
+        QCOMPARE(f.text("txtValue_3"), testing_support::kStandardTexts[3]);
         f.click("cmdStopOnce");
         QVERIFY(!f.window->Timer2().ticking());
         QTest::qWait(1200);

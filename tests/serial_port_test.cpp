@@ -1,23 +1,15 @@
 // The serial control over a real pseudo-terminal: options while closed, the receive
 // threshold, queued events, and a line that hangs up.
-#include <sys/resource.h>
-#include <QElapsedTimer>
 #include <QTest>
 
 #include "serial/serial_port.h"
+#include "support/cpu_time.h"
 #include "support/pty_peer.h"
 
 using serial::SerialPort;
 using testing_support::PtyPeer;
 
 namespace {
-
-double CpuSeconds() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
 
 struct OpenPort {
     explicit OpenPort(PtyPeer& peer) {
@@ -127,12 +119,7 @@ class SerialPortTest : public QObject {
         QTRY_VERIFY(!p.port.PortOpen());
         QCOMPARE(p.events, std::vector<int>{serial::comEvCD});
 
-        const double cpuBefore = CpuSeconds();
-        QElapsedTimer wall;
-        wall.start();
-        QTest::qWait(1000);
-        const double share =
-            (CpuSeconds() - cpuBefore) / (static_cast<double>(wall.elapsed()) / 1000.0);
+        const double share = testing_support::CpuShareDuring([] { QTest::qWait(1000); });
         QCOMPARE(p.events.size(), 1u);
         QVERIFY2(share < 0.25, qPrintable(QString("CPU share after hang-up %1").arg(share)));
 
