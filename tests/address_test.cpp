@@ -47,23 +47,40 @@ class AddressTest : public QObject {
         QVERIFY(f.com1.drain().isEmpty());
     }
 
+    void changeFrames_data() {
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<QString>("next");
+        QTest::addColumn<QByteArray>("frame");
+        QTest::newRow("1 to 1") << "1"
+                                << "1" << QByteArray("01 06 0B 00 00 01 4A 2E");
+        QTest::newRow("1 to 2") << "1"
+                                << "2" << QByteArray("01 06 0B 00 00 02 0A 2F");
+        QTest::newRow("255 to 3") << "255"
+                                  << "3" << QByteArray("FF 06 0B 00 00 03 DE 31");
+        QTest::newRow("1 to 250") << "1"
+                                  << "250" << QByteArray("01 06 0B 00 00 FA 0B AD");
+        QTest::newRow("1 to 250.9") << "1"
+                                    << "250.9" << QByteArray("01 06 0B 00 00 FA 0B AD");
+    }
+
     void changeFrames() {
-        const std::tuple<const char*, const char*, const char*> cases[] = {
-            {"1", "1", "01 06 0B 00 00 01 4A 2E"},     {"1", "2", "01 06 0B 00 00 02 0A 2F"},
-            {"255", "3", "FF 06 0B 00 00 03 DE 31"},   {"1", "250", "01 06 0B 00 00 FA 0B AD"},
-            {"1", "250.9", "01 06 0B 00 00 FA 0B AD"},
-        };
+        QFETCH(QString, current);
+        QFETCH(QString, next);
+        QFETCH(QByteArray, frame);
         WindowFixture f;
-        for (const auto& [current, next, frame] : cases) {
-            f.setText("txtSetID_0", current);
-            f.setText("txtSetID_1", next);
-            f.click("cmdChangeID");
-            QCOMPARE(Hex(f.com1.read(8)), QByteArray(frame));
-            QCOMPARE(f.text("txtCommand"), QString(frame) + " ");
-            QCOMPARE(f.port().RThreshold(), 6);
-            QCOMPARE(f.state().ReplyKind, modbus::ReplyKind::AddressChange);
-            QCOMPARE(f.front(), StatusImage::imgConnected);
-        }
+        f.setText("txtSetID_0", current);
+        f.setText("txtSetID_1", next);
+        f.click("cmdChangeID");
+        QCOMPARE(Hex(f.com1.read(8)), frame);
+        QCOMPARE(f.text("txtCommand"), QString(frame) + " ");
+        QCOMPARE(f.port().RThreshold(), 6);
+        QCOMPARE(f.state().ReplyKind, modbus::ReplyKind::AddressChange);
+        QCOMPARE(f.front(), StatusImage::imgConnected);
+        QVERIFY(f.messages.shown.empty());
+    }
+
+    void changeOfFractionalAddressesAndItsReply() {
+        WindowFixture f;
         f.setText("txtSetID_0", "2.9");
         f.setText("txtSetID_1", "7.5");
         f.click("cmdChangeID");
@@ -77,36 +94,51 @@ class AddressTest : public QObject {
         QCOMPARE(f.text("txtStationID"), QString("7"));
     }
 
+    void refusedChangesSendNothingAndChangeNothing_data() {
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<QString>("next");
+        QTest::addColumn<QString>("message");
+        const QString zero = "请指定正确的设备地址，正确值范围为1-250";
+        const QString high = "请指定正确的设备地址，正确值范围为1-250!";
+        QTest::newRow("no current address") << ""
+                                            << "abc"
+                                            << "你输入的原设备地址格式有误!";
+        QTest::newRow("no new address") << "5"
+                                        << ""
+                                        << "你输入的目标设备地址格式有误!";
+        QTest::newRow("current 0.7 is 0") << "0.7"
+                                          << "5" << zero;
+        QTest::newRow("new 0") << "1"
+                               << "0" << zero;
+        QTest::newRow("current 0 before new 300") << "0"
+                                                  << "300" << zero;
+        QTest::newRow("new 251") << "1"
+                                 << "251" << high;
+        QTest::newRow("current 300 needs two bytes") << "300"
+                                                     << "3" << zero;
+        QTest::newRow("current -1") << "-1"
+                                    << "3" << zero;
+        QTest::newRow("new -3") << "1"
+                                << "-3" << zero;
+    }
+
     void refusedChangesSendNothingAndChangeNothing() {
-        const char* const zero = "请指定正确的设备地址，正确值范围为1-250";
-        const char* const high = "请指定正确的设备地址，正确值范围为1-250!";
-        const std::tuple<const char*, const char*, const char*> cases[] = {
-            {"", "abc", "你输入的原设备地址格式有误!"},
-            {"5", "", "你输入的目标设备地址格式有误!"},
-            {"0.7", "5", zero},
-            {"1", "0", zero},
-            {"0", "300", zero},
-            {"1", "251", high},
-            {"300", "3", zero},
-            {"-1", "3", zero},
-            {"1", "-3", zero},
-        };
+        QFETCH(QString, current);
+        QFETCH(QString, next);
+        QFETCH(QString, message);
         WindowFixture f;
         f.click("comDoOnce");  // a measurement in flight: its state must survive
         f.com1.read(9);
         f.get<QPlainTextEdit>("txtState")->setPlainText(" 42");
-        for (const auto& [current, next, message] : cases) {
-            f.messages.clear();
-            f.setText("txtSetID_0", current);
-            f.setText("txtSetID_1", next);
-            f.click("cmdChangeID");
-            QCOMPARE(f.messages.texts(), QStringList{QString::fromUtf8(message)});
-            QCOMPARE(f.text("txtCommand"), QString("01 03 00 00 00 04 44 09 00 "));
-            QCOMPARE(f.text("txtState"), QString(" 42"));
-            QCOMPARE(f.state().ReplyKind, modbus::ReplyKind::Measurement);
-            QCOMPARE(f.port().RThreshold(), 13);
-            QCOMPARE(f.front(), StatusImage::ImgYellow);
-        }
+        f.setText("txtSetID_0", current);
+        f.setText("txtSetID_1", next);
+        f.click("cmdChangeID");
+        QCOMPARE(f.messages.texts(), QStringList{message});
+        QCOMPARE(f.text("txtCommand"), QString("01 03 00 00 00 04 44 09 00 "));
+        QCOMPARE(f.text("txtState"), QString(" 42"));
+        QCOMPARE(f.state().ReplyKind, modbus::ReplyKind::Measurement);
+        QCOMPARE(f.port().RThreshold(), 13);
+        QCOMPARE(f.front(), StatusImage::ImgYellow);
         QVERIFY(f.com1.drain().isEmpty());
     }
 

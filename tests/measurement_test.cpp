@@ -18,6 +18,26 @@ QString Shown(QString value) {
     return value.replace('.', QLocale::system().decimalPoint());
 }
 
+// The four MODBUS fields of a row: station, function, start register, register count.
+void FieldColumns() {
+    QTest::addColumn<QString>("station");
+    QTest::addColumn<QString>("fun");
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("length");
+}
+
+// Writes the row's four fields into the window.
+void SetFields(WindowFixture& f) {
+    QFETCH(QString, station);
+    QFETCH(QString, fun);
+    QFETCH(QString, start);
+    QFETCH(QString, length);
+    f.setText("txtStationID", station);
+    f.setText("txtFunID", fun);
+    f.setText("txtStartID", start);
+    f.setText("txtDataLength", length);
+}
+
 QStringList Values(const WindowFixture& f) {
     return {f.text("txtValue_0"), f.text("txtValue_1"), f.text("txtValue_2"), f.text("txtValue_3")};
 }
@@ -84,71 +104,119 @@ class MeasurementTest : public QObject {
         QCOMPARE(Values(f), (QStringList{"0", "0", "12.3", "20"}));
     }
 
+    void fieldsThatAreRefused_data() {
+        FieldColumns();
+        QTest::addColumn<QString>("message");
+        const QString range = "你输入的数据长度格式有误,正确的值应该为1-9!";
+        QTest::newRow("no device address") << ""
+                                           << "x"
+                                           << "0"
+                                           << "4"
+                                           << "你输入的设备地址格式有误!";
+        QTest::newRow("function code 3x") << "1"
+                                          << "3x"
+                                          << "0"
+                                          << "4"
+                                          << "你输入的功能码格式有误!";
+        QTest::newRow("count tested before start") << "1"
+                                                   << "3"
+                                                   << "a"
+                                                   << "b"
+                                                   << "你输入的数据长度格式有误!";
+        QTest::newRow("start register a") << "1"
+                                          << "3"
+                                          << "a"
+                                          << "4"
+                                          << "你输入的起始地址格式有误!";
+        QTest::newRow("count 10") << "1"
+                                  << "3"
+                                  << "0"
+                                  << "10" << range;
+        QTest::newRow("count 0") << "1"
+                                 << "3"
+                                 << "0"
+                                 << "0" << range;
+        QTest::newRow("count -3") << "1"
+                                  << "3"
+                                  << "0"
+                                  << "-3" << range;
+        QTest::newRow("count 0.9") << "1"
+                                   << "3"
+                                   << "0"
+                                   << "0.9" << range;
+    }
+
     void fieldsThatAreRefused() {
-        struct Case {
-            const char *station, *fun, *start, *length, *message;
-        };
-        const Case cases[] = {
-            {"", "x", "0", "4", "你输入的设备地址格式有误!"},
-            {"1", "3x", "0", "4", "你输入的功能码格式有误!"},
-            {"1", "3", "a", "b", "你输入的数据长度格式有误!"},
-            {"1", "3", "a", "4", "你输入的起始地址格式有误!"},
-            {"1", "3", "0", "10", "你输入的数据长度格式有误,正确的值应该为1-9!"},
-            {"1", "3", "0", "0", "你输入的数据长度格式有误,正确的值应该为1-9!"},
-            {"1", "3", "0", "-3", "你输入的数据长度格式有误,正确的值应该为1-9!"},
-            {"1", "3", "0", "0.9", "你输入的数据长度格式有误,正确的值应该为1-9!"},
-        };
+        QFETCH(QString, message);
         WindowFixture f;
         f.click("comDoOnce");  // a previous frame and reply in view
         f.com1.read(9);
         f.com1.write(kWorkedReply);
         QTRY_COMPARE(f.text("lblErrCounter"), QString("1"));
-        for (const Case& c : cases) {
-            f.messages.clear();
-            f.setText("txtStationID", c.station);
-            f.setText("txtFunID", c.fun);
-            f.setText("txtStartID", c.start);
-            f.setText("txtDataLength", c.length);
-            f.click("comDoOnce");
-            QCOMPARE(f.messages.texts(), QStringList{QString::fromUtf8(c.message)});
-            QCOMPARE(f.text("lblCounter"), QString("1"));
-            QCOMPARE(f.text("txtCommand"), QString("01 03 00 00 00 04 44 09 00 "));
-            QVERIFY(!f.text("txtState").isEmpty());
-            QCOMPARE(f.front(), StatusImage::imgConnected);
-        }
+        SetFields(f);
+        f.click("comDoOnce");
+        QCOMPARE(f.messages.texts(), QStringList{message});
+        QCOMPARE(f.text("lblCounter"), QString("1"));
+        QCOMPARE(f.text("txtCommand"), QString("01 03 00 00 00 04 44 09 00 "));
+        QVERIFY(!f.text("txtState").isEmpty());
+        QCOMPARE(f.front(), StatusImage::imgConnected);
         QVERIFY(f.com1.drain().isEmpty());
     }
 
+    void fieldConversionsIntoFrameBytes_data() {
+        FieldColumns();
+        QTest::addColumn<QByteArray>("frameStart");
+        QTest::addColumn<int>("threshold");
+        QTest::newRow("count 9.8 is 9") << "1"
+                                        << "3"
+                                        << "0"
+                                        << "9.8" << QByteArray("01 03 00 00 00 09") << 23;
+        QTest::newRow("function 3.5 rounds to 4") << "1"
+                                                  << "3.5"
+                                                  << "0"
+                                                  << "4" << QByteArray("01 04 00 00 00 04") << 13;
+        QTest::newRow("function 2.5 rounds to 2") << "1"
+                                                  << "2.5"
+                                                  << "0"
+                                                  << "4" << QByteArray("01 02 00 00 00 04") << 13;
+        QTest::newRow("function 300 is 0") << "1"
+                                           << "300"
+                                           << "0"
+                                           << "4" << QByteArray("01 00 00 00 00 04") << 13;
+        QTest::newRow("start 256 is 0") << "1"
+                                        << "3"
+                                        << "256"
+                                        << "4" << QByteArray("01 03 00 00 00 04") << 13;
+        QTest::newRow("start 255.9 is 255") << "1"
+                                            << "3"
+                                            << "255.9"
+                                            << "1" << QByteArray("01 03 00 FF 00 01") << 7;
+        QTest::newRow("address 300 is 0") << "300"
+                                          << "3"
+                                          << "0"
+                                          << "4" << QByteArray("00 03 00 00 00 04") << 13;
+        QTest::newRow("address -1 is 0") << "-1"
+                                         << "3"
+                                         << "0"
+                                         << "4" << QByteArray("00 03 00 00 00 04") << 13;
+        QTest::newRow("blanks, sign and exponent") << " 2.7 "
+                                                   << "+3"
+                                                   << "1e0"
+                                                   << "4" << QByteArray("02 03 00 01 00 04") << 13;
+    }
+
     void fieldConversionsIntoFrameBytes() {
-        struct Case {
-            const char *station, *fun, *start, *length, *frameStart;
-            int threshold;
-        };
-        const Case cases[] = {
-            {"1", "3", "0", "9.8", "01 03 00 00 00 09", 23},
-            {"1", "3.5", "0", "4", "01 04 00 00 00 04", 13},
-            {"1", "2.5", "0", "4", "01 02 00 00 00 04", 13},
-            {"1", "300", "0", "4", "01 00 00 00 00 04", 13},
-            {"1", "3", "256", "4", "01 03 00 00 00 04", 13},
-            {"1", "3", "255.9", "1", "01 03 00 FF 00 01", 7},
-            {"300", "3", "0", "4", "00 03 00 00 00 04", 13},
-            {"-1", "3", "0", "4", "00 03 00 00 00 04", 13},
-            {" 2.7 ", "+3", "1e0", "4", "02 03 00 01 00 04", 13},
-        };
+        QFETCH(QByteArray, frameStart);
+        QFETCH(int, threshold);
         WindowFixture f;
-        for (const Case& c : cases) {
-            f.setText("txtStationID", c.station);
-            f.setText("txtFunID", c.fun);
-            f.setText("txtStartID", c.start);
-            f.setText("txtDataLength", c.length);
-            f.click("comDoOnce");
-            const QByteArray frame = f.com1.read(9);
-            QCOMPARE(frame.size(), 9);
-            QCOMPARE(Hex(frame.left(6)), QByteArray(c.frameStart));
-            QCOMPARE(frame[8], '\0');
-            QCOMPARE(f.port().RThreshold(), c.threshold);
-            QVERIFY(f.messages.shown.empty());
-        }
+        SetFields(f);
+        f.click("comDoOnce");
+        const QByteArray frame = f.com1.read(9);
+        QCOMPARE(frame.size(), 9);
+        QCOMPARE(Hex(frame.left(6)), frameStart);
+        QCOMPARE(frame[8], '\0');
+        QCOMPARE(f.port().RThreshold(), threshold);
+        QVERIFY(f.messages.shown.empty());
     }
 
     void moreEventsThanRequestsHoldsTheRequestBack() {

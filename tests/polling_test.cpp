@@ -41,28 +41,46 @@ class PollingTest : public QObject {
         QCOMPARE(f.server.stats().requests, 3u);
     }
 
-    void periodChecksAndRounding() {
-        const std::pair<const char*, int> accepted[] = {
-            {"50", 50}, {"50.5", 50}, {"51.5", 52}, {"60000", 60000}, {"60000.7", 60001}};
-        const char* refused[] = {"49", "49.9", "60001", "", "abc", "1e9"};
+    void acceptedPeriodsAndTheirRounding_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("ms");
+        QTest::newRow("50") << "50" << 50;
+        QTest::newRow("50.5 rounds to even") << "50.5" << 50;
+        QTest::newRow("51.5 rounds to even") << "51.5" << 52;
+        QTest::newRow("60000") << "60000" << 60000;
+        QTest::newRow("60000.7 rounds up past the range") << "60000.7" << 60001;
+    }
+
+    void acceptedPeriodsAndTheirRounding() {
+        QFETCH(QString, text);
+        QFETCH(int, ms);
         WindowFixture f;
-        for (const auto& [text, ms] : accepted) {
-            f.setText("txtTimerSet", text);
-            f.click("cmdOneM");
-            QCOMPARE(f.window->Timer2().interval(), std::chrono::milliseconds(ms));
-            QVERIFY(f.window->Timer2().ticking());
-        }
+        f.setText("txtTimerSet", text);
+        f.click("cmdOneM");
+        QCOMPARE(f.window->Timer2().interval(), std::chrono::milliseconds(ms));
+        QVERIFY(f.window->Timer2().ticking());
         QVERIFY(f.messages.shown.empty());
-        for (const char* text : refused) {
-            f.get<QLabel>("lblCounter")->setText("7");
-            f.setText("txtTimerSet", text);
-            f.click("cmdOneM");
-            QCOMPARE(f.messages.texts(), QStringList{QString::fromUtf8(kPeriodMessage)});
-            f.messages.clear();
-            QCOMPARE(f.text("lblCounter"), QString("1"));  // restarted all the same
-            QCOMPARE(f.text("lblErrCounter"), QString("1"));
-            QCOMPARE(f.window->Timer2().interval(), 60001ms);  // the old period runs on
-        }
+    }
+
+    void refusedPeriods_data() {
+        QTest::addColumn<QString>("text");
+        for (const char* text : {"49", "49.9", "60001", "", "abc", "1e9"})
+            QTest::newRow(*text ? text : "empty") << text;
+    }
+
+    void refusedPeriods() {
+        QFETCH(QString, text);
+        WindowFixture f;
+        f.setText("txtTimerSet", "60000.7");  // a period running before the refused one
+        f.click("cmdOneM");
+        f.get<QLabel>("lblCounter")->setText("7");
+        f.setText("txtTimerSet", text);
+        f.click("cmdOneM");
+        QCOMPARE(f.messages.texts(), QStringList{QString::fromUtf8(kPeriodMessage)});
+        QCOMPARE(f.text("lblCounter"), QString("1"));  // restarted all the same
+        QCOMPARE(f.text("lblErrCounter"), QString("1"));
+        QCOMPARE(f.window->Timer2().interval(), 60001ms);  // the old period runs on
+        QVERIFY(f.window->Timer2().ticking());
     }
 
     void aRefusedStartLeavesAStoppedTimerStopped() {

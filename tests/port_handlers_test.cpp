@@ -38,20 +38,26 @@ class PortHandlersTest : public QObject {
         QVERIFY(f.messages.shown.empty());
     }
 
+    void choosingAMissingPortIsSilentAndTheNextRequestReportsIt_data() {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<int>("number");
+        QTest::newRow("COM3 names no device") << 2 << 3;
+        QTest::newRow("COM10 lies past the list") << 9 << 10;
+    }
+
     void choosingAMissingPortIsSilentAndTheNextRequestReportsIt() {
-        const std::pair<int, int> missing[] = {{2, 3}, {9, 10}};  // no device, past the list
-        for (const auto& [index, number] : missing) {
-            WindowFixture f;
-            f.pick("Combo1", index);
-            QVERIFY(!f.port().PortOpen());
-            QCOMPARE(f.state().CommNum, number);
-            QVERIFY(f.state().PortReady);
-            QVERIFY(f.messages.shown.empty());
-            f.click("comDoOnce");
-            QCOMPARE(f.messages.texts(), QStringList{"打开串口出错，请确定串口是否已被占用"});
-            QCOMPARE(f.front(), StatusImage::imgNotConnected);
-            QVERIFY(!f.state().PortReady);
-        }
+        QFETCH(int, index);
+        QFETCH(int, number);
+        WindowFixture f;
+        f.pick("Combo1", index);
+        QVERIFY(!f.port().PortOpen());
+        QCOMPARE(f.state().CommNum, number);
+        QVERIFY(f.state().PortReady);
+        QVERIFY(f.messages.shown.empty());
+        f.click("comDoOnce");
+        QCOMPARE(f.messages.texts(), QStringList{"打开串口出错，请确定串口是否已被占用"});
+        QCOMPARE(f.front(), StatusImage::imgNotConnected);
+        QVERIFY(!f.state().PortReady);
     }
 
     void rateChangeOnAClosedAndAnOpenPort() {

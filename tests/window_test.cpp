@@ -16,8 +16,8 @@ class WindowTest : public QObject {
     Q_OBJECT
 
   private slots:
-    void startUpState() {
-        WindowFixture f;
+    void startUpTexts_data() {
+        QTest::addColumn<QString>("text");
         const std::pair<const char*, const char*> texts[] = {
             {"txtStationID", "1"},  {"txtFunID", "3"},       {"txtStartID", "0"},
             {"txtDataLength", "4"}, {"txtTimerSet", "1000"}, {"txtValue_0", "0"},
@@ -26,8 +26,18 @@ class WindowTest : public QObject {
             {"txtState", ""},       {"txtSetID_0", "1"},     {"txtSetID_1", "1"},
         };
         for (const auto& [name, text] : texts)
-            QCOMPARE(f.text(name), QString::fromUtf8(text));
+            QTest::newRow(name) << text;
+    }
 
+    // Each row is named after its control.
+    void startUpTexts() {
+        QFETCH(QString, text);
+        WindowFixture f;
+        QCOMPARE(f.text(QTest::currentDataTag()), text);
+    }
+
+    void startUpState() {
+        WindowFixture f;
         auto* combo1 = f.get<QComboBox>("Combo1");
         QCOMPARE(combo1->count(), 25);
         QCOMPARE(combo1->itemText(24), QString("COM25"));
@@ -80,6 +90,17 @@ class WindowTest : public QObject {
         QVERIFY(w.windowFlags() & Qt::WindowMinimizeButtonHint);
         QCOMPARE(w.palette().color(QPalette::Window), QColor(224, 224, 224));
 
+        QCOMPARE(f.get<QLabel>("Label2_7")->text(), QString("将地址      修改为  "));
+        QCOMPARE(f.get<QLabel>("lblDanWei_0")->text(), QString("ug/m3  值范围:0-999.9"));
+        QCOMPARE(f.get<QLabel>("lblDanWei_3")->text(), QString("ug/m3  值范围:0-1999.9"));
+        QCOMPARE(f.get<QLabel>("Label8_1")->text(), QString("超始地址"));
+        QCOMPARE(f.get<QComboBox>("Combo3")->currentText(), QString("无校验"));
+        QCOMPARE(f.get<QLabel>("imgConnected")->toolTip(), QString("数据采集通讯状态指示"));
+    }
+
+    void placesInPixels_data() {
+        QTest::addColumn<QString>("parent");
+        QTest::addColumn<QRect>("rect");
         struct Place {
             const char* name;
             const char* parent;
@@ -105,35 +126,52 @@ class WindowTest : public QObject {
             {"lblCounter", "Frame5", {96, 320, 65, 17}},
             {"Label1_3", "Frame5", {8, 408, 137, 17}},
         };
-        for (const Place& p : places) {
-            auto* widget = f.get<QWidget>(p.name);
-            QCOMPARE(widget->parentWidget()->objectName(), QString(p.parent));
-            QCOMPARE(widget->geometry(), p.rect);
-        }
-        const std::pair<const char*, const char*> captions[] = {{"Frame10", "MODBUS设置"},
-                                                                {"Frame12", "设备地址修改操作"},
-                                                                {"Frame3", "数据及参数查询"},
-                                                                {"Frame5", "串口设置"}};
-        for (const auto& [name, title] : captions) {
-            QCOMPARE(f.get<QGroupBox>(name)->title(), QString::fromUtf8(title));
-        }
-        QCOMPARE(f.get<QLabel>("Label2_7")->text(), QString("将地址      修改为  "));
-        QCOMPARE(f.get<QLabel>("lblDanWei_0")->text(), QString("ug/m3  值范围:0-999.9"));
-        QCOMPARE(f.get<QLabel>("lblDanWei_3")->text(), QString("ug/m3  值范围:0-1999.9"));
-        QCOMPARE(f.get<QLabel>("Label8_1")->text(), QString("超始地址"));
-        QCOMPARE(f.get<QComboBox>("Combo3")->currentText(), QString("无校验"));
-        QCOMPARE(f.get<QLabel>("imgConnected")->toolTip(), QString("数据采集通讯状态指示"));
+        for (const Place& p : places)
+            QTest::newRow(p.name) << p.parent << p.rect;
     }
 
-    void unitLabelsAreRedArialAndTheModelLabelsAreOutOfSight() {
+    // In pixels of fifteen twips; each row is named after its control.
+    void placesInPixels() {
+        QFETCH(QString, parent);
+        QFETCH(QRect, rect);
         WindowFixture f;
-        for (const char* name : {"lblDanWei_0", "lblDanWei_3", "lblDanWei_4", "lblDanWei_6"}) {
-            auto* label = f.get<QLabel>(name);
-            QCOMPARE(label->palette().color(QPalette::WindowText), QColor(255, 0, 0));
-            QCOMPARE(label->font().family(), QString("Arial"));
-            QCOMPARE(label->font().pointSizeF(), 10.5);
-            QVERIFY(!label->autoFillBackground());  // transparent
-        }
+        auto* widget = f.get<QWidget>(QTest::currentDataTag());
+        QCOMPARE(widget->parentWidget()->objectName(), parent);
+        QCOMPARE(widget->geometry(), rect);
+    }
+
+    void frameCaptions_data() {
+        QTest::addColumn<QString>("title");
+        QTest::newRow("Frame10") << "MODBUS设置";
+        QTest::newRow("Frame12") << "设备地址修改操作";
+        QTest::newRow("Frame3") << "数据及参数查询";
+        QTest::newRow("Frame5") << "串口设置";
+    }
+
+    void frameCaptions() {
+        QFETCH(QString, title);
+        WindowFixture f;
+        QCOMPARE(f.get<QGroupBox>(QTest::currentDataTag())->title(), title);
+    }
+
+    void unitLabelsAreRedArial_data() {
+        QTest::addColumn<QString>("name");
+        for (const char* name : {"lblDanWei_0", "lblDanWei_3", "lblDanWei_4", "lblDanWei_6"})
+            QTest::newRow(name) << QString(name);
+    }
+
+    void unitLabelsAreRedArial() {
+        QFETCH(QString, name);
+        WindowFixture f;
+        auto* label = f.get<QLabel>(qPrintable(name));
+        QCOMPARE(label->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+        QCOMPARE(label->font().family(), QString("Arial"));
+        QCOMPARE(label->font().pointSizeF(), 10.5);
+        QVERIFY(!label->autoFillBackground());  // transparent
+    }
+
+    void theModelLabelsAreOutOfSight() {
+        WindowFixture f;
         QVERIFY(f.get<QLabel>("Label8_0")->autoFillBackground());
         // Below the lower edge of their frame: clipped away.
         for (const char* name : {"Label1_2", "Label1_3"}) {
