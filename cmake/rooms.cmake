@@ -1,8 +1,9 @@
 # A room is one folder of the source tree and one static library. Its headers are reached as
 # "<room>/<file>.h" through an include root in the build tree that holds that room alone, so a
 # room sees exactly the rooms its library links: the rooms named BELOW and, through them, the
-# rooms below those. Including a header of any other room fails to compile. Putting a new room
-# between two others is one line: the upper room's BELOW names it instead.
+# rooms below those. Including a header of any other room fails to compile. A new room between
+# two others (record/ between form/ and serial/) changes one line of the rooms already there:
+# the upper room's BELOW names the new room, whose own pmtest_room names the lower one.
 #
 # Each room is also linked whole into a program of its own beside only what it declares, so
 # that a room using a library it does not name (Qt Widgets in serial/, Qt in modbus/) fails to
@@ -11,10 +12,16 @@
 #   pmtest_room(NAME [MOC] [BELOW rooms...] [LIBRARIES libraries...] SOURCES files...)
 function(pmtest_room name)
     cmake_parse_arguments(PARSE_ARGV 1 ROOM "MOC" "" "BELOW;LIBRARIES;SOURCES")
-    add_library(${name} STATIC ${ROOM_SOURCES})
     set(root ${CMAKE_BINARY_DIR}/rooms/${name})
     file(MAKE_DIRECTORY ${root})
     file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${root}/${name} SYMBOLIC)
+    if(NOT ROOM_SOURCES)  # headers only
+        add_library(${name} INTERFACE)
+        target_include_directories(${name} INTERFACE ${root})
+        target_link_libraries(${name} INTERFACE ${ROOM_BELOW} ${ROOM_LIBRARIES})
+        return()
+    endif()
+    add_library(${name} STATIC ${ROOM_SOURCES})
     target_include_directories(${name} PUBLIC ${root})
     target_link_libraries(${name} PUBLIC ${ROOM_BELOW} ${ROOM_LIBRARIES})
     set(check_main ${CMAKE_BINARY_DIR}/rooms/link_check_main.cpp)
