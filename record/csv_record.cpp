@@ -56,6 +56,31 @@ Existing Inspect(const QByteArray& name, QString& reason) {
     return first == CsvRecord::header().toUtf8() ? Existing::SameHeader : Existing::OtherHeader;
 }
 
+// A kill or a crash during a write can leave the last row cut short (the kernel may stop a
+// write at a page boundary). Cutting it off before appending keeps the file to whole rows.
+bool CutUnfinishedRow(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return false;
+    off_t end = st.st_size;
+    char tail[512];
+    while (end > 0) {
+        const off_t from =
+            end > static_cast<off_t>(sizeof tail) ? end - static_cast<off_t>(sizeof tail) : 0;
+        const ssize_t n = ::pread(fd, tail, static_cast<std::size_t>(end - from), from);
+        if (n <= 0)
+            return false;
+        for (ssize_t i = n; i > 0; --i) {
+            if (tail[i - 1] == '\n') {
+                const off_t wholeRows = from + i;
+                return wholeRows == st.st_size || ::ftruncate(fd, wholeRows) == 0;
+            }
+        }
+        end = from;
+    }
+    return true;
+}
+
 }  // namespace
 
 CsvRecord::~CsvRecord() {
@@ -104,11 +129,16 @@ bool CsvRecord::open(const QString& path) {
         errorString_ = QStringLiteral("记录文件 %1 已有另一种表头，不会改动它，也不记录").arg(path);
         return false;
     }
-    fd_ = ::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    fd_ = ::open(name.constData(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     if (fd_ < 0)
         return fail(QStringLiteral("无法打开记录文件 %1：%2"), errno);
-    if (existing == Existing::SameHeader)
-        return true;
+    if (existing == Existing::SameHeader) {
+        if (CutUnfinishedRow(fd_))
+            return true;
+        const int error = errno;
+        close();
+        return fail(QStringLiteral("无法修复记录文件 %1 的最后一行：%2"), error);
+    }
     const QByteArray start = QByteArray(kByteOrderMark) + header().toUtf8() + '\n';
     if (::write(fd_, start.constData(), static_cast<std::size_t>(start.size())) != start.size()) {
         const int error = errno;

@@ -375,8 +375,29 @@ TEST_F(CsvFile, KilledMidWritingLeavesWholeRows) {
     ASSERT_TRUE(content.startsWith(start));
     content.remove(0, start.size());
     ASSERT_GE(content.size(), enough - start.size());
-    EXPECT_EQ(content.size() % row.size(), 0);
-    EXPECT_EQ(content, row.repeated(static_cast<int>(content.size() / row.size())));
+    // Whole rows, then at most the row being written, cut where the kill stopped it.
+    const int whole = static_cast<int>(content.size() / row.size());
+    EXPECT_EQ(content.left(whole * row.size()), row.repeated(whole));
+    EXPECT_TRUE(row.startsWith(content.mid(whole * row.size())));
+
+    // Recording again cuts the unfinished row off and appends after the whole ones.
+    CsvRecord again;
+    ASSERT_TRUE(again.open(p)) << again.errorString().toStdString();
+    ASSERT_TRUE(again.append(big));
+    again.close();
+    EXPECT_EQ(ReadAll(p), start + row.repeated(whole + 1));
+}
+
+TEST_F(CsvFile, AnUnfinishedLastRowIsCutBeforeAppending) {
+    const QString p = path("cut.csv");
+    const QByteArray start = "\xEF\xBB\xBF" + kHeader.toUtf8() + "\n";
+    const QByteArray row = CsvRecord::row(ok).toUtf8() + "\n";
+    WriteAll(p, start + row + row.left(17));
+    CsvRecord csv;
+    ASSERT_TRUE(csv.open(p)) << csv.errorString().toStdString();
+    ASSERT_TRUE(csv.append(ok));
+    csv.close();
+    EXPECT_EQ(ReadAll(p), start + row + row);
 }
 
 }  // namespace
