@@ -48,9 +48,10 @@ UsbText UsbTextOf(const QString& kernelName) {
     return {};
 }
 
-// A by-id name, e.g. usb-FTDI_FT232R_USB_UART_A10K3XYZ-if00-port0: the bus, the vendor,
-// model and serial number with blanks as '_', the interface. Where no serial number was
-// given the name ends with the model, so a last part without a digit is taken as model.
+// A by-id name, e.g. usb-FTDI_FT232R_USB_UART_A10K3XYZ-if00-port0: the bus, then vendor,
+// model and serial number with blanks as '_', then the interface. Where vendor and model
+// end cannot be told from the name, so both are kept; where no serial number was given the
+// name ends with the model, so a last part without a digit is taken as model.
 UsbText UsbTextOfById(const QString& name) {
     static const QRegularExpression interface(QStringLiteral("-if[0-9]+(-port[0-9]+)?$"));
     QString rest = name;
@@ -62,8 +63,6 @@ UsbText UsbTextOfById(const QString& name) {
     if (parts.size() >= 3 &&
         std::any_of(parts.last().begin(), parts.last().end(), [](QChar c) { return c.isDigit(); }))
         text.serial = parts.takeLast();
-    if (parts.size() >= 2)
-        parts.removeFirst();  // the vendor
     text.product = parts.join(' ');
     return text;
 }
