@@ -31,7 +31,7 @@ void PortWatcher::rewatch() {
 }
 
 // The names and where they point: a folder above the by-id directory changes for many
-// reasons, and a link replaced in place changes only its target.
+// reasons that are none of ours.
 QString PortWatcher::snapshot() const {
     QString s;
     const QFileInfoList links =
@@ -42,9 +42,12 @@ QString PortWatcher::snapshot() const {
 }
 
 void PortWatcher::onChange() {
+    // A change in the by-id directory itself always counts: an adapter replugged under the
+    // same kernel name leaves the same links behind, yet its line is a new one.
+    const bool inByIdDir = watchedPath() == QDir::cleanPath(byIdDir_);
     rewatch();
     const QString now = snapshot();
-    if (now == lastSnapshot_)
+    if (now == lastSnapshot_ && !inByIdDir)
         return;
     lastSnapshot_ = now;
     emit portsChanged();

@@ -12,6 +12,7 @@
 #include <QTest>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 #include "serial/open_failure.h"
 #include "serial/serial_port.h"
@@ -33,7 +34,12 @@ constexpr uid_t kNobody = 65534;
 // lock file, no exclusive mode.
 class PlainOpener {
   public:
-    explicit PlainOpener(const QString& device) {
+    explicit PlainOpener(const QString& device, std::optional<uid_t> user = std::nullopt) {
+        if (user)
+            process_.setChildProcessModifier([uid = *user] {
+                if (setgroups(0, nullptr) != 0 || setgid(uid) != 0 || setuid(uid) != 0)
+                    _exit(3);
+            });
         process_.setStandardInputFile(device);
         process_.start(QStringLiteral("sleep"), {QStringLiteral("infinity")});
         if (!process_.waitForStarted())
@@ -218,27 +224,30 @@ class OpenFailureTest : public QObject {
         QCOMPARE(port.failure().kind, FailureKind::None);
     }
 
-    // As another user: nodes it may not use, and a holder it may not see.
+    // As another user: nodes it may not use, and holders it may or may not see.
     void asAnUnprivilegedUser_data() {
         QTest::addColumn<QString>("node");
-        QTest::addColumn<bool>("heldByRoot");
+        QTest::addColumn<int>("holder");  // the user holding it with a plain open, -1: none
         QTest::addColumn<FailureKind>("expected");
-        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("line");  // %1 the device, %2 the holder's process id
         QTest::newRow("node of group dialout, 0660")
-            << "dialout" << false << FailureKind::PermissionDenied
+            << "dialout" << -1 << FailureKind::PermissionDenied
             << "没有权限打开 %1，请把用户加入 dialout 组：sudo adduser $USER dialout，然后重新登录";
         QTest::newRow("pty slave of root, 0620")
-            << "pty" << false << FailureKind::PermissionDenied
+            << "pty 0620" << -1 << FailureKind::PermissionDenied
             << "没有权限打开 %1（属主 root，组 tty，权限 620）";
+        QTest::newRow("pty open to all, held by the same user")
+            << "pty 0666" << int(kNobody) << FailureKind::Held
+            << "%1 正被其他程序占用：sleep（进程号 %2）";
         // Another user's descriptors cannot be read: the holder goes unseen, and the port
         // opens as it would without the look.
         QTest::newRow("pty open to all, held by root")
-            << "pty 0666" << true << FailureKind::None << "";
+            << "pty 0666" << 0 << FailureKind::None << "";
     }
 
     void asAnUnprivilegedUser() {
         QFETCH(QString, node);
-        QFETCH(bool, heldByRoot);
+        QFETCH(int, holder);
         QFETCH(FailureKind, expected);
         QFETCH(QString, line);
         if (getuid() != 0)
@@ -261,19 +270,21 @@ class OpenFailureTest : public QObject {
             QVERIFY(chmod(path.constData(), 0660) == 0);
         } else {
             const QByteArray path = QFile::encodeName(device);
-            QVERIFY(chown(path.constData(), 0, getgrnam("tty") ? getgrnam("tty")->gr_gid : 5) == 0);
-            QVERIFY(chmod(path.constData(), node == "pty" ? 0620 : 0666) == 0);
+            const group* tty = getgrnam("tty");
+            QVERIFY(chown(path.constData(), 0, tty ? tty->gr_gid : 5) == 0);
+            QVERIFY(chmod(path.constData(), node == "pty 0620" ? 0620 : 0666) == 0);
         }
         std::unique_ptr<PlainOpener> opener;
-        if (heldByRoot)
-            opener = std::make_unique<PlainOpener>(device);
+        if (holder >= 0)
+            opener = std::make_unique<PlainOpener>(device, uid_t(holder));
 
         const Probe p = OpenAs(kNobody, device);
         if (p.kind < 0)
             QSKIP("the test program cannot run as user 65534 (its folder not open to others?)");
         QCOMPARE(FailureKind(p.kind), expected);
-        QCOMPARE(p.line, line.isEmpty() ? QString() : line.arg(device));
-        if (heldByRoot)
+        QCOMPARE(p.line,
+                 line.isEmpty() ? QString() : line.arg(device).arg(opener ? opener->pid() : 0));
+        if (holder == 0)
             QVERIFY2(p.uninspected > 0, "root's processes should be closed to user 65534");
     }
 

@@ -3,6 +3,7 @@
 // watch that tells when adapters come and go.
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -226,6 +227,48 @@ class PortDirectoryTest : public QObject {
         QCOMPARE(a.has_value(), change == "plug");
         if (a)
             QCOMPARE(a->path, device);
+    }
+
+    // The simulator's line under a by-id name hangs up after two replies and comes back on
+    // a new pseudo-terminal: the control finds it by its identity and reopens it as COM1.
+    void theSameAdapterComesBackAfterAHangUp() {
+        QTemporaryDir dir;
+        ByIdFolder byId(dir.path());
+        const QString link = dir.filePath(ById("SIM1"));
+        QProcess sim;
+        sim.start(QStringLiteral(PMSIM_PATH),
+                  {"--link", link, "--instant", "--hang-up-after", "2", "--replug-after", "200"});
+        while (!QFileInfo::exists(link) && sim.waitForReadyRead(10000))
+            sim.readAll();
+        QVERIFY2(QFileInfo::exists(link), "the simulator made no link");
+
+        serial::PortWatcher watcher;
+        SerialPort port;
+        QCOMPARE(port.directory().ports().value(0).identity, "by-id:" + ById("SIM1"));
+        QVERIFY(port.setCommPort(1));
+        QVERIFY(port.setPortOpen(true));
+        const std::vector<std::uint8_t> request{0x01, 0x03, 0x00, 0x00, 0x00, 0x04, 0x44, 0x09};
+        const auto exchange = [&] {
+            QVERIFY(port.Output(request));
+            QTRY_COMPARE(port.InBufferCount(), 13);  // address, function, count, 8, CRC
+            QCOMPARE(port.Input().at(2), 8);
+        };
+        exchange();
+        QVERIFY(port.Output(request));  // the second reply, then the line hangs up
+        QTRY_COMPARE(port.failure().kind, serial::FailureKind::HungUp);
+
+        QSignalSpy changed(&watcher, &serial::PortWatcher::portsChanged);
+        std::optional<PortEntry> back;
+        while (!(back = port.directory().find(port.identity())) && changed.wait()) {
+        }
+        QVERIFY2(back, "the adapter did not come back");
+        QCOMPARE(NumberOf(port.directory().ports(), port.identity()), 1);
+        QVERIFY(port.setPortOpen(true));
+        QCOMPARE(port.devicePath(), back->path);
+        exchange();
+
+        sim.terminate();
+        sim.waitForFinished();
     }
 };
 
