@@ -282,8 +282,9 @@ class OpenFailureTest : public QObject {
         if (p.kind < 0)
             QSKIP("the test program cannot run as user 65534 (its folder not open to others?)");
         QCOMPARE(FailureKind(p.kind), expected);
-        QCOMPARE(p.line,
-                 line.isEmpty() ? QString() : line.arg(device).arg(opener ? opener->pid() : 0));
+        QString wanted = line;
+        wanted.replace("%1", device).replace("%2", QString::number(opener ? opener->pid() : 0));
+        QCOMPARE(p.line, wanted);
         if (holder == 0)
             QVERIFY2(p.uninspected > 0, "root's processes should be closed to user 65534");
     }
