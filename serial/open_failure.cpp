@@ -66,7 +66,9 @@ PortFailure Denied(const QString& device, const struct stat& st, int systemError
 
 // The process named in a UUCP-style lock file (Qt's own, minicom's), if it still runs.
 QList<Holder> LockFileHolder(const QString& device) {
-    const QString name = QStringLiteral("LCK..") + QFileInfo(device).fileName();
+    // Named as Qt and lockdev name it: the path below /dev, '/' turned into '_'.
+    QString port = device.startsWith(QStringLiteral("/dev/")) ? device.mid(5) : device;
+    const QString name = QStringLiteral("LCK..") + port.replace('/', '_');
     for (const char* dir : {"/var/lock", "/run/lock", "/tmp", "/var/tmp", "/var/spool/locks"}) {
         QFile lock(QString::fromLatin1(dir) + '/' + name);
         if (!lock.open(QIODevice::ReadOnly))

@@ -30,22 +30,33 @@ namespace {
 constexpr char kProbeArgument[] = "--open-and-tell";
 constexpr uid_t kNobody = 65534;
 
-// Another program with the device open as `cat` or a script has it: a plain open(), no
-// lock file, no exclusive mode.
-class PlainOpener {
+constexpr char kHoldArgument[] = "--open-and-hold";
+
+// Another program with the device open: as `cat` or a script has it (a plain open(), no
+// lock file, no exclusive mode), or as this program has it (lock file, exclusive mode).
+class OtherHolder {
   public:
-    explicit PlainOpener(const QString& device, std::optional<uid_t> user = std::nullopt) {
+    enum How { Plain, ThroughSerialPort };
+
+    OtherHolder(const QString& device, How how, std::optional<uid_t> user = std::nullopt) {
         if (user)
             process_.setChildProcessModifier([uid = *user] {
                 if (setgroups(0, nullptr) != 0 || setgid(uid) != 0 || setuid(uid) != 0)
                     _exit(3);
             });
-        process_.setStandardInputFile(device);
-        process_.start(QStringLiteral("sleep"), {QStringLiteral("infinity")});
+        if (how == Plain) {
+            process_.setStandardInputFile(device);
+            process_.start(QStringLiteral("sleep"), {QStringLiteral("infinity")});
+        } else {
+            process_.start(QCoreApplication::applicationFilePath(), {kHoldArgument, device});
+        }
         if (!process_.waitForStarted())
-            qFatal("cannot start sleep on %s", qPrintable(device));
+            qFatal("cannot start a holder of %s", qPrintable(device));
+        if (how == ThroughSerialPort &&
+            !(process_.waitForReadyRead(10000) && process_.readLine().startsWith("open")))
+            qFatal("the holder could not open %s", qPrintable(device));
     }
-    ~PlainOpener() {
+    ~OtherHolder() {
         process_.kill();
         process_.waitForFinished();
     }
@@ -157,6 +168,19 @@ int OpenAndTell(const char* device) {
     return 0;
 }
 
+int OpenAndHold(const char* device) {
+    qputenv("PMTEST_PORTS", device);
+    SerialPort port;
+    if (!port.setPortOpen(true))
+        return 1;
+    std::printf("open\n");
+    std::fflush(stdout);
+    char c;
+    while (read(0, &c, 1) > 0) {
+    }
+    return 0;
+}
+
 }  // namespace
 
 class OpenFailureTest : public QObject {
@@ -184,9 +208,9 @@ class OpenFailureTest : public QObject {
         QFETCH(bool, plainOpener);
         QFETCH(FailureKind, expected);
         Line line(farEnd);
-        std::unique_ptr<PlainOpener> opener;
+        std::unique_ptr<OtherHolder> opener;
         if (plainOpener)
-            opener = std::make_unique<PlainOpener>(line.device);
+            opener = std::make_unique<OtherHolder>(line.device, OtherHolder::Plain);
 
         qputenv("PMTEST_PORTS", line.device.toLocal8Bit());
         SerialPort port;
@@ -227,27 +251,35 @@ class OpenFailureTest : public QObject {
     // As another user: nodes it may not use, and holders it may or may not see.
     void asAnUnprivilegedUser_data() {
         QTest::addColumn<QString>("node");
-        QTest::addColumn<int>("holder");  // the user holding it with a plain open, -1: none
+        QTest::addColumn<QString>("holder");  // who else has it open, and how
         QTest::addColumn<FailureKind>("expected");
         QTest::addColumn<QString>("line");  // %1 the device, %2 the holder's process id
         QTest::newRow("node of group dialout, 0660")
-            << "dialout" << -1 << FailureKind::PermissionDenied
+            << "dialout"
+            << "" << FailureKind::PermissionDenied
             << "没有权限打开 %1，请把用户加入 dialout 组：sudo adduser $USER dialout，然后重新登录";
         QTest::newRow("pty slave of root, 0620")
-            << "pty 0620" << -1 << FailureKind::PermissionDenied
+            << "pty 0620"
+            << "" << FailureKind::PermissionDenied
             << "没有权限打开 %1（属主 root，组 tty，权限 620）";
         QTest::newRow("pty open to all, held by the same user")
-            << "pty 0666" << int(kNobody) << FailureKind::Held
-            << "%1 正被其他程序占用：sleep（进程号 %2）";
+            << "pty 0666"
+            << "nobody, plain" << FailureKind::Held << "%1 正被其他程序占用：sleep（进程号 %2）";
         // Another user's descriptors cannot be read: the holder goes unseen, and the port
         // opens as it would without the look.
-        QTest::newRow("pty open to all, held by root")
-            << "pty 0666" << 0 << FailureKind::None << "";
+        QTest::newRow("pty open to all, held plainly by root")
+            << "pty 0666"
+            << "root, plain" << FailureKind::None << "";
+        // Its exclusive mode refuses the open, and its lock file names it.
+        QTest::newRow("pty open to all, held by root through SerialPort")
+            << "pty 0666"
+            << "root, SerialPort" << FailureKind::Held
+            << "%1 正被其他程序占用：open_failure_test（进程号 %2）";
     }
 
     void asAnUnprivilegedUser() {
         QFETCH(QString, node);
-        QFETCH(int, holder);
+        QFETCH(QString, holder);
         QFETCH(FailureKind, expected);
         QFETCH(QString, line);
         if (getuid() != 0)
@@ -274,9 +306,12 @@ class OpenFailureTest : public QObject {
             QVERIFY(chown(path.constData(), 0, tty ? tty->gr_gid : 5) == 0);
             QVERIFY(chmod(path.constData(), node == "pty 0620" ? 0620 : 0666) == 0);
         }
-        std::unique_ptr<PlainOpener> opener;
-        if (holder >= 0)
-            opener = std::make_unique<PlainOpener>(device, uid_t(holder));
+        std::unique_ptr<OtherHolder> opener;
+        if (!holder.isEmpty())
+            opener = std::make_unique<OtherHolder>(
+                device,
+                holder.endsWith("plain") ? OtherHolder::Plain : OtherHolder::ThroughSerialPort,
+                holder.startsWith("nobody") ? kNobody : 0);
 
         const Probe p = OpenAs(kNobody, device);
         if (p.kind < 0)
@@ -285,7 +320,7 @@ class OpenFailureTest : public QObject {
         QString wanted = line;
         wanted.replace("%1", device).replace("%2", QString::number(opener ? opener->pid() : 0));
         QCOMPARE(p.line, wanted);
-        if (holder == 0)
+        if (holder.startsWith("root"))
             QVERIFY2(p.uninspected > 0, "root's processes should be closed to user 65534");
     }
 
@@ -336,6 +371,10 @@ int main(int argc, char** argv) {
     if (argc == 3 && qstrcmp(argv[1], kProbeArgument) == 0) {
         QCoreApplication app(argc, argv);
         return OpenAndTell(argv[2]);
+    }
+    if (argc == 3 && qstrcmp(argv[1], kHoldArgument) == 0) {
+        QCoreApplication app(argc, argv);
+        return OpenAndHold(argv[2]);
     }
     QCoreApplication app(argc, argv);
     OpenFailureTest test;
