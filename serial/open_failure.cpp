@@ -111,6 +111,24 @@ PortFailure CheckBeforeOpen(const QString& device) {
     return {};
 }
 
+PortFailure CheckBeforeOpen(const std::optional<PortEntry>& entry, int commPort) {
+    PortFailure f;
+    if (!entry)
+        f.kind = FailureKind::NoDevice;
+    else if (!entry->present)
+        f = Failure(FailureKind::Missing, entry->path, ENOENT);
+    else
+        f = CheckBeforeOpen(entry->path);
+    f.commPort = commPort;
+    return f;
+}
+
+PortFailure HungUpFailure(int commPort, const QString& device) {
+    PortFailure f = Failure(FailureKind::HungUp, device);
+    f.commPort = commPort;
+    return f;
+}
+
 PortFailure ClassifyFailedOpen(const QString& device, QSerialPort::SerialPortError error,
                                const QString& errorString) {
     // The node may have changed since the check before opening; look again.

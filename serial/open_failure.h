@@ -4,6 +4,9 @@
 #include <QSerialPort>
 #include <QString>
 
+#include <optional>
+
+#include "serial/port_directory.h"
 #include "serial/port_holders.h"
 
 namespace serial {
@@ -40,6 +43,13 @@ struct PortFailure {
 // or one that another process holds. Opening is not tried, because closing a probe would
 // hang up a line that nobody else holds.
 PortFailure CheckBeforeOpen(const QString& device);
+
+// The same for the device a port number names: none (NoDevice), an adapter unplugged since
+// (Missing: another one may have its old name now), or a node to check.
+PortFailure CheckBeforeOpen(const std::optional<PortEntry>& entry, int commPort);
+
+// The open line of COM commPort on device has hung up.
+PortFailure HungUpFailure(int commPort, const QString& device);
 
 // Why QSerialPort could not open the device, from its error and what the node looks like now.
 PortFailure ClassifyFailedOpen(const QString& device, QSerialPort::SerialPortError error,

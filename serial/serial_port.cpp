@@ -58,20 +58,7 @@ bool SerialPort::setPortOpen(bool open) {
         return false;
     }
     const std::optional<PortEntry> device = directory_.deviceForPort(commPort_);
-    if (!device) {
-        errorString_ = tr("no device is named COM%1").arg(commPort_);
-        failure_ = {};
-        failure_.kind = FailureKind::NoDevice;
-        failure_.commPort = commPort_;
-        return false;
-    }
-    // An adapter unplugged since: another one may have its old name now.
-    failure_ = device->present ? CheckBeforeOpen(device->path) : PortFailure{};
-    if (!device->present) {
-        failure_.kind = FailureKind::Missing;
-        failure_.device = device->path;
-    }
-    failure_.commPort = commPort_;
+    failure_ = CheckBeforeOpen(device, commPort_);
     if (failure_.kind != FailureKind::None) {
         errorString_ = FailureLine(failure_);
         return false;
@@ -204,10 +191,7 @@ void SerialPort::hangUp() {
     port_.close();
     port_.clearError();
     faulted_ = false;
-    failure_ = {};
-    failure_.kind = FailureKind::HungUp;
-    failure_.commPort = commPort_;
-    failure_.device = devicePath_;
+    failure_ = HungUpFailure(commPort_, devicePath_);
     raise(comEvCD);
 }
 
