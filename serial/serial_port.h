@@ -101,6 +101,9 @@ class SerialPort : public QObject {
     int commPort_ = kFirstPort;
     QString settingsText_ = SettingsTextFor(9600);
     LineSettings settings_;
+    PortDirectory directory_;
+    PortFailure failure_;
+    QString identity_;
     int inputMode_ = 0;
     int inputLen_ = 0;
     int rThreshold_ = 0;
@@ -115,9 +118,6 @@ class SerialPort : public QObject {
     int readMinimum_ = -1;
     QString errorString_;
     QString devicePath_;
-    QString identity_;
-    PortDirectory directory_;
-    PortFailure failure_;
 };
 
 }  // namespace serial
