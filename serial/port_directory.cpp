@@ -1,6 +1,9 @@
 #include "serial/port_directory.h"
 
-#include <QSerialPortInfo>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QtGlobal>
 #include <algorithm>
 
@@ -8,18 +11,130 @@ namespace serial {
 namespace {
 
 constexpr char kPortsVariable[] = "PMTEST_PORTS";
+constexpr char kByIdVariable[] = "PMTEST_BY_ID_DIR";
+constexpr char kByIdDir[] = "/dev/serial/by-id";
+constexpr char kSysTty[] = "/sys/class/tty";
 
-bool IsAdapter(const QString& name) {
-    return name.startsWith("ttyUSB") || name.startsWith("ttyACM");
+QString KernelName(const QString& path) {
+    return path.startsWith(QStringLiteral("/dev/")) ? path.mid(5) : path;
 }
 
-QString DescribeSystemPort(const QSerialPortInfo& info) {
-    QStringList parts;
-    if (!info.description().isEmpty())
-        parts << info.description();
-    if (!info.manufacturer().isEmpty())
-        parts << info.manufacturer();
-    return parts.isEmpty() ? QStringLiteral("serial port") : parts.join(", ");
+bool IsAdapter(const QString& kernelName) {
+    return kernelName.startsWith(QStringLiteral("ttyUSB")) ||
+           kernelName.startsWith(QStringLiteral("ttyACM"));
+}
+
+QString ReadAttribute(const QString& dir, const char* name) {
+    QFile f(dir + '/' + QLatin1String(name));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readAll()).trimmed();
+}
+
+// What the USB device behind a tty says of itself, from sysfs.
+struct UsbText {
+    QString product;
+    QString serial;
+};
+
+UsbText UsbTextOf(const QString& kernelName) {
+    QString dir =
+        QFileInfo(QStringLiteral("%1/%2/device").arg(kSysTty, kernelName)).canonicalFilePath();
+    for (int up = 0; !dir.isEmpty() && up < 4; ++up) {
+        if (QFileInfo::exists(dir + QStringLiteral("/idVendor")))
+            return {ReadAttribute(dir, "product"), ReadAttribute(dir, "serial")};
+        dir = QFileInfo(dir).path();
+    }
+    return {};
+}
+
+// A by-id name, e.g. usb-FTDI_FT232R_USB_UART_A10K3XYZ-if00-port0: the bus, then vendor,
+// model and serial number with blanks as '_', then the interface. Where vendor and model
+// end cannot be told from the name, so both are kept; where no serial number was given the
+// name ends with the model, so a last part without a digit is taken as model.
+UsbText UsbTextOfById(const QString& name) {
+    static const QRegularExpression interface(QStringLiteral("-if[0-9]+(-port[0-9]+)?$"));
+    QString rest = name;
+    rest.remove(interface);
+    if (const qsizetype dash = rest.indexOf('-'); dash >= 0)
+        rest = rest.mid(dash + 1);
+    QStringList parts = rest.split('_', Qt::SkipEmptyParts);
+    UsbText text;
+    if (parts.size() >= 3 &&
+        std::any_of(parts.last().begin(), parts.last().end(), [](QChar c) { return c.isDigit(); }))
+        text.serial = parts.takeLast();
+    text.product = parts.join(' ');
+    return text;
+}
+
+struct Found {
+    PortEntry entry;
+    bool adapter = false;
+};
+
+QList<Found> Adapters(QStringList& targets) {
+    QList<Found> found;
+    const QString dir = qEnvironmentVariableIsSet(kByIdVariable)
+                            ? qEnvironmentVariable(kByIdVariable)
+                            : QString::fromLatin1(kByIdDir);
+    const QFileInfoList links = QDir(dir).entryInfoList(QDir::System | QDir::Files, QDir::Name);
+    for (const QFileInfo& link : links) {
+        const QString target = link.canonicalFilePath();
+        if (target.isEmpty())
+            continue;  // a link left behind by an adapter that has gone
+        UsbText text = UsbTextOf(KernelName(target));
+        if (text.product.isEmpty())
+            text = UsbTextOfById(link.fileName());
+        targets << target;
+        found.append(
+            {{target, text.product, QStringLiteral("by-id:") + link.fileName(), text.serial, true},
+             true});
+    }
+    return found;
+}
+
+// Serial ports that udev gives no by-id name: built-in UARTs, and adapters on a machine
+// without udev. A tty with a device behind it; of the serial core's ports only those with
+// a UART (type 0 is a port slot with nothing there).
+QList<Found> OtherPorts(const QStringList& adapterTargets) {
+    QList<Found> found;
+    const QString sys = QString::fromLatin1(kSysTty);
+    for (const QString& name : QDir(sys).entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+        const QString dir = sys + '/' + name;
+        if (!QFileInfo::exists(dir + QStringLiteral("/device")))
+            continue;
+        if (ReadAttribute(dir, "type") == QStringLiteral("0"))
+            continue;
+        const QString path = QStringLiteral("/dev/") + name;
+        if (adapterTargets.contains(path) || !QFileInfo::exists(path))
+            continue;
+        const UsbText text = UsbTextOf(name);
+        found.append({{path, text.product, path, text.serial, true}, IsAdapter(name)});
+    }
+    return found;
+}
+
+QList<PortEntry> SystemPorts() {
+    QStringList targets;
+    QList<Found> found = Adapters(targets);
+    found += OtherPorts(targets);
+    std::stable_sort(found.begin(), found.end(), [](const Found& x, const Found& y) {
+        if (x.adapter != y.adapter)
+            return x.adapter;
+        return NaturalLess(KernelName(x.entry.path), KernelName(y.entry.path));
+    });
+    QList<PortEntry> ports;
+    for (const Found& f : found)
+        ports.append(f.entry);
+    return ports;
+}
+
+QList<PortEntry> NamedPorts() {
+    QList<PortEntry> ports;
+    const QString listed = qEnvironmentVariable(kPortsVariable);
+    for (const QString& path : listed.split(':', Qt::SkipEmptyParts))
+        ports.append({path, QStringLiteral("由 %1 指定").arg(kPortsVariable), path, {}, true});
+    return ports;
 }
 
 }  // namespace
@@ -51,51 +166,72 @@ bool NaturalLess(const QString& a, const QString& b) {
     return (a.size() - i) < (b.size() - j);
 }
 
-namespace {
+QList<PortEntry> PortDirectory::ports() {
+    for (PortEntry& k : known_)
+        k.present = false;
+    for (const PortEntry& now : SystemPorts()) {
+        auto same = std::find_if(known_.begin(), known_.end(),
+                                 [&](const PortEntry& k) { return k.identity == now.identity; });
+        // A device first seen before udev named it keeps its number under the new name.
+        if (same == known_.end())
+            same = std::find_if(known_.begin(), known_.end(), [&](const PortEntry& k) {
+                return !k.present && k.identity == k.path && k.path == now.path;
+            });
+        if (same == known_.end())
+            known_.append(now);
+        else
+            *same = now;
+    }
 
-QList<PortEntry> NamedPorts() {
-    QList<PortEntry> ports;
-    const QString listed = qEnvironmentVariable(kPortsVariable);
-    for (const QString& path : listed.split(':', Qt::SkipEmptyParts)) {
-        ports.append({path, QStringLiteral("named in %1").arg(kPortsVariable)});
+    QList<PortEntry> ports = NamedPorts();
+    const qsizetype named = ports.size();
+    for (const PortEntry& k : known_) {
+        const bool listed = std::any_of(ports.begin(), ports.begin() + named,
+                                        [&](const PortEntry& e) { return e.path == k.path; });
+        if (!(listed && k.present))
+            ports.append(k);
     }
     return ports;
 }
 
-}  // namespace
+std::optional<PortEntry> PortDirectory::deviceForPort(int commPort) {
+    // A port named in the environment needs no look-up of the machine's ports.
+    if (const QList<PortEntry> named = NamedPorts(); commPort >= 1 && commPort <= named.size())
+        return named[commPort - 1];
+    const QList<PortEntry> all = ports();
+    if (commPort < 1 || commPort > all.size())
+        return std::nullopt;
+    return all[commPort - 1];
+}
+
+std::optional<PortEntry> PortDirectory::find(const QString& identity) {
+    for (const PortEntry& e : ports())
+        if (e.present && e.identity == identity)
+            return e;
+    return std::nullopt;
+}
 
 QList<PortEntry> ListPorts() {
-    QList<PortEntry> ports = NamedPorts();
-
-    QList<QSerialPortInfo> system = QSerialPortInfo::availablePorts();
-    std::stable_sort(system.begin(), system.end(),
-                     [](const QSerialPortInfo& x, const QSerialPortInfo& y) {
-                         const bool ax = IsAdapter(x.portName());
-                         const bool ay = IsAdapter(y.portName());
-                         if (ax != ay)
-                             return ax;
-                         return NaturalLess(x.portName(), y.portName());
-                     });
-    for (const QSerialPortInfo& info : system) {
-        const bool already = std::any_of(ports.begin(), ports.end(), [&](const PortEntry& e) {
-            return e.path == info.systemLocation();
-        });
-        if (!already)
-            ports.append({info.systemLocation(), DescribeSystemPort(info)});
-    }
-    return ports;
+    return PortDirectory().ports();
 }
 
 std::optional<PortEntry> DeviceForPort(int commPort) {
-    // Asking the system for its ports takes milliseconds; a port named in the environment
-    // needs no such look-up.
-    if (const QList<PortEntry> named = NamedPorts(); commPort >= 1 && commPort <= named.size()) {
-        return named[commPort - 1];
-    }
-    const QList<PortEntry> ports = ListPorts();
-    if (commPort < 1 || commPort > ports.size())
-        return std::nullopt;
-    return ports[commPort - 1];
+    return PortDirectory().deviceForPort(commPort);
+}
+
+QString DescribePort(const std::optional<PortEntry>& entry) {
+    if (!entry)
+        return QStringLiteral("无设备");
+    QStringList parts;
+    if (entry->present)
+        parts << entry->path;
+    if (!entry->description.isEmpty())
+        parts << entry->description;
+    if (!entry->serialNumber.isEmpty())
+        parts << QStringLiteral("序列号 ") + entry->serialNumber;
+    if (!entry->present)
+        parts << QStringLiteral("已拔出");
+    return parts.join(QStringLiteral(" · "));
 }
 
 }  // namespace serial

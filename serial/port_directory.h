@@ -8,19 +8,46 @@ namespace serial {
 
 // A device that a port number can name.
 struct PortEntry {
-    QString path;
-    QString description;
+    QString path;         // the device node; for an adapter unplugged since, the last one
+    QString description;  // what the adapter calls itself, e.g. "FT232R USB UART"
+    // What stays when the kernel renames the device: the adapter's name under
+    // /dev/serial/by-id (vendor, model, serial number), else the device path.
+    QString identity;
+    QString serialNumber;
+    bool present = true;  // false: an adapter seen earlier in this run, unplugged now
 };
 
-// The devices that COM1, COM2, ... name, in order: first those listed in the environment
-// variable PMTEST_PORTS (paths separated by ':'), so that a pseudo-terminal can stand in for
-// a port; then the machine's serial ports, USB and ACM adapters first, each group in natural
-// order (ttyUSB2 before ttyUSB10). Read afresh on every call, so that a device plugged in
-// later, or a new device at the same path, is found.
-QList<PortEntry> ListPorts();
+// The numbering of ports for one run: COM1, COM2, ... name, in order, first the devices
+// listed in the environment variable PMTEST_PORTS (paths separated by ':'), so that a
+// pseudo-terminal can stand in for a port; then the machine's serial ports as first seen,
+// USB and ACM adapters first, each group in natural order (ttyUSB2 before ttyUSB10). A port
+// seen later is added at the end; an unplugged adapter keeps its number, and takes it up
+// again when it comes back, under whatever name the kernel gives it then.
+//
+// Adapters are found under /dev/serial/by-id, or the directory named by PMTEST_BY_ID_DIR;
+// other serial ports under /sys/class/tty (ports with a UART behind them). Nothing is
+// opened, so listing costs a few directory reads.
+class PortDirectory {
+  public:
+    // The ports, read afresh.
+    QList<PortEntry> ports();
+    // The device COM n names, or nothing when n lies past the end of the list.
+    std::optional<PortEntry> deviceForPort(int commPort);
+    // The present port with this identity, read afresh: the same adapter back after a
+    // hang-up, maybe under another device name.
+    std::optional<PortEntry> find(const QString& identity);
 
-// The device COM n names, or nothing when n lies past the end of the list.
+  private:
+    QList<PortEntry> known_;  // the machine's ports, in the order of their numbers
+};
+
+// A fresh directory's list and look-up, for callers that keep no numbering of their own.
+QList<PortEntry> ListPorts();
 std::optional<PortEntry> DeviceForPort(int commPort);
+
+// The text that tells the user which device a port names: "/dev/ttyUSB0 · FT232R USB UART ·
+// 序列号 A10K3XYZ", or "无设备".
+QString DescribePort(const std::optional<PortEntry>& entry);
 
 // Natural order of device names: runs of digits compare as numbers.
 bool NaturalLess(const QString& a, const QString& b);

@@ -52,15 +52,17 @@ bool SerialPort::setPortOpen(bool open) {
     if (!open) {
         port_.close();
         faulted_ = false;
+        failure_ = {};
         return true;
     }
     if (port_.isOpen()) {
         errorString_ = tr("the port is already open");
         return false;
     }
-    const std::optional<PortEntry> device = DeviceForPort(commPort_);
-    if (!device) {
-        errorString_ = tr("no device is named COM%1").arg(commPort_);
+    const std::optional<PortEntry> device = directory_.deviceForPort(commPort_);
+    failure_ = CheckBeforeOpen(device, commPort_);
+    if (failure_.kind != FailureKind::None) {
+        errorString_ = FailureLine(failure_);
         return false;
     }
     port_.setPortName(device->path);
@@ -70,14 +72,17 @@ bool SerialPort::setPortOpen(bool open) {
     port_.setStopBits(settings_.stopBits);
     port_.setFlowControl(QSerialPort::NoFlowControl);
     // QSerialPort opens exclusively (a lock file and TIOCEXCL), so a port that another
-    // program holds fails here.
+    // program holds that way fails here, also where its holder could not be seen.
     if (!port_.open(QIODevice::ReadWrite)) {
         errorString_ = port_.errorString();
+        failure_ = ClassifyFailedOpen(device->path, port_.error(), errorString_);
+        failure_.commPort = commPort_;
         port_.clearError();
         return false;
     }
     faulted_ = false;
     devicePath_ = device->path;
+    identity_ = device->identity;
     lowLatency_ = RequestLowLatency(static_cast<int>(port_.handle()));
     readMinimum_ = -1;
     applyReadMinimum();
@@ -199,6 +204,7 @@ void SerialPort::hangUp() {
     port_.close();
     port_.clearError();
     faulted_ = false;
+    failure_ = HungUpFailure(commPort_, devicePath_);
     raise(comEvCD);
 }
 

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "serial/line_settings.h"
+#include "serial/open_failure.h"
+#include "serial/port_directory.h"
 
 namespace serial {
 
@@ -43,8 +45,16 @@ class SerialPort : public QObject {
     // program holds it; errorString() then says why.
     bool setPortOpen(bool open);
     QString errorString() const { return errorString_; }
+    // Why the port is not open: set by a failed open and by a hang-up, cleared by an open
+    // and by the program's close. FailureLine words it for the user.
+    const PortFailure& failure() const { return failure_; }
     // The device the open port uses.
     QString devicePath() const { return devicePath_; }
+    // The stable identity of that device (PortEntry::identity): after a hang-up,
+    // directory().find(identity()) tells whether the same adapter is back.
+    QString identity() const { return identity_; }
+    // The numbering of ports this control opens by.
+    PortDirectory& directory() { return directory_; }
 
     void setInputMode(int mode) { inputMode_ = mode; }
     int InputMode() const { return inputMode_; }
@@ -92,6 +102,9 @@ class SerialPort : public QObject {
     int commPort_ = kFirstPort;
     QString settingsText_ = SettingsTextFor(9600);
     LineSettings settings_;
+    PortDirectory directory_;
+    PortFailure failure_;
+    QString identity_;
     int inputMode_ = 0;
     int inputLen_ = 0;
     int rThreshold_ = 0;

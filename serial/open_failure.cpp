@@ -1,0 +1,204 @@
+#include "serial/open_failure.h"
+
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <vector>
+
+namespace serial {
+namespace {
+
+QString UserName(uid_t uid) {
+    if (const passwd* pw = getpwuid(uid))
+        return QString::fromLocal8Bit(pw->pw_name);
+    return QString::number(uid);
+}
+
+QString GroupName(gid_t gid) {
+    if (const group* gr = getgrgid(gid))
+        return QString::fromLocal8Bit(gr->gr_name);
+    return QString::number(gid);
+}
+
+// A member of the group in the group database whose session does not carry the group yet.
+bool MemberSinceLogin(gid_t gid) {
+    const group* gr = getgrgid(gid);
+    const passwd* pw = getpwuid(getuid());
+    if (!gr || !pw)
+        return false;
+    bool listed = pw->pw_gid == gid;
+    for (char** m = gr->gr_mem; m && *m && !listed; ++m)
+        listed = std::strcmp(*m, pw->pw_name) == 0;
+    if (!listed)
+        return false;
+    const int count = getgroups(0, nullptr);
+    std::vector<gid_t> groups(static_cast<std::size_t>(count > 0 ? count : 0));
+    if (count > 0 && getgroups(count, groups.data()) < 0)
+        return false;
+    for (const gid_t g : groups)
+        if (g == gid)
+            return false;
+    return getegid() != gid;
+}
+
+PortFailure Failure(FailureKind kind, const QString& device, int systemError = 0) {
+    PortFailure f;
+    f.kind = kind;
+    f.device = device;
+    f.systemError = systemError;
+    return f;
+}
+
+PortFailure Denied(const QString& device, const struct stat& st, int systemError) {
+    PortFailure f = Failure(FailureKind::PermissionDenied, device, systemError);
+    f.owner = UserName(st.st_uid);
+    f.group = GroupName(st.st_gid);
+    f.mode = st.st_mode & 07777;
+    f.memberSinceLogin = MemberSinceLogin(st.st_gid);
+    return f;
+}
+
+// The process named in a UUCP-style lock file (Qt's own, minicom's), if it still runs.
+QList<Holder> LockFileHolder(const QString& device) {
+    // Named as Qt and lockdev name it: the path below /dev, '/' turned into '_'.
+    QString port = device.startsWith(QStringLiteral("/dev/")) ? device.mid(5) : device;
+    const QString name = QStringLiteral("LCK..") + port.replace('/', '_');
+    for (const char* dir : {"/var/lock", "/run/lock", "/tmp", "/var/tmp", "/var/spool/locks"}) {
+        QFile lock(QString::fromLatin1(dir) + '/' + name);
+        if (!lock.open(QIODevice::ReadOnly))
+            continue;
+        bool ok = false;
+        const qint64 pid = lock.readLine().trimmed().toLongLong(&ok);
+        if (ok && pid > 0 && pid != getpid() &&
+            (kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM))
+            return {{pid, ProgramOf(pid)}};
+    }
+    return {};
+}
+
+}  // namespace
+
+PortFailure CheckBeforeOpen(const QString& device) {
+    const QByteArray path = QFile::encodeName(device);
+    struct stat st {};
+    if (stat(path.constData(), &st) != 0) {
+        const int e = errno;
+        return Failure(e == ENOENT || e == ENOTDIR ? FailureKind::Missing : FailureKind::Other,
+                       device, e);
+    }
+    if (access(path.constData(), R_OK | W_OK) != 0) {
+        const int e = errno;
+        if (e == EACCES || e == EPERM)
+            return Denied(device, st, e);
+        PortFailure f = Failure(FailureKind::Other, device, e);
+        f.detail = QString::fromLocal8Bit(std::strerror(e));
+        return f;
+    }
+    if (S_ISCHR(st.st_mode)) {
+        HolderScan scan = FindHolders(st.st_rdev);
+        if (!scan.holders.isEmpty()) {
+            PortFailure f = Failure(FailureKind::Held, device, EBUSY);
+            f.holders = std::move(scan.holders);
+            return f;
+        }
+    }
+    return {};
+}
+
+PortFailure CheckBeforeOpen(const std::optional<PortEntry>& entry, int commPort) {
+    PortFailure f;
+    if (!entry)
+        f.kind = FailureKind::NoDevice;
+    else if (!entry->present)
+        f = Failure(FailureKind::Missing, entry->path, ENOENT);
+    else
+        f = CheckBeforeOpen(entry->path);
+    f.commPort = commPort;
+    return f;
+}
+
+PortFailure HungUpFailure(int commPort, const QString& device) {
+    PortFailure f = Failure(FailureKind::HungUp, device);
+    f.commPort = commPort;
+    return f;
+}
+
+PortFailure ClassifyFailedOpen(const QString& device, QSerialPort::SerialPortError error,
+                               const QString& errorString) {
+    // The node may have changed since the check before opening; look again.
+    PortFailure now = CheckBeforeOpen(device);
+    if (now.kind != FailureKind::None)
+        return now;
+    switch (error) {
+        case QSerialPort::DeviceNotFoundError:
+            return Failure(FailureKind::Missing, device, ENOENT);
+        case QSerialPort::PermissionError: {
+            // Qt reports a busy device (exclusive mode) and a lock file as permission errors;
+            // this user may read and write the node, so another program holds it.
+            PortFailure f = Failure(FailureKind::Held, device, EBUSY);
+            f.holders = LockFileHolder(device);
+            return f;
+        }
+        default: {
+            PortFailure f = Failure(FailureKind::Other, device);
+            f.detail = errorString;
+            return f;
+        }
+    }
+}
+
+QString FailureLine(const PortFailure& f) {
+    switch (f.kind) {
+        case FailureKind::None:
+            return {};
+        case FailureKind::NoDevice:
+            return QStringLiteral("COM%1 没有对应的设备").arg(f.commPort);
+        case FailureKind::Missing:
+            return QStringLiteral("设备 %1 不存在").arg(f.device);
+        case FailureKind::PermissionDenied: {
+            if (f.memberSinceLogin)
+                return QStringLiteral("没有权限打开 %1：已在 %2 组中，请重新登录后再试")
+                    .arg(f.device, f.group);
+            // Joining the group helps only where the group may read and write the node.
+            const bool groupMayUse = (f.mode & 060) == 060 && f.group != QStringLiteral("root");
+            if (groupMayUse)
+                return QStringLiteral(
+                           "没有权限打开 %1，请把用户加入 %2 组：sudo adduser $USER "
+                           "%2，然后重新登录")
+                    .arg(f.device, f.group);
+            return QStringLiteral("没有权限打开 %1（属主 %2，组 %3，权限 %4）")
+                .arg(f.device, f.owner, f.group, QString::number(f.mode, 8));
+        }
+        case FailureKind::Held: {
+            if (f.holders.isEmpty())
+                return QStringLiteral("%1 正被其他程序占用（无法查看是哪个程序）").arg(f.device);
+            QStringList names;
+            for (const Holder& h : f.holders)
+                names << QStringLiteral("%1（进程号 %2）")
+                             .arg(h.program.isEmpty() ? QStringLiteral("未知程序") : h.program)
+                             .arg(h.pid);
+            return QStringLiteral("%1 正被其他程序占用：%2")
+                .arg(f.device, names.join(QStringLiteral("、")));
+        }
+        case FailureKind::HungUp:
+            return QStringLiteral("%1 线路已挂断（适配器被拔出）").arg(f.device);
+        case FailureKind::Other: {
+            QString why = f.detail;
+            if (why.isEmpty() && f.systemError != 0)
+                why = QString::fromLocal8Bit(std::strerror(f.systemError));
+            QString line = QStringLiteral("无法打开 %1：%2").arg(f.device, why);
+            if (f.systemError != 0)
+                line += QStringLiteral("（errno %1）").arg(f.systemError);
+            return line;
+        }
+    }
+    return {};
+}
+
+}  // namespace serial
