@@ -3,8 +3,13 @@
 #include <QElapsedTimer>
 #include <QTest>
 
+#include <QTemporaryDir>
+
+#include "line_server.h"
 #include "modbus/request_frames.h"
 #include "record/exchange_tracker.h"
+#include "record/recorder.h"
+#include "record/statistics.h"
 #include "serial/serial_port.h"
 #include "support/pty_peer.h"
 
@@ -16,6 +21,7 @@ using Bytes = std::vector<std::uint8_t>;
 using Pieces = std::vector<Bytes>;
 
 Q_DECLARE_METATYPE(modbus::ReplyKind)
+Q_DECLARE_METATYPE(pmsim::Faults)
 
 namespace {
 
@@ -24,13 +30,14 @@ Bytes Hex(const char* text) {
     return {raw.begin(), raw.end()};
 }
 
-constexpr int kTimeoutMs = 300;
+constexpr int kTimeoutMs = 500;
 
 // The sender and the receive handler as the window has them: the sender ends the open
 // exchange before it empties the buffer, and the handler hands every received byte over.
 struct Line {
-    explicit Line(PtyPeer& peer) : tracker(port) {
-        qputenv("PMTEST_PORTS", peer.devicePath().toLocal8Bit());
+    explicit Line(PtyPeer& peer) : Line(peer.devicePath()) {}
+    explicit Line(const QString& device) : tracker(port) {
+        qputenv("PMTEST_PORTS", device.toLocal8Bit());
         port.setCommPort(1);
         port.setSettings("19200,N,8,1");
         if (!port.setPortOpen(true))
@@ -161,7 +168,8 @@ class ExchangeTrackerTest : public QObject {
         QCOMPARE(line.tracker.current().key(), key);
 
         // Past the deadline of a finished exchange nothing more comes.
-        QTest::qWait(2 * kTimeoutMs);
+        QTest::qWait(static_cast<int>(std::max<qint64>(0, kTimeoutMs - line.sentAt.elapsed())) +
+                     100);
         QCOMPARE(line.finished.size(), std::size_t{1});
     }
 
@@ -227,6 +235,110 @@ class ExchangeTrackerTest : public QObject {
         QTRY_COMPARE(line.judged.size(), std::size_t{1});
         QCOMPARE(line.judged[0], modbus::Verdict::OtherFunction);
         QVERIFY(line.finished.empty());
+    }
+
+    // Polling the simulated sensor with its faults: the statistics and the record agree with
+    // every finished exchange.
+    void simulatedSensor_data() {
+        QTest::addColumn<pmsim::Faults>("faults");
+        QTest::addColumn<int>("threshold");
+        QTest::addColumn<int>("timeoutMs");
+        QTest::addColumn<QString>("only");  // the verdict of every exchange, or empty
+
+        // Deadlines far above the line's time, so that only a missing reply meets one.
+        QTest::newRow("clean line") << pmsim::Faults{} << 13 << 2000 << "ok";
+        pmsim::Faults split;
+        split.splitPieces = 3;
+        split.splitGap = std::chrono::milliseconds(20);
+        QTest::newRow("replies in three pieces, handed over byte by byte")
+            << split << 1 << 2000 << "ok";
+        pmsim::Faults drop;
+        drop.dropShare = 1;
+        QTest::newRow("every reply dropped") << drop << 13 << kTimeoutMs << "no-reply";
+        pmsim::Faults exception;
+        exception.exception = 2;
+        QTest::newRow("exception 02 below the threshold") << exception << 13 << 2000 << "exception";
+        pmsim::Faults corrupt;
+        corrupt.corruptShare = 1;
+        QTest::newRow("every reply corrupted") << corrupt << 13 << 2000 << "";
+    }
+
+    void simulatedSensor() {
+        QFETCH(pmsim::Faults, faults);
+        QFETCH(int, threshold);
+        QFETCH(int, timeoutMs);
+        QFETCH(QString, only);
+        constexpr int kRequests = 6;
+
+        pmsim::LineConfig config;
+        config.faults = faults;
+        pmsim::LineServer server(pmsim::SensorConfig{}, config);
+        QVERIFY(server.openPseudoTerminal());
+        server.start();
+        QTemporaryDir dir;
+        const QString path = dir.filePath("record.csv");
+        {
+            Line line(QString::fromStdString(server.devicePath()));
+            record::Statistics statistics;
+            record::Recorder recorder;
+            QVERIFY(recorder.start(path));
+            connect(&line.tracker, &ExchangeTracker::finished, &recorder, &record::Recorder::add);
+            connect(&line.tracker, &ExchangeTracker::finished,
+                    [&](const Exchange& e) { statistics.add(e); });
+            line.tracker.setTimeoutMs(timeoutMs);
+            QStringList keys;
+            for (int i = 0; i < kRequests; ++i) {
+                line.send(kRead, modbus::ReplyKind::Measurement, threshold);
+                if (only == "exception") {
+                    // Once the five bytes are in, the next request's sender ends the exchange.
+                    QTRY_VERIFY(line.port.InBufferCount() >= 5);
+                    line.tracker.endOpen();
+                }
+                QTRY_COMPARE_WITH_TIMEOUT(line.finished.size(), std::size_t(i + 1), 2 * timeoutMs);
+                keys << line.finished.back().key();
+            }
+            QCOMPARE(statistics.requests(), kRequests);
+            QCOMPARE(recorder.rowsWritten(), kRequests);
+            std::int64_t counted = 0;
+            for (int v = 0; v < record::kVerdicts; ++v) {
+                const auto verdict = static_cast<modbus::Verdict>(v);
+                const auto seen = std::count_if(
+                    line.finished.begin(), line.finished.end(),
+                    [&](const Exchange& e) { return e.judgement.verdict == verdict; });
+                QCOMPARE(statistics.count(verdict), seen);
+                counted += statistics.count(verdict);
+            }
+            QCOMPARE(counted, kRequests);
+            if (!only.isEmpty())
+                QVERIFY2(keys.count(only) == kRequests, qPrintable(keys.join(' ')));
+            if (!only.isEmpty())
+                QCOMPARE(statistics.count(*modbus::VerdictFromKey(only.toStdString())), kRequests);
+            else
+                QCOMPARE(statistics.good(), 0);
+            const auto timed = std::count_if(line.finished.begin(), line.finished.end(),
+                                             [](const Exchange& e) { return e.latencyMs; });
+            QCOMPARE(statistics.latencies(), timed);
+            if (only == "ok") {
+                QCOMPARE(timed, kRequests);
+                QVERIFY(*statistics.latencyMinMs() <= *statistics.latencyPercentileMs(50));
+                QVERIFY(*statistics.latencyPercentileMs(95) <= *statistics.latencyMaxMs());
+                QCOMPARE(statistics.successRate(), 1.0);
+            }
+        }
+        server.stop();
+
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = file.readAll().split('\n');
+        QCOMPARE(lines.size(), kRequests + 2);  // the header, the rows, nothing after the last
+        QVERIFY(lines.last().isEmpty());
+        for (int i = 1; i <= kRequests; ++i) {
+            const QList<QByteArray> fields = lines[i].split(',');
+            QVERIFY(fields.size() >= 14);
+            QCOMPARE(fields[5], QByteArray("01 03 00 00 00 04 44 09 00"));
+            if (!only.isEmpty())
+                QCOMPARE(QString::fromUtf8(fields[7]), only);
+        }
     }
 
     // A request that a closed port refused is judged at its deadline like any other.

@@ -268,6 +268,7 @@ TEST_F(CsvFile, ExistingFiles) {
         {"empty", "", true, "\xEF\xBB\xBF" + header + row},
         {"same_header_without_mark", header, true, header + row},
         {"same_header_crlf", kHeader.toUtf8() + "\r\n", true, kHeader.toUtf8() + "\r\n" + row},
+        {"last_row_cut_short", header + "2026-12-31T11", true, header + row},
         {"another_header", "time,value\n1,2\n", false, "time,value\n1,2\n"},
         {"header_with_a_column_more", "\xEF\xBB\xBF" + kHeader.toUtf8() + ",extra\n", false,
          "\xEF\xBB\xBF" + kHeader.toUtf8() + ",extra\n"},
@@ -386,18 +387,6 @@ TEST_F(CsvFile, KilledMidWritingLeavesWholeRows) {
     ASSERT_TRUE(again.append(big));
     again.close();
     EXPECT_EQ(ReadAll(p), start + row.repeated(whole + 1));
-}
-
-TEST_F(CsvFile, AnUnfinishedLastRowIsCutBeforeAppending) {
-    const QString p = path("cut.csv");
-    const QByteArray start = "\xEF\xBB\xBF" + kHeader.toUtf8() + "\n";
-    const QByteArray row = CsvRecord::row(ok).toUtf8() + "\n";
-    WriteAll(p, start + row + row.left(17));
-    CsvRecord csv;
-    ASSERT_TRUE(csv.open(p)) << csv.errorString().toStdString();
-    ASSERT_TRUE(csv.append(ok));
-    csv.close();
-    EXPECT_EQ(ReadAll(p), start + row + row);
 }
 
 }  // namespace
