@@ -14,6 +14,7 @@
 #include "modbus/request_frames.h"
 #include "request_framer.h"
 #include "sensor.h"
+#include "sensor_bus.h"
 
 using namespace pmsim;
 using namespace std::chrono_literals;
@@ -40,11 +41,17 @@ SensorConfig Worked(std::uint8_t address = 1) {
 // The window's side of the line.
 class Window {
   public:
-    explicit Window(const std::string& device) {
+    // With a rate, the line is set to it as a serial library would; without, it keeps
+    // the rate it has.
+    explicit Window(const std::string& device, std::optional<speed_t> rate = {}) {
         fd_ = open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
         termios t{};
         tcgetattr(fd_, &t);
         cfmakeraw(&t);
+        if (rate) {
+            cfsetispeed(&t, *rate);
+            cfsetospeed(&t, *rate);
+        }
         tcsetattr(fd_, TCSANOW, &t);
     }
     ~Window() { close(fd_); }
@@ -103,19 +110,38 @@ TEST(Sensor, AnswersTheWindowsRequestsByteForByte) {
     EXPECT_EQ(five.answer(read), (Bytes{0x05, 0x03, 0x02, 0x00, 0x05, 0x89, 0x87}));
 }
 
-TEST(Sensor, AddressChangeAcknowledgedWithTheNewAddressAtIndexThree) {
-    Sensor sensor(Worked());
-    const auto change = modbus::BuildAddressChangeFrame(1, 7);
-    EXPECT_EQ(sensor.answer(change), WithCrc({0x01, 0x06, 0x01, 0x07}));
-    EXPECT_EQ(sensor.address(), 7);
-    EXPECT_EQ(sensor.answer(kRead), std::nullopt);  // no longer its address
-    EXPECT_EQ(sensor.answer(modbus::BuildAddressReadFrame())->at(0), 7);
+Bytes ReadAt(std::uint8_t address) {
+    return WithCrc({address, 0x03, 0x00, 0x00, 0x00, 0x04});
+}
 
-    SensorConfig echo = Worked();
-    echo.echoAddressChange = true;
-    Sensor echoing(echo);
-    const auto toTwo = modbus::BuildAddressChangeFrame(1, 2);
-    EXPECT_EQ(echoing.answer(toTwo), Bytes(toTwo.begin(), toTwo.end()));
+TEST(Sensor, AddressChange) {
+    const auto change = modbus::BuildAddressChangeFrame(1, 7);
+    struct Row {
+        const char* name;
+        bool echo;
+        bool ignore;
+        Bytes reply;
+        std::uint8_t addressAfter;
+    };
+    const Row rows[] = {
+        {"acknowledged with the new address at index three", false, false,
+         WithCrc({0x01, 0x06, 0x01, 0x07}), 7},
+        {"echoed", true, false, Bytes(change.begin(), change.end()), 7},
+        // Acknowledged all the same, but the read-back at 7 finds no one.
+        {"ignored", false, true, WithCrc({0x01, 0x06, 0x01, 0x07}), 1},
+    };
+    for (const Row& row : rows) {
+        SensorConfig config = Worked();
+        config.echoAddressChange = row.echo;
+        config.ignoreAddressWrite = row.ignore;
+        Sensor sensor(config);
+        EXPECT_EQ(sensor.answer(change), row.reply) << row.name;
+        EXPECT_EQ(sensor.address(), row.addressAfter) << row.name;
+        EXPECT_EQ(sensor.answer(ReadAt(7)).has_value(), row.addressAfter == 7) << row.name;
+        EXPECT_EQ(sensor.answer(ReadAt(1)).has_value(), row.addressAfter == 1) << row.name;
+        EXPECT_EQ(sensor.answer(modbus::BuildAddressReadFrame())->at(0), row.addressAfter)
+            << row.name;
+    }
 }
 
 TEST(Sensor, ExceptionsAndSilence) {
@@ -164,6 +190,67 @@ TEST(Sensor, ValuesWanderWithinTheirBandsUnlessFixed) {
     for (int i = 0; i < 10; ++i)
         fixed.answer(kRead);
     EXPECT_EQ(fixed.measurements(), (Measurements{123, 200, 270, 600}));
+}
+
+bool GoodCrc(const Bytes& frame) {
+    return frame.size() >= 4 && WithCrc({frame.begin(), frame.end() - 2}) == frame;
+}
+
+TEST(SensorBus, EachSensorAnswersForItsOwnAddressAndTwoAnswersCollide) {
+    const auto addressRead = modbus::BuildAddressReadFrame();
+    const Bytes read250(addressRead.begin(), addressRead.end());
+    struct Row {
+        const char* name;
+        Bytes request;
+        std::vector<std::uint8_t> answering;  // the lone sensors whose reply the line carries
+    };
+    const Row rows[] = {
+        {"the first's address", ReadAt(1), {1}},
+        {"the second's address", ReadAt(17), {17}},
+        {"no one's address", ReadAt(5), {}},
+        {"the address-read address: both at once", read250, {1, 17}},
+    };
+    for (const Row& row : rows) {
+        SensorBus bus({Worked(1), Worked(17)});
+        const std::optional<Bytes> got = bus.answer(row.request);
+        if (row.answering.empty()) {
+            EXPECT_EQ(got, std::nullopt) << row.name;
+            continue;
+        }
+        ASSERT_TRUE(got) << row.name;
+        if (row.answering.size() == 1) {
+            EXPECT_EQ(got, Sensor(Worked(row.answering[0])).answer(row.request)) << row.name;
+            continue;
+        }
+        const Bytes first = *Sensor(Worked(row.answering[0])).answer(row.request);
+        const Bytes second = *Sensor(Worked(row.answering[1])).answer(row.request);
+        ASSERT_EQ(got->size(), first.size()) << row.name;
+        EXPECT_EQ(got->at(0), first[0] & second[0]) << row.name;
+        EXPECT_NE(*got, first) << row.name;
+        EXPECT_NE(*got, second) << row.name;
+        EXPECT_FALSE(GoodCrc(*got)) << row.name;
+    }
+
+    // An address change reaches only the sensor it is sent to.
+    SensorBus bus({Worked(1), Worked(17)});
+    ASSERT_TRUE(bus.answer(modbus::BuildAddressChangeFrame(17, 30)));
+    EXPECT_EQ(bus.sensors()[0].address(), 1);
+    EXPECT_EQ(bus.sensors()[1].address(), 30);
+}
+
+TEST(SensorBus, ACollisionNeverPassesAsAFrame) {
+    const auto addressRead = modbus::BuildAddressReadFrame();
+    for (int a = 1; a <= 250; ++a) {
+        const Bytes ra = *Sensor(Worked(static_cast<std::uint8_t>(a))).answer(addressRead);
+        for (int b = a; b <= 250; ++b) {
+            const Bytes rb = *Sensor(Worked(static_cast<std::uint8_t>(b))).answer(addressRead);
+            const Bytes line = Collide({ra, rb});
+            ASSERT_FALSE(GoodCrc(line)) << a << " and " << b;
+            // Only the last byte may differ from the plain AND of the two.
+            for (std::size_t i = 0; i + 1 < line.size(); ++i)
+                ASSERT_EQ(line[i], ra[i] & rb[i]) << a << " and " << b << " at " << i;
+        }
+    }
 }
 
 TEST(RequestFramer, FindsFramesWhateverSurroundsThemAndHowTheyAreSplit) {
@@ -342,4 +429,31 @@ TEST(LineServer, ARequestWhileTheReplyIsGoingOutIsLost) {
     EXPECT_EQ(line.server.stats().requests, 2u);
     EXPECT_EQ(line.server.stats().busy, 1u);
     EXPECT_EQ(line.server.stats().replies, 1u);
+}
+
+TEST(LineServer, StrictBaudHearsOnlyAFarEndAtItsOwnRate) {
+    struct Row {
+        const char* name;
+        bool strict;
+        std::optional<speed_t> farEndRate;  // none: the far end leaves the line's rate
+        bool answered;
+    };
+    const Row rows[] = {
+        {"strict, the far end at the same rate", true, B4800, true},
+        {"strict, the far end at another rate", true, B9600, false},
+        {"strict, the far end leaves the rate it found", true, std::nullopt, true},
+        {"not strict, the far end at another rate", false, B9600, true},
+    };
+    for (const Row& row : rows) {
+        LineConfig l = Line::Instant();
+        l.baud = 4800;
+        l.strictBaud = row.strict;
+        LineServer server(Worked(), l);
+        ASSERT_TRUE(server.openPseudoTerminal()) << server.error();
+        server.start();
+        Window window(server.devicePath(), row.farEndRate);
+        window.send(kRead);
+        EXPECT_EQ(window.receive(), row.answered ? kWorkedReply : Bytes{}) << row.name;
+        EXPECT_EQ(server.stats().misheard, row.answered ? 0u : kRead.size()) << row.name;
+    }
 }

@@ -66,7 +66,10 @@ std::string Errno(const std::string& what) {
 }  // namespace
 
 LineServer::LineServer(SensorConfig sensor, LineConfig line)
-    : line_(line), sensor_(sensor), random_(line.seed) {
+    : LineServer(std::vector<SensorConfig>{sensor}, line) {}
+
+LineServer::LineServer(const std::vector<SensorConfig>& sensors, LineConfig line)
+    : line_(line), sensors_(sensors), random_(line.seed) {
     if (pipe2(wakePipe_, O_NONBLOCK | O_CLOEXEC) != 0)
         error_ = Errno("pipe");
 }
@@ -85,6 +88,15 @@ Clock::duration LineServer::characterTime() const {
         return Clock::duration::zero();
     return std::chrono::duration_cast<Clock::duration>(
         std::chrono::duration<double>(static_cast<double>(kBitsPerCharacter) / line_.baud));
+}
+
+// The far end's termios live on the pseudo-terminal pair: tcgetattr on our side of it sees
+// the rate the far end set.
+bool LineServer::farEndAtOurRate() const {
+    termios t{};
+    if (tcgetattr(fd_, &t) != 0)
+        return false;
+    return cfgetospeed(&t) == SpeedFor(line_.baud);
 }
 
 bool LineServer::openPseudoTerminal(const std::string& link) {
@@ -192,12 +204,12 @@ void LineServer::setFaults(const Faults& faults) {
 
 void LineServer::withSensor(const std::function<void(Sensor&)>& f) {
     std::lock_guard lock(mutex_);
-    f(sensor_);
+    f(sensors_.sensors().front());
 }
 
 LineStats LineServer::stats() const {
-    return {requests_.load(), replies_.load(),  dropped_.load(), busy_.load(),
-            bytesIn_.load(),  bytesOut_.load(), hangUps_.load()};
+    return {requests_.load(), replies_.load(), dropped_.load(),  busy_.load(),
+            misheard_.load(), bytesIn_.load(), bytesOut_.load(), hangUps_.load()};
 }
 
 void LineServer::wake() {
@@ -272,6 +284,10 @@ void LineServer::readLine() {
     if (n <= 0)
         return;
     bytesIn_ += static_cast<std::uint64_t>(n);
+    if (line_.strictBaud && !farEndAtOurRate()) {
+        misheard_ += static_cast<std::uint64_t>(n);  // garbled at the wrong rate: unheard
+        return;
+    }
 
     const Clock::time_point now = Clock::now();
     const auto gap =
@@ -302,18 +318,14 @@ void LineServer::readLine() {
 }
 
 void LineServer::answer(const std::vector<std::uint8_t>& request, Clock::time_point requestEnd) {
-    std::optional<std::vector<std::uint8_t>> reply = sensor_.answer(request);
+    const Faults& f = line_.faults;
+    std::optional<std::vector<std::uint8_t>> reply = sensors_.answer(request, f.exception);
     if (!reply)
         return;
-    const Faults& f = line_.faults;
     std::uniform_real_distribution<double> share(0.0, 1.0);
     if (f.dropShare > 0 && share(random_) < f.dropShare) {
         ++dropped_;
         return;
-    }
-    if (f.exception) {
-        *reply =
-            ExceptionReply(sensor_.address(), request[1], static_cast<Exception>(*f.exception));
     }
     if (f.corruptShare > 0 && share(random_) < f.corruptShare) {
         std::uniform_int_distribution<std::size_t> at(0, reply->size() - 1);
