@@ -12,6 +12,7 @@
 
 #include "line_server.h"
 #include "modbus/request_frames.h"
+#include "reply_plan.h"
 #include "request_framer.h"
 #include "sensor.h"
 #include "sensor_bus.h"
@@ -281,6 +282,188 @@ TEST(RequestFramer, AnUnfinishedLongCandidateDoesNotHoldBackAGoodFrame) {
     framer.feed(flood);
     EXPECT_EQ(framer.next(), std::nullopt);
     EXPECT_LE(framer.buffered(), 300u);
+}
+
+TEST(ReplyPlan, WhenEachPieceGoesOut) {
+    using ms = std::chrono::duration<double, std::milli>;
+    const Bytes four = {0x01, 0x83, 0x02, 0xC0};
+    struct Chunk {
+        double atMs;
+        std::size_t size;
+    };
+    struct Row {
+        const char* name;
+        Faults faults;
+        double characterMs;  // 0: an instant line
+        std::uint64_t replyOnLine;
+        Bytes reply;
+        std::vector<Chunk> chunks;  // the reply's own, in order
+        double busyMs;
+        std::size_t noise;
+        std::optional<double> hangUpMs;
+    };
+    const auto with = [](auto set) {
+        Faults f;
+        set(f);
+        return f;
+    };
+    const Row rows[] = {
+        {"instant: whole, at once", {}, 0, 1, kWorkedReply, {{0, 13}}, 0, 0, {}},
+        {"paced: a character at a time after seven silent ones",
+         {},
+         1,
+         1,
+         four,
+         {{8, 1}, {9, 1}, {10, 1}, {11, 1}},
+         11,
+         0,
+         {}},
+        {"delayed", with([](Faults& f) { f.delay = 80ms; }), 0, 1, four, {{80, 4}}, 80, 0, {}},
+        {"split in three with gaps",
+         with([](Faults& f) {
+             f.splitPieces = 3;
+             f.splitGap = 60ms;
+         }),
+         0,
+         1,
+         kWorkedReply,
+         {{0, 5}, {60, 5}, {120, 3}},
+         120,
+         0,
+         {}},
+        {"split in more pieces than bytes",
+         with([](Faults& f) { f.splitPieces = 256; }),
+         0,
+         1,
+         four,
+         {{0, 1}, {0, 1}, {0, 1}, {0, 1}},
+         0,
+         0,
+         {}},
+        {"paced and split",
+         with([](Faults& f) {
+             f.splitPieces = 2;
+             f.splitGap = 10ms;
+         }),
+         1,
+         1,
+         four,
+         {{8, 1}, {9, 1}, {20, 1}, {21, 1}},
+         21,
+         0,
+         {}},
+        {"noise after the reply, which does not keep the line busy",
+         with([](Faults& f) { f.noiseBytes = 5; }),
+         1,
+         1,
+         four,
+         {{8, 1}, {9, 1}, {10, 1}, {11, 1}},
+         11,
+         5,
+         {}},
+        {"hang-up after its reply",
+         with([](Faults& f) { f.hangUpAfter = 2; }),
+         0,
+         2,
+         four,
+         {{0, 4}},
+         0,
+         0,
+         50},
+        {"no hang-up before its count",
+         with([](Faults& f) { f.hangUpAfter = 2; }),
+         0,
+         1,
+         four,
+         {{0, 4}},
+         0,
+         0,
+         {}},
+    };
+    for (const Row& row : rows) {
+        std::mt19937 random(1);
+        const auto character = std::chrono::duration_cast<Clock::duration>(ms(row.characterMs));
+        const ReplyPlan plan = PlanReply(row.reply, row.faults, character, row.replyOnLine, random);
+        ASSERT_FALSE(plan.dropped) << row.name;
+        const std::size_t extra = (row.noise > 0) + row.hangUpMs.has_value();
+        ASSERT_EQ(plan.chunks.size(), row.chunks.size() + extra) << row.name;
+        Bytes carried;
+        for (std::size_t i = 0; i < row.chunks.size(); ++i) {
+            const TimedChunk& got = plan.chunks[i];
+            EXPECT_NEAR(ms(got.at).count(), row.chunks[i].atMs, 1e-6) << row.name << " #" << i;
+            EXPECT_EQ(got.bytes.size(), row.chunks[i].size) << row.name << " #" << i;
+            EXPECT_FALSE(got.hangUpAfter) << row.name << " #" << i;
+            carried.insert(carried.end(), got.bytes.begin(), got.bytes.end());
+        }
+        EXPECT_EQ(carried, row.reply) << row.name;
+        EXPECT_NEAR(ms(plan.lineBusyFor).count(), row.busyMs, 1e-6) << row.name;
+        if (row.noise > 0) {
+            const TimedChunk& noise = plan.chunks[row.chunks.size()];
+            EXPECT_EQ(noise.bytes.size(), row.noise) << row.name;
+            EXPECT_NEAR(ms(noise.at).count(), row.busyMs, 1e-6) << row.name;
+        }
+        if (row.hangUpMs) {
+            const TimedChunk& last = plan.chunks.back();
+            EXPECT_TRUE(last.hangUpAfter && last.bytes.empty()) << row.name;
+            EXPECT_NEAR(ms(last.at).count(), *row.hangUpMs, 1e-6) << row.name;
+        }
+    }
+}
+
+TEST(ReplyPlan, DropsAndCorruptionFollowTheirShareAndTheSeed) {
+    struct Row {
+        const char* name;
+        double dropShare;
+        double corruptShare;
+        int droppedLow, droppedHigh;      // of 1000 replies
+        int corruptedLow, corruptedHigh;  // of those sent
+    };
+    const Row rows[] = {
+        {"no faults", 0, 0, 0, 0, 0, 0},
+        {"every reply dropped", 1, 0, 1000, 1000, 0, 0},
+        {"a quarter dropped", 0.25, 0, 200, 300, 0, 0},
+        {"every reply corrupted", 0, 1, 0, 0, 1000, 1000},
+        {"half dropped, half of the rest corrupted", 0.5, 0.5, 440, 560, 200, 300},
+    };
+    for (const Row& row : rows) {
+        Faults f;
+        f.dropShare = row.dropShare;
+        f.corruptShare = row.corruptShare;
+        const auto schedule = [&] {
+            std::mt19937 random(7);
+            std::vector<ReplyPlan> plans;
+            for (int i = 0; i < 1000; ++i)
+                plans.push_back(PlanReply(kWorkedReply, f, {}, 1, random));
+            return plans;
+        };
+        const std::vector<ReplyPlan> plans = schedule();
+        int dropped = 0, corrupted = 0;
+        for (const ReplyPlan& plan : plans) {
+            if (plan.dropped) {
+                EXPECT_TRUE(plan.chunks.empty()) << row.name;
+                ++dropped;
+                continue;
+            }
+            ASSERT_EQ(plan.chunks.size(), 1u) << row.name;
+            const Bytes& got = plan.chunks[0].bytes;
+            ASSERT_EQ(got.size(), kWorkedReply.size()) << row.name;
+            int differing = 0;
+            for (std::size_t i = 0; i < got.size(); ++i)
+                differing += got[i] != kWorkedReply[i];
+            EXPECT_LE(differing, 1) << row.name;  // one byte changed, or none
+            corrupted += differing;
+        }
+        EXPECT_GE(dropped, row.droppedLow) << row.name;
+        EXPECT_LE(dropped, row.droppedHigh) << row.name;
+        EXPECT_GE(corrupted, row.corruptedLow) << row.name;
+        EXPECT_LE(corrupted, row.corruptedHigh) << row.name;
+        // The same seed, the same schedule: a run can be repeated.
+        const std::vector<ReplyPlan> again = schedule();
+        for (std::size_t i = 0; i < plans.size(); ++i) {
+            ASSERT_EQ(again[i].dropped, plans[i].dropped) << row.name << " #" << i;
+            ASSERT_EQ(again[i].chunks, plans[i].chunks) << row.name << " #" << i;
+        }
+    }
 }
 
 TEST(LineServer, AnswersTheWindowsNineByteRequestInPieces) {

@@ -15,11 +15,9 @@ namespace pmsim {
 namespace {
 
 constexpr int kBitsPerCharacter = 10;  // start, 8 data, stop
-constexpr double kSilenceCharacters = 3.5;
 // A pause longer than this many characters starts a new burst of received bytes.
 constexpr double kBurstGapCharacters = 1.5;
 constexpr std::size_t kReadChunk = 4096;
-constexpr std::chrono::milliseconds kHangUpGrace{50};
 
 speed_t SpeedFor(int baud) {
     switch (baud) {
@@ -322,61 +320,18 @@ void LineServer::answer(const std::vector<std::uint8_t>& request, Clock::time_po
     std::optional<std::vector<std::uint8_t>> reply = sensors_.answer(request, f.exception);
     if (!reply)
         return;
-    std::uniform_real_distribution<double> share(0.0, 1.0);
-    if (f.dropShare > 0 && share(random_) < f.dropShare) {
+    const ReplyPlan plan =
+        PlanReply(std::move(*reply), f, characterTime(), repliesOnLine_ + 1, random_);
+    if (plan.dropped) {
         ++dropped_;
         return;
     }
-    if (f.corruptShare > 0 && share(random_) < f.corruptShare) {
-        std::uniform_int_distribution<std::size_t> at(0, reply->size() - 1);
-        std::uniform_int_distribution<int> flip(1, 255);
-        (*reply)[at(random_)] ^= static_cast<std::uint8_t>(flip(random_));
-    }
-    // The master's frame ends after 3.5 silent characters; the reply keeps 3.5 more.
-    const auto turnaround =
-        std::chrono::duration_cast<Clock::duration>(characterTime() * (2 * kSilenceCharacters));
-    schedule(std::move(*reply), requestEnd + turnaround + f.delay);
-}
-
-void LineServer::schedule(std::vector<std::uint8_t> reply, Clock::time_point earliest) {
-    const Faults& f = line_.faults;
-    Clock::time_point t = std::max(earliest, lineFreeAt_);
-    const std::size_t pieces = std::clamp<std::size_t>(
-        static_cast<std::size_t>(std::max(1, f.splitPieces)), 1, reply.size());
-    const std::size_t pieceSize = (reply.size() + pieces - 1) / pieces;
-    const bool paced = characterTime() > Clock::duration::zero();
-    std::size_t sent = 0;
-    for (std::size_t piece = 0; sent < reply.size(); ++piece) {
-        if (piece > 0)
-            t += f.splitGap;
-        const std::size_t end = std::min(reply.size(), sent + pieceSize);
-        if (paced) {
-            // One character at a time, each once its ten bits have crossed the line.
-            for (; sent < end; ++sent) {
-                t += characterTime();
-                outgoing_.push_back({t, {reply[sent]}});
-            }
-        } else {
-            outgoing_.push_back({t,
-                                 {reply.begin() + static_cast<std::ptrdiff_t>(sent),
-                                  reply.begin() + static_cast<std::ptrdiff_t>(end)}});
-            sent = end;
-        }
-    }
+    const Clock::time_point start = std::max(requestEnd, lineFreeAt_);
+    for (const TimedChunk& chunk : plan.chunks)
+        outgoing_.push_back({start + chunk.at, chunk.bytes, chunk.hangUpAfter});
     ++replies_;
-    const std::uint64_t onThisLine = ++repliesOnLine_;
-    if (f.noiseBytes > 0) {
-        std::vector<std::uint8_t> noise(f.noiseBytes);
-        for (auto& b : noise)
-            b = static_cast<std::uint8_t>(random_());
-        outgoing_.push_back({t, std::move(noise)});
-    }
-    if (f.hangUpAfter && onThisLine == *f.hangUpAfter) {
-        // A moment after the last byte, so that the far end has read the reply: a hang-up
-        // discards what its line still holds.
-        outgoing_.push_back({t + kHangUpGrace, {}, true});
-    }
-    lineFreeAt_ = t;
+    ++repliesOnLine_;
+    lineFreeAt_ = start + plan.lineBusyFor;
 }
 
 void LineServer::writeDue() {

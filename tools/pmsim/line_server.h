@@ -12,24 +12,11 @@
 #include <thread>
 #include <vector>
 
+#include "reply_plan.h"
 #include "request_framer.h"
 #include "sensor_bus.h"
 
 namespace pmsim {
-
-using Clock = std::chrono::steady_clock;
-
-// Faults put on the line on demand, so that the window can be seen coping with them.
-struct Faults {
-    double dropShare = 0;                      // share of replies never sent
-    std::chrono::milliseconds delay{0};        // extra wait before each reply
-    double corruptShare = 0;                   // share of replies with one byte changed
-    int splitPieces = 1;                       // each reply goes out in this many pieces
-    std::chrono::milliseconds splitGap{0};     // with this silence between them
-    std::size_t noiseBytes = 0;                // random bytes sent after each reply
-    std::optional<std::uint8_t> exception;     // answer each request with this exception
-    std::optional<std::uint64_t> hangUpAfter;  // hang up once this many replies are out
-};
 
 struct LineConfig {
     // Bytes are paced as on a line at this rate, 8N1: a character time of 10 bits, and the
@@ -98,7 +85,6 @@ class LineServer {
     void run();
     void readLine();
     void answer(const std::vector<std::uint8_t>& request, Clock::time_point requestEnd);
-    void schedule(std::vector<std::uint8_t> reply, Clock::time_point earliest);
     void writeDue();
     void adoptLine(int fd, int slaveFd, std::string path);
     void closeLine();
