@@ -15,7 +15,9 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 wait_for() { for _ in $(seq 100); do [ -e "$1" ] && return 0; sleep 0.05; done; fail "no $1"; }
 
 "$PMSIM" --help | grep -q -- '--hang-up-after' || fail "--help lists the options"
-for bad in "--bogus" "--drop 2" "--address 0" "--address 251" "--values 1,2,3" "--baud x" "--split"; do
+for bad in "--bogus" "--drop 2" "--address 0" "--address 251" "--values 1,2,3" "--baud x" "--split" \
+    "--sensor 0" "--sensor 251" "--sensor 3=1,2" "--address 3 --sensor 4" \
+    "--strict-baud --device /dev/null" "--strict-baud --baud 14400"; do
     # shellcheck disable=SC2086
     if "$PMSIM" $bad >/dev/null 2>"$work/err"; then fail "pmsim $bad was accepted"; fi
     [ $? -eq 2 ] || true
@@ -52,4 +54,34 @@ grep -Eq '\[2816\]:\s*7' "$work/readback" || fail "read back: $(cat "$work/readb
 if mb -a 1 -r 0 -c 1 -1 "$work/master-side" >/dev/null 2>&1; then fail "address 1 still answers"; fi
 mb -a 7 -r 5 -c 1 -1 "$work/master-side" >"$work/exception" 2>&1 && fail "a missing register was read"
 grep -qi 'illegal data address' "$work/exception" || fail "exception: $(cat "$work/exception")"
+
+# Two sensors on pmsim's own pseudo-terminal, heard only at 4800 baud: mbpoll sets the rate.
+"$PMSIM" --link "$work/bus" --strict-baud --baud 4800 --sensor 1=1,2,3,4 --sensor 17=5,6,7,8 \
+    --ignore-address-write --echo-address-change >/dev/null 2>&1 &
+pids+=($!)
+wait_for "$work/bus"
+at() { timeout 20 mbpoll -m rtu -P none -t 4 -0 -o 1 -1 "$@"; }
+at -b 4800 -a 17 -r 0 -c 1 "$work/bus" >"$work/bus17" || fail "no sensor 17 at 4800 baud"
+grep -Eq '\[0\]:\s*50' "$work/bus17" || fail "sensor 17 read: $(cat "$work/bus17")"
+at -b 4800 -a 1 -r 0 -c 1 "$work/bus" >"$work/bus1" || fail "no sensor 1 at 4800 baud"
+grep -Eq '\[0\]:\s*10' "$work/bus1" || fail "sensor 1 read: $(cat "$work/bus1")"
+if at -b 9600 -a 17 -r 0 -c 1 "$work/bus" >/dev/null 2>&1; then fail "sensor 17 heard at 9600"; fi
+# The write is acknowledged, but the sensor keeps its address.
+at -b 4800 -a 17 -r 2816 "$work/bus" 30 >"$work/ignored" || fail "the ignored write was not acknowledged"
+grep -q 'Written 1 references' "$work/ignored" || fail "ignored write: $(cat "$work/ignored")"
+if at -b 4800 -a 30 -r 0 -c 1 "$work/bus" >/dev/null 2>&1; then fail "someone answered at 30"; fi
+at -b 4800 -a 17 -r 0 -c 1 "$work/bus" >/dev/null || fail "sensor 17 gone after the ignored write"
+
+# SIGTERM while waiting to plug in again ends it at once, not after --replug-after.
+"$PMSIM" --link "$work/replug" --instant --hang-up-after 1 --replug-after 600000 \
+    >/dev/null 2>"$work/replug.err" &
+sim=$!
+wait_for "$work/replug"
+at -b 9600 -a 1 -r 0 -c 1 "$work/replug" >/dev/null || fail "no reply before the hang-up"
+for _ in $(seq 100); do grep -q 'hung up' "$work/replug.err" && break; sleep 0.05; done
+grep -q 'hung up' "$work/replug.err" || fail "no hang-up: $(cat "$work/replug.err")"
+kill -TERM "$sim"
+for _ in $(seq 200); do kill -0 "$sim" 2>/dev/null || break; sleep 0.05; done
+if kill -0 "$sim" 2>/dev/null; then kill -KILL "$sim"; fail "SIGTERM did not end the replug wait"; fi
+wait "$sim" || fail "pmsim did not exit cleanly on SIGTERM during the replug wait"
 echo "1 passed, 0 failed"

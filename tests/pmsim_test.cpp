@@ -12,8 +12,10 @@
 
 #include "line_server.h"
 #include "modbus/request_frames.h"
+#include "reply_plan.h"
 #include "request_framer.h"
 #include "sensor.h"
+#include "sensor_bus.h"
 
 using namespace pmsim;
 using namespace std::chrono_literals;
@@ -40,11 +42,17 @@ SensorConfig Worked(std::uint8_t address = 1) {
 // The window's side of the line.
 class Window {
   public:
-    explicit Window(const std::string& device) {
+    // With a rate, the line is set to it as a serial library would; without, it keeps
+    // the rate it has.
+    explicit Window(const std::string& device, std::optional<speed_t> rate = {}) {
         fd_ = open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
         termios t{};
         tcgetattr(fd_, &t);
         cfmakeraw(&t);
+        if (rate) {
+            cfsetispeed(&t, *rate);
+            cfsetospeed(&t, *rate);
+        }
         tcsetattr(fd_, TCSANOW, &t);
     }
     ~Window() { close(fd_); }
@@ -103,19 +111,38 @@ TEST(Sensor, AnswersTheWindowsRequestsByteForByte) {
     EXPECT_EQ(five.answer(read), (Bytes{0x05, 0x03, 0x02, 0x00, 0x05, 0x89, 0x87}));
 }
 
-TEST(Sensor, AddressChangeAcknowledgedWithTheNewAddressAtIndexThree) {
-    Sensor sensor(Worked());
-    const auto change = modbus::BuildAddressChangeFrame(1, 7);
-    EXPECT_EQ(sensor.answer(change), WithCrc({0x01, 0x06, 0x01, 0x07}));
-    EXPECT_EQ(sensor.address(), 7);
-    EXPECT_EQ(sensor.answer(kRead), std::nullopt);  // no longer its address
-    EXPECT_EQ(sensor.answer(modbus::BuildAddressReadFrame())->at(0), 7);
+Bytes ReadAt(std::uint8_t address) {
+    return WithCrc({address, 0x03, 0x00, 0x00, 0x00, 0x04});
+}
 
-    SensorConfig echo = Worked();
-    echo.echoAddressChange = true;
-    Sensor echoing(echo);
-    const auto toTwo = modbus::BuildAddressChangeFrame(1, 2);
-    EXPECT_EQ(echoing.answer(toTwo), Bytes(toTwo.begin(), toTwo.end()));
+TEST(Sensor, AddressChange) {
+    const auto change = modbus::BuildAddressChangeFrame(1, 7);
+    struct Row {
+        const char* name;
+        bool echo;
+        bool ignore;
+        Bytes reply;
+        std::uint8_t addressAfter;
+    };
+    const Row rows[] = {
+        {"acknowledged with the new address at index three", false, false,
+         WithCrc({0x01, 0x06, 0x01, 0x07}), 7},
+        {"echoed", true, false, Bytes(change.begin(), change.end()), 7},
+        // Acknowledged all the same, but the read-back at 7 finds no one.
+        {"ignored", false, true, WithCrc({0x01, 0x06, 0x01, 0x07}), 1},
+    };
+    for (const Row& row : rows) {
+        SensorConfig config = Worked();
+        config.echoAddressChange = row.echo;
+        config.ignoreAddressWrite = row.ignore;
+        Sensor sensor(config);
+        EXPECT_EQ(sensor.answer(change), row.reply) << row.name;
+        EXPECT_EQ(sensor.address(), row.addressAfter) << row.name;
+        EXPECT_EQ(sensor.answer(ReadAt(7)).has_value(), row.addressAfter == 7) << row.name;
+        EXPECT_EQ(sensor.answer(ReadAt(1)).has_value(), row.addressAfter == 1) << row.name;
+        EXPECT_EQ(sensor.answer(modbus::BuildAddressReadFrame())->at(0), row.addressAfter)
+            << row.name;
+    }
 }
 
 TEST(Sensor, ExceptionsAndSilence) {
@@ -166,6 +193,67 @@ TEST(Sensor, ValuesWanderWithinTheirBandsUnlessFixed) {
     EXPECT_EQ(fixed.measurements(), (Measurements{123, 200, 270, 600}));
 }
 
+bool GoodCrc(const Bytes& frame) {
+    return frame.size() >= 4 && WithCrc({frame.begin(), frame.end() - 2}) == frame;
+}
+
+TEST(SensorBus, EachSensorAnswersForItsOwnAddressAndTwoAnswersCollide) {
+    const auto addressRead = modbus::BuildAddressReadFrame();
+    const Bytes read250(addressRead.begin(), addressRead.end());
+    struct Row {
+        const char* name;
+        Bytes request;
+        std::vector<std::uint8_t> answering;  // the lone sensors whose reply the line carries
+    };
+    const Row rows[] = {
+        {"the first's address", ReadAt(1), {1}},
+        {"the second's address", ReadAt(17), {17}},
+        {"no one's address", ReadAt(5), {}},
+        {"the address-read address: both at once", read250, {1, 17}},
+    };
+    for (const Row& row : rows) {
+        SensorBus bus({Worked(1), Worked(17)});
+        const std::optional<Bytes> got = bus.answer(row.request);
+        if (row.answering.empty()) {
+            EXPECT_EQ(got, std::nullopt) << row.name;
+            continue;
+        }
+        ASSERT_TRUE(got) << row.name;
+        if (row.answering.size() == 1) {
+            EXPECT_EQ(got, Sensor(Worked(row.answering[0])).answer(row.request)) << row.name;
+            continue;
+        }
+        const Bytes first = *Sensor(Worked(row.answering[0])).answer(row.request);
+        const Bytes second = *Sensor(Worked(row.answering[1])).answer(row.request);
+        ASSERT_EQ(got->size(), first.size()) << row.name;
+        EXPECT_EQ(got->at(0), first[0] & second[0]) << row.name;
+        EXPECT_NE(*got, first) << row.name;
+        EXPECT_NE(*got, second) << row.name;
+        EXPECT_FALSE(GoodCrc(*got)) << row.name;
+    }
+
+    // An address change reaches only the sensor it is sent to.
+    SensorBus bus({Worked(1), Worked(17)});
+    ASSERT_TRUE(bus.answer(modbus::BuildAddressChangeFrame(17, 30)));
+    EXPECT_EQ(bus.sensors()[0].address(), 1);
+    EXPECT_EQ(bus.sensors()[1].address(), 30);
+}
+
+TEST(SensorBus, ACollisionNeverPassesAsAFrame) {
+    const auto addressRead = modbus::BuildAddressReadFrame();
+    for (int a = 1; a <= 250; ++a) {
+        const Bytes ra = *Sensor(Worked(static_cast<std::uint8_t>(a))).answer(addressRead);
+        for (int b = a; b <= 250; ++b) {
+            const Bytes rb = *Sensor(Worked(static_cast<std::uint8_t>(b))).answer(addressRead);
+            const Bytes line = Collide({ra, rb});
+            ASSERT_FALSE(GoodCrc(line)) << a << " and " << b;
+            // Only the last byte may differ from the plain AND of the two.
+            for (std::size_t i = 0; i + 1 < line.size(); ++i)
+                ASSERT_EQ(line[i], ra[i] & rb[i]) << a << " and " << b << " at " << i;
+        }
+    }
+}
+
 TEST(RequestFramer, FindsFramesWhateverSurroundsThemAndHowTheyAreSplit) {
     RequestFramer framer;
     Bytes stream = {0x00, 0xFF, 0x13};  // noise
@@ -194,6 +282,188 @@ TEST(RequestFramer, AnUnfinishedLongCandidateDoesNotHoldBackAGoodFrame) {
     framer.feed(flood);
     EXPECT_EQ(framer.next(), std::nullopt);
     EXPECT_LE(framer.buffered(), 300u);
+}
+
+TEST(ReplyPlan, WhenEachPieceGoesOut) {
+    using ms = std::chrono::duration<double, std::milli>;
+    const Bytes four = {0x01, 0x83, 0x02, 0xC0};
+    struct Chunk {
+        double atMs;
+        std::size_t size;
+    };
+    struct Row {
+        const char* name;
+        Faults faults;
+        double characterMs;  // 0: an instant line
+        std::uint64_t replyOnLine;
+        Bytes reply;
+        std::vector<Chunk> chunks;  // the reply's own, in order
+        double busyMs;
+        std::size_t noise;
+        std::optional<double> hangUpMs;
+    };
+    const auto with = [](auto set) {
+        Faults f;
+        set(f);
+        return f;
+    };
+    const Row rows[] = {
+        {"instant: whole, at once", {}, 0, 1, kWorkedReply, {{0, 13}}, 0, 0, {}},
+        {"paced: a character at a time after seven silent ones",
+         {},
+         1,
+         1,
+         four,
+         {{8, 1}, {9, 1}, {10, 1}, {11, 1}},
+         11,
+         0,
+         {}},
+        {"delayed", with([](Faults& f) { f.delay = 80ms; }), 0, 1, four, {{80, 4}}, 80, 0, {}},
+        {"split in three with gaps",
+         with([](Faults& f) {
+             f.splitPieces = 3;
+             f.splitGap = 60ms;
+         }),
+         0,
+         1,
+         kWorkedReply,
+         {{0, 5}, {60, 5}, {120, 3}},
+         120,
+         0,
+         {}},
+        {"split in more pieces than bytes",
+         with([](Faults& f) { f.splitPieces = 256; }),
+         0,
+         1,
+         four,
+         {{0, 1}, {0, 1}, {0, 1}, {0, 1}},
+         0,
+         0,
+         {}},
+        {"paced and split",
+         with([](Faults& f) {
+             f.splitPieces = 2;
+             f.splitGap = 10ms;
+         }),
+         1,
+         1,
+         four,
+         {{8, 1}, {9, 1}, {20, 1}, {21, 1}},
+         21,
+         0,
+         {}},
+        {"noise after the reply, which does not keep the line busy",
+         with([](Faults& f) { f.noiseBytes = 5; }),
+         1,
+         1,
+         four,
+         {{8, 1}, {9, 1}, {10, 1}, {11, 1}},
+         11,
+         5,
+         {}},
+        {"hang-up after its reply",
+         with([](Faults& f) { f.hangUpAfter = 2; }),
+         0,
+         2,
+         four,
+         {{0, 4}},
+         0,
+         0,
+         50},
+        {"no hang-up before its count",
+         with([](Faults& f) { f.hangUpAfter = 2; }),
+         0,
+         1,
+         four,
+         {{0, 4}},
+         0,
+         0,
+         {}},
+    };
+    for (const Row& row : rows) {
+        std::mt19937 random(1);
+        const auto character = std::chrono::duration_cast<Clock::duration>(ms(row.characterMs));
+        const ReplyPlan plan = PlanReply(row.reply, row.faults, character, row.replyOnLine, random);
+        ASSERT_FALSE(plan.dropped) << row.name;
+        const std::size_t extra = (row.noise > 0) + row.hangUpMs.has_value();
+        ASSERT_EQ(plan.chunks.size(), row.chunks.size() + extra) << row.name;
+        Bytes carried;
+        for (std::size_t i = 0; i < row.chunks.size(); ++i) {
+            const TimedChunk& got = plan.chunks[i];
+            EXPECT_NEAR(ms(got.at).count(), row.chunks[i].atMs, 1e-6) << row.name << " #" << i;
+            EXPECT_EQ(got.bytes.size(), row.chunks[i].size) << row.name << " #" << i;
+            EXPECT_FALSE(got.hangUpAfter) << row.name << " #" << i;
+            carried.insert(carried.end(), got.bytes.begin(), got.bytes.end());
+        }
+        EXPECT_EQ(carried, row.reply) << row.name;
+        EXPECT_NEAR(ms(plan.lineBusyFor).count(), row.busyMs, 1e-6) << row.name;
+        if (row.noise > 0) {
+            const TimedChunk& noise = plan.chunks[row.chunks.size()];
+            EXPECT_EQ(noise.bytes.size(), row.noise) << row.name;
+            EXPECT_NEAR(ms(noise.at).count(), row.busyMs, 1e-6) << row.name;
+        }
+        if (row.hangUpMs) {
+            const TimedChunk& last = plan.chunks.back();
+            EXPECT_TRUE(last.hangUpAfter && last.bytes.empty()) << row.name;
+            EXPECT_NEAR(ms(last.at).count(), *row.hangUpMs, 1e-6) << row.name;
+        }
+    }
+}
+
+TEST(ReplyPlan, DropsAndCorruptionFollowTheirShareAndTheSeed) {
+    struct Row {
+        const char* name;
+        double dropShare;
+        double corruptShare;
+        int droppedLow, droppedHigh;      // of 1000 replies
+        int corruptedLow, corruptedHigh;  // of those sent
+    };
+    const Row rows[] = {
+        {"no faults", 0, 0, 0, 0, 0, 0},
+        {"every reply dropped", 1, 0, 1000, 1000, 0, 0},
+        {"a quarter dropped", 0.25, 0, 200, 300, 0, 0},
+        {"every reply corrupted", 0, 1, 0, 0, 1000, 1000},
+        {"half dropped, half of the rest corrupted", 0.5, 0.5, 440, 560, 200, 300},
+    };
+    for (const Row& row : rows) {
+        Faults f;
+        f.dropShare = row.dropShare;
+        f.corruptShare = row.corruptShare;
+        const auto schedule = [&] {
+            std::mt19937 random(7);
+            std::vector<ReplyPlan> plans;
+            for (int i = 0; i < 1000; ++i)
+                plans.push_back(PlanReply(kWorkedReply, f, {}, 1, random));
+            return plans;
+        };
+        const std::vector<ReplyPlan> plans = schedule();
+        int dropped = 0, corrupted = 0;
+        for (const ReplyPlan& plan : plans) {
+            if (plan.dropped) {
+                EXPECT_TRUE(plan.chunks.empty()) << row.name;
+                ++dropped;
+                continue;
+            }
+            ASSERT_EQ(plan.chunks.size(), 1u) << row.name;
+            const Bytes& got = plan.chunks[0].bytes;
+            ASSERT_EQ(got.size(), kWorkedReply.size()) << row.name;
+            int differing = 0;
+            for (std::size_t i = 0; i < got.size(); ++i)
+                differing += got[i] != kWorkedReply[i];
+            EXPECT_LE(differing, 1) << row.name;  // one byte changed, or none
+            corrupted += differing;
+        }
+        EXPECT_GE(dropped, row.droppedLow) << row.name;
+        EXPECT_LE(dropped, row.droppedHigh) << row.name;
+        EXPECT_GE(corrupted, row.corruptedLow) << row.name;
+        EXPECT_LE(corrupted, row.corruptedHigh) << row.name;
+        // The same seed, the same schedule: a run can be repeated.
+        const std::vector<ReplyPlan> again = schedule();
+        for (std::size_t i = 0; i < plans.size(); ++i) {
+            ASSERT_EQ(again[i].dropped, plans[i].dropped) << row.name << " #" << i;
+            ASSERT_EQ(again[i].chunks, plans[i].chunks) << row.name << " #" << i;
+        }
+    }
 }
 
 TEST(LineServer, AnswersTheWindowsNineByteRequestInPieces) {
@@ -342,4 +612,31 @@ TEST(LineServer, ARequestWhileTheReplyIsGoingOutIsLost) {
     EXPECT_EQ(line.server.stats().requests, 2u);
     EXPECT_EQ(line.server.stats().busy, 1u);
     EXPECT_EQ(line.server.stats().replies, 1u);
+}
+
+TEST(LineServer, StrictBaudHearsOnlyAFarEndAtItsOwnRate) {
+    struct Row {
+        const char* name;
+        bool strict;
+        std::optional<speed_t> farEndRate;  // none: the far end leaves the line's rate
+        bool answered;
+    };
+    const Row rows[] = {
+        {"strict, the far end at the same rate", true, B4800, true},
+        {"strict, the far end at another rate", true, B9600, false},
+        {"strict, the far end leaves the rate it found", true, std::nullopt, true},
+        {"not strict, the far end at another rate", false, B9600, true},
+    };
+    for (const Row& row : rows) {
+        LineConfig l = Line::Instant();
+        l.baud = 4800;
+        l.strictBaud = row.strict;
+        LineServer server(Worked(), l);
+        ASSERT_TRUE(server.openPseudoTerminal()) << server.error();
+        server.start();
+        Window window(server.devicePath(), row.farEndRate);
+        window.send(kRead);
+        EXPECT_EQ(window.receive(), row.answered ? kWorkedReply : Bytes{}) << row.name;
+        EXPECT_EQ(server.stats().misheard, row.answered ? 0u : kRead.size()) << row.name;
+    }
 }

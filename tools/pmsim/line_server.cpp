@@ -15,11 +15,9 @@ namespace pmsim {
 namespace {
 
 constexpr int kBitsPerCharacter = 10;  // start, 8 data, stop
-constexpr double kSilenceCharacters = 3.5;
 // A pause longer than this many characters starts a new burst of received bytes.
 constexpr double kBurstGapCharacters = 1.5;
 constexpr std::size_t kReadChunk = 4096;
-constexpr std::chrono::milliseconds kHangUpGrace{50};
 
 speed_t SpeedFor(int baud) {
     switch (baud) {
@@ -66,7 +64,10 @@ std::string Errno(const std::string& what) {
 }  // namespace
 
 LineServer::LineServer(SensorConfig sensor, LineConfig line)
-    : line_(line), sensor_(sensor), random_(line.seed) {
+    : LineServer(std::vector<SensorConfig>{sensor}, line) {}
+
+LineServer::LineServer(const std::vector<SensorConfig>& sensors, LineConfig line)
+    : line_(line), sensors_(sensors), random_(line.seed) {
     if (pipe2(wakePipe_, O_NONBLOCK | O_CLOEXEC) != 0)
         error_ = Errno("pipe");
 }
@@ -85,6 +86,15 @@ Clock::duration LineServer::characterTime() const {
         return Clock::duration::zero();
     return std::chrono::duration_cast<Clock::duration>(
         std::chrono::duration<double>(static_cast<double>(kBitsPerCharacter) / line_.baud));
+}
+
+// The far end's termios live on the pseudo-terminal pair: tcgetattr on our side of it sees
+// the rate the far end set.
+bool LineServer::farEndAtOurRate() const {
+    termios t{};
+    if (tcgetattr(fd_, &t) != 0)
+        return false;
+    return cfgetospeed(&t) == SpeedFor(line_.baud);
 }
 
 bool LineServer::openPseudoTerminal(const std::string& link) {
@@ -192,12 +202,12 @@ void LineServer::setFaults(const Faults& faults) {
 
 void LineServer::withSensor(const std::function<void(Sensor&)>& f) {
     std::lock_guard lock(mutex_);
-    f(sensor_);
+    f(sensors_.sensors().front());
 }
 
 LineStats LineServer::stats() const {
-    return {requests_.load(), replies_.load(),  dropped_.load(), busy_.load(),
-            bytesIn_.load(),  bytesOut_.load(), hangUps_.load()};
+    return {requests_.load(), replies_.load(), dropped_.load(),  busy_.load(),
+            misheard_.load(), bytesIn_.load(), bytesOut_.load(), hangUps_.load()};
 }
 
 void LineServer::wake() {
@@ -272,6 +282,10 @@ void LineServer::readLine() {
     if (n <= 0)
         return;
     bytesIn_ += static_cast<std::uint64_t>(n);
+    if (line_.strictBaud && !farEndAtOurRate()) {
+        misheard_ += static_cast<std::uint64_t>(n);  // garbled at the wrong rate: unheard
+        return;
+    }
 
     const Clock::time_point now = Clock::now();
     const auto gap =
@@ -302,69 +316,22 @@ void LineServer::readLine() {
 }
 
 void LineServer::answer(const std::vector<std::uint8_t>& request, Clock::time_point requestEnd) {
-    std::optional<std::vector<std::uint8_t>> reply = sensor_.answer(request);
+    const Faults& f = line_.faults;
+    std::optional<std::vector<std::uint8_t>> reply = sensors_.answer(request, f.exception);
     if (!reply)
         return;
-    const Faults& f = line_.faults;
-    std::uniform_real_distribution<double> share(0.0, 1.0);
-    if (f.dropShare > 0 && share(random_) < f.dropShare) {
+    const ReplyPlan plan =
+        PlanReply(std::move(*reply), f, characterTime(), repliesOnLine_ + 1, random_);
+    if (plan.dropped) {
         ++dropped_;
         return;
     }
-    if (f.exception) {
-        *reply =
-            ExceptionReply(sensor_.address(), request[1], static_cast<Exception>(*f.exception));
-    }
-    if (f.corruptShare > 0 && share(random_) < f.corruptShare) {
-        std::uniform_int_distribution<std::size_t> at(0, reply->size() - 1);
-        std::uniform_int_distribution<int> flip(1, 255);
-        (*reply)[at(random_)] ^= static_cast<std::uint8_t>(flip(random_));
-    }
-    // The master's frame ends after 3.5 silent characters; the reply keeps 3.5 more.
-    const auto turnaround =
-        std::chrono::duration_cast<Clock::duration>(characterTime() * (2 * kSilenceCharacters));
-    schedule(std::move(*reply), requestEnd + turnaround + f.delay);
-}
-
-void LineServer::schedule(std::vector<std::uint8_t> reply, Clock::time_point earliest) {
-    const Faults& f = line_.faults;
-    Clock::time_point t = std::max(earliest, lineFreeAt_);
-    const std::size_t pieces = std::clamp<std::size_t>(
-        static_cast<std::size_t>(std::max(1, f.splitPieces)), 1, reply.size());
-    const std::size_t pieceSize = (reply.size() + pieces - 1) / pieces;
-    const bool paced = characterTime() > Clock::duration::zero();
-    std::size_t sent = 0;
-    for (std::size_t piece = 0; sent < reply.size(); ++piece) {
-        if (piece > 0)
-            t += f.splitGap;
-        const std::size_t end = std::min(reply.size(), sent + pieceSize);
-        if (paced) {
-            // One character at a time, each once its ten bits have crossed the line.
-            for (; sent < end; ++sent) {
-                t += characterTime();
-                outgoing_.push_back({t, {reply[sent]}});
-            }
-        } else {
-            outgoing_.push_back({t,
-                                 {reply.begin() + static_cast<std::ptrdiff_t>(sent),
-                                  reply.begin() + static_cast<std::ptrdiff_t>(end)}});
-            sent = end;
-        }
-    }
+    const Clock::time_point start = std::max(requestEnd, lineFreeAt_);
+    for (const TimedChunk& chunk : plan.chunks)
+        outgoing_.push_back({start + chunk.at, chunk.bytes, chunk.hangUpAfter});
     ++replies_;
-    const std::uint64_t onThisLine = ++repliesOnLine_;
-    if (f.noiseBytes > 0) {
-        std::vector<std::uint8_t> noise(f.noiseBytes);
-        for (auto& b : noise)
-            b = static_cast<std::uint8_t>(random_());
-        outgoing_.push_back({t, std::move(noise)});
-    }
-    if (f.hangUpAfter && onThisLine == *f.hangUpAfter) {
-        // A moment after the last byte, so that the far end has read the reply: a hang-up
-        // discards what its line still holds.
-        outgoing_.push_back({t + kHangUpGrace, {}, true});
-    }
-    lineFreeAt_ = t;
+    ++repliesOnLine_;
+    lineFreeAt_ = start + plan.lineBusyFor;
 }
 
 void LineServer::writeDue() {

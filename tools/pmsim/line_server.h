@@ -12,24 +12,11 @@
 #include <thread>
 #include <vector>
 
+#include "reply_plan.h"
 #include "request_framer.h"
-#include "sensor.h"
+#include "sensor_bus.h"
 
 namespace pmsim {
-
-using Clock = std::chrono::steady_clock;
-
-// Faults put on the line on demand, so that the window can be seen coping with them.
-struct Faults {
-    double dropShare = 0;                      // share of replies never sent
-    std::chrono::milliseconds delay{0};        // extra wait before each reply
-    double corruptShare = 0;                   // share of replies with one byte changed
-    int splitPieces = 1;                       // each reply goes out in this many pieces
-    std::chrono::milliseconds splitGap{0};     // with this silence between them
-    std::size_t noiseBytes = 0;                // random bytes sent after each reply
-    std::optional<std::uint8_t> exception;     // answer each request with this exception
-    std::optional<std::uint64_t> hangUpAfter;  // hang up once this many replies are out
-};
 
 struct LineConfig {
     // Bytes are paced as on a line at this rate, 8N1: a character time of 10 bits, and the
@@ -37,6 +24,10 @@ struct LineConfig {
     int baud = 9600;
     // Answer at once, without the line's timing (benchmarks).
     bool instant = false;
+    // Hear only a far end that set the line to `baud`: a pseudo-terminal carries the rate
+    // its far end set, so a master trying other rates gets no answer. On a real device the
+    // rate is the one pmsim sets, so this has no meaning there.
+    bool strictBaud = false;
     Faults faults;
     std::uint32_t seed = 1;
 };
@@ -46,6 +37,7 @@ struct LineStats {
     std::uint64_t replies = 0;   // replies put on the line, whole
     std::uint64_t dropped = 0;   // replies held back by the drop fault
     std::uint64_t busy = 0;      // requests that came while a reply was still going out
+    std::uint64_t misheard = 0;  // bytes that came at another rate than the line's (strict)
     std::uint64_t bytesIn = 0;
     std::uint64_t bytesOut = 0;
     std::uint64_t hangUps = 0;
@@ -56,6 +48,8 @@ struct LineStats {
 class LineServer {
   public:
     LineServer(SensorConfig sensor, LineConfig line);
+    // Several sensors on the line (see SensorBus).
+    LineServer(const std::vector<SensorConfig>& sensors, LineConfig line);
     ~LineServer();
     LineServer(const LineServer&) = delete;
     LineServer& operator=(const LineServer&) = delete;
@@ -76,7 +70,7 @@ class LineServer {
     // Puts count random bytes on the line now.
     void sendNoise(std::size_t count);
     void setFaults(const Faults& faults);
-    // Runs f on the sensor, between requests.
+    // Runs f on the (first) sensor, between requests.
     void withSensor(const std::function<void(Sensor&)>& f);
 
     LineStats stats() const;
@@ -91,16 +85,16 @@ class LineServer {
     void run();
     void readLine();
     void answer(const std::vector<std::uint8_t>& request, Clock::time_point requestEnd);
-    void schedule(std::vector<std::uint8_t> reply, Clock::time_point earliest);
     void writeDue();
     void adoptLine(int fd, int slaveFd, std::string path);
     void closeLine();
     void wake();
     Clock::duration characterTime() const;
+    bool farEndAtOurRate() const;
 
     LineConfig line_;
     mutable std::mutex mutex_;  // sensor_, faults, pending noise and hang-up, error_
-    Sensor sensor_;
+    SensorBus sensors_;
     RequestFramer framer_;
     std::mt19937 random_;
     std::deque<Chunk> outgoing_;
@@ -123,8 +117,8 @@ class LineServer {
     std::atomic<bool> hangUpRequested_{false};
     std::size_t noiseRequested_ = 0;
 
-    std::atomic<std::uint64_t> requests_{0}, replies_{0}, dropped_{0}, busy_{0}, bytesIn_{0},
-        bytesOut_{0}, hangUps_{0};
+    std::atomic<std::uint64_t> requests_{0}, replies_{0}, dropped_{0}, busy_{0}, misheard_{0},
+        bytesIn_{0}, bytesOut_{0}, hangUps_{0};
 };
 
 }  // namespace pmsim

@@ -2,7 +2,6 @@
 #include <signal.h>
 
 #include <cstdio>
-#include <thread>
 
 #include "line_server.h"
 #include "options.h"
@@ -31,7 +30,7 @@ int main(int argc, char* argv[]) {
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
-    pmsim::LineServer server(options->sensor, options->line);
+    pmsim::LineServer server(options->sensors, options->line);
     const bool opened = options->device.empty() ? server.openPseudoTerminal(options->link)
                                                 : server.openDevice(options->device);
     if (!opened) {
@@ -41,8 +40,10 @@ int main(int argc, char* argv[]) {
     std::printf("%s\n",
                 options->link.empty() ? server.devicePath().c_str() : options->link.c_str());
     std::fflush(stdout);
-    std::fprintf(stderr, "pmsim: sensor at address %u on %s\n", options->sensor.address,
-                 server.devicePath().c_str());
+    for (const pmsim::SensorConfig& sensor : options->sensors) {
+        std::fprintf(stderr, "pmsim: sensor at address %u on %s\n", sensor.address,
+                     server.devicePath().c_str());
+    }
     server.start();
 
     std::uint64_t hangUps = 0;
@@ -58,7 +59,12 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "pmsim: the line hung up\n");
         if (!options->replugAfter)
             continue;
-        std::this_thread::sleep_for(*options->replugAfter);
+        // Unplugged for a while, but a stop signal still ends the program at once.
+        const long long ms = options->replugAfter->count();
+        const timespec unplugged{static_cast<time_t>(ms / 1000), (ms % 1000) * 1'000'000};
+        const int during = sigtimedwait(&stopSignals, nullptr, &unplugged);
+        if (during == SIGINT || during == SIGTERM)
+            break;
         server.stop();
         if (!server.openPseudoTerminal(options->link)) {
             std::fprintf(stderr, "pmsim: %s\n", server.error().c_str());

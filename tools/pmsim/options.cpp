@@ -20,6 +20,15 @@ The sensor
   --echo-address-change  answer an address change with the plain MODBUS echo; by default
                          the sensor acknowledges it with six bytes (address, 06, 01, the new
                          address, CRC), which carry the new address at index 3
+  --ignore-address-write acknowledge an address change as usual but keep the old address,
+                         so that a read at the new address finds no one
+  --sensor N[=A,B,C,D]   a sensor at address N (1-250), with fixed values as for --values;
+                         repeat it for several sensors on the line (instead of --address).
+                         Without =values a sensor shows --values, or wandering values seeded
+                         by --seed plus its place in the list. Each answers only for its own
+                         address. A request that several answer (a read at 250, or two
+                         sensors at one address) gets their replies at once, as on a real
+                         bus: the bitwise AND of the replies, never with a good CRC
 
 It answers: read holding registers (03) of registers 0-3 (PM2.5, PM10, temperature,
 humidity, in tenths) and 0x0B00 (its address); a read sent to address 250 with its own
@@ -33,6 +42,10 @@ The line
   --device PATH          serve a real serial device instead of a pseudo-terminal
   --baud N               pace bytes as at N baud, 8N1 (default 9600)
   --instant              answer at once, without the line's timing
+  --strict-baud          hear the far end only when it set the pseudo-terminal to --baud
+                         (1200, 2400, 4800, 9600, 19200, 38400, 57600 or 115200); bytes
+                         sent at another rate go unanswered, as on a real line. Refused
+                         with --device, whose rate is the one pmsim sets
 
 Faults
   --drop SHARE           never send this share of replies, 0-1 (default 0)
@@ -69,6 +82,14 @@ bool ParseShare(const std::string& text, double& out) {
     return in && in.eof() && out >= 0 && out <= 1;
 }
 
+bool IsTerminalRate(int baud) {
+    for (int rate : {1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200}) {
+        if (baud == rate)
+            return true;
+    }
+    return false;
+}
+
 bool ParseValues(const std::string& text, Measurements& out) {
     std::istringstream in(text);
     for (std::size_t i = 0; i < out.size(); ++i) {
@@ -82,10 +103,26 @@ bool ParseValues(const std::string& text, Measurements& out) {
     return in.peek() == std::char_traits<char>::eof();
 }
 
+// N or N=A,B,C,D
+bool ParseSensor(const std::string& text, SensorConfig& out) {
+    const std::size_t equals = text.find('=');
+    if (!ParseWhole<std::uint8_t>(text.substr(0, equals), 1, 250, out.address))
+        return false;
+    if (equals == std::string::npos)
+        return true;
+    Measurements m{};
+    if (!ParseValues(text.substr(equals + 1), m))
+        return false;
+    out.fixed = m;
+    return true;
+}
+
 }  // namespace
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
     Options o;
+    std::vector<SensorConfig> named;  // by --sensor, in order
+    bool addressGiven = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& name = args[i];
         auto value = [&](std::string& out) {
@@ -104,10 +141,19 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             o.version = true;
         } else if (name == "--echo-address-change") {
             o.sensor.echoAddressChange = true;
+        } else if (name == "--ignore-address-write") {
+            o.sensor.ignoreAddressWrite = true;
         } else if (name == "--instant") {
             o.line.instant = true;
+        } else if (name == "--strict-baud") {
+            o.line.strictBaud = true;
         } else if (name == "--address") {
             ok = value(v) && ParseWhole<std::uint8_t>(v, 1, 250, o.sensor.address);
+            addressGiven = true;
+        } else if (name == "--sensor") {
+            SensorConfig s;
+            ok = value(v) && ParseSensor(v, s);
+            named.push_back(s);
         } else if (name == "--values") {
             Measurements m{};
             ok = value(v) && ParseValues(v, m);
@@ -158,6 +204,33 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
                 error = "bad value '" + v + "' for " + name + " (see --help)";
             return std::nullopt;
         }
+    }
+    if (!named.empty() && addressGiven) {
+        error = "--address goes with no --sensor: give each sensor's address with --sensor";
+        return std::nullopt;
+    }
+    if (o.line.strictBaud && !o.device.empty()) {
+        error =
+            "--strict-baud needs a pseudo-terminal: on --device the rate is the one pmsim "
+            "sets";
+        return std::nullopt;
+    }
+    if (o.line.strictBaud && !IsTerminalRate(o.line.baud)) {
+        error = "--strict-baud needs a --baud a terminal can be set to (see --help)";
+        return std::nullopt;
+    }
+    if (named.empty()) {
+        o.sensors = {o.sensor};
+    } else {
+        for (std::size_t i = 0; i < named.size(); ++i) {
+            SensorConfig s = o.sensor;
+            s.address = named[i].address;
+            if (named[i].fixed)
+                s.fixed = named[i].fixed;
+            s.seed = o.sensor.seed + static_cast<std::uint32_t>(i);
+            o.sensors.push_back(s);
+        }
+        o.sensor = o.sensors.front();
     }
     if (!o.device.empty() && (!o.link.empty() || o.replugAfter)) {
         error = "--device goes with neither --link nor --replug-after";

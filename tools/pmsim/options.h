@@ -12,6 +12,8 @@ namespace pmsim {
 
 struct Options {
     SensorConfig sensor;
+    // The sensors on the line: the one of `sensor` unless --sensor named some.
+    std::vector<SensorConfig> sensors;
     LineConfig line;
     std::string link;    // a symbolic link to the pseudo-terminal
     std::string device;  // a real serial device instead of a pseudo-terminal

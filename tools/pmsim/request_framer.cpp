@@ -1,6 +1,6 @@
 #include "request_framer.h"
 
-#include <array>
+#include <algorithm>
 
 #include "modbus/crc16.h"
 
@@ -22,54 +22,74 @@ void RequestFramer::feed(std::span<const std::uint8_t> bytes) {
     buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
 }
 
+// No request is shorter than kFixedRequestLength, and a multiple write's byte count lies
+// inside that length, so a position is judged once its first eight bytes are in.
 std::size_t RequestFramer::candidateLength(std::size_t at) const {
-    if (buffer_.size() < at + 2)
-        return 0;
     const std::uint8_t function = buffer_[at + 1];
-    if (function == kWriteMultipleCoils || function == kWriteMultipleRegisters) {
-        if (buffer_.size() <= at + kByteCountIndex)
-            return 0;
+    if (function == kWriteMultipleCoils || function == kWriteMultipleRegisters)
         return kMultipleWriteOverhead + buffer_[at + kByteCountIndex];
-    }
     return kFixedRequestLength;
 }
 
-bool RequestFramer::completeFrameAt(std::size_t at, std::size_t length) const {
-    if (buffer_.size() < at + length)
-        return false;
-    std::uint16_t crc = 0xFFFF;
-    std::array<std::uint8_t, 1> one{};
-    for (std::size_t i = at; i < at + length - 2; ++i) {
-        one[0] = buffer_[i];
-        crc = modbus::Crc16Update(crc, one);
-    }
+bool RequestFramer::goodFrameAt(std::size_t at, std::size_t length) const {
+    const std::uint16_t crc = modbus::Crc16Value(std::span(buffer_).subspan(at, length - 2));
     return buffer_[at + length - 2] == (crc & 0xFF) && buffer_[at + length - 1] == (crc >> 8);
 }
 
+std::vector<std::uint8_t> RequestFramer::take(std::size_t at, std::size_t length) {
+    drop(at);
+    std::vector<std::uint8_t> frame(buffer_.begin(),
+                                    buffer_.begin() + static_cast<std::ptrdiff_t>(length));
+    buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(length));
+    judgedUpTo_ -= std::min(judgedUpTo_, length);
+    std::erase_if(waiting_, [&](std::size_t& p) {
+        if (p < length)
+            return true;
+        p -= length;
+        return false;
+    });
+    return frame;
+}
+
+// Positions shift down by count; those dropped are forgotten.
 void RequestFramer::drop(std::size_t count) {
+    if (count == 0)
+        return;
     buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(count));
     skipped_ += count;
+    judgedUpTo_ -= std::min(judgedUpTo_, count);
+    std::erase_if(waiting_, [&](std::size_t& p) {
+        if (p < count)
+            return true;
+        p -= count;
+        return false;
+    });
 }
 
 std::optional<std::vector<std::uint8_t>> RequestFramer::next() {
-    std::optional<std::size_t> firstUndecided;
-    for (std::size_t at = 0; at < buffer_.size(); ++at) {
+    // Waiting positions lie before every position not yet judged: the first of them whose
+    // frame has come and is good is the earliest frame.
+    for (auto it = waiting_.begin(); it != waiting_.end();) {
+        const std::size_t at = *it;
         const std::size_t length = candidateLength(at);
-        if (length == 0 || buffer_.size() < at + length) {
-            if (!firstUndecided)
-                firstUndecided = at;
+        if (buffer_.size() < at + length) {
+            ++it;
             continue;
         }
-        if (!completeFrameAt(at, length))
-            continue;
-        drop(at);
-        std::vector<std::uint8_t> frame(buffer_.begin(),
-                                        buffer_.begin() + static_cast<std::ptrdiff_t>(length));
-        buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(length));
-        return frame;
+        if (goodFrameAt(at, length))
+            return take(at, length);
+        it = waiting_.erase(it);
+    }
+    for (; judgedUpTo_ + kFixedRequestLength <= buffer_.size(); ++judgedUpTo_) {
+        const std::size_t at = judgedUpTo_;
+        const std::size_t length = candidateLength(at);
+        if (buffer_.size() < at + length)
+            waiting_.push_back(at);
+        else if (goodFrameAt(at, length))
+            return take(at, length);
     }
     // Nothing before the first undecided position can start a frame any more.
-    drop(firstUndecided.value_or(buffer_.size()));
+    drop(waiting_.empty() ? judgedUpTo_ : waiting_.front());
     if (buffer_.size() > kMaxBuffered)
         drop(buffer_.size() - kMaxBuffered);
     return std::nullopt;

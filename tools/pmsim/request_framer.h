@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <span>
 #include <vector>
@@ -13,6 +12,9 @@ namespace pmsim {
 // 00 after its read request). The earliest position where a whole frame with a good CRC
 // starts wins; bytes before it are skipped. A position whose frame is not complete yet does
 // not hold back a good frame found after it.
+//
+// Each position is judged once, when its frame is complete: the framer remembers how far it
+// has looked and which positions still wait for the rest of a long frame.
 class RequestFramer {
   public:
     void feed(std::span<const std::uint8_t> bytes);
@@ -23,13 +25,18 @@ class RequestFramer {
     std::uint64_t skippedBytes() const { return skipped_; }
 
   private:
-    // The frame length a request starting at `at` would have, or 0 while the bytes that
-    // decide it have not arrived.
+    // The frame length a request starting at `at` would have; `at` + 7 must be buffered.
     std::size_t candidateLength(std::size_t at) const;
-    bool completeFrameAt(std::size_t at, std::size_t length) const;
+    bool goodFrameAt(std::size_t at, std::size_t length) const;
+    // Takes the frame at `at` out, with every byte before it.
+    std::vector<std::uint8_t> take(std::size_t at, std::size_t length);
     void drop(std::size_t count);
 
-    std::deque<std::uint8_t> buffer_;
+    std::vector<std::uint8_t> buffer_;
+    // Positions before this one are judged: no frame, or waiting in `waiting_`.
+    std::size_t judgedUpTo_ = 0;
+    // Positions whose (long) frame has not all arrived yet, in order.
+    std::vector<std::size_t> waiting_;
     std::uint64_t skipped_ = 0;
 };
 

@@ -33,6 +33,16 @@ void PutWord(std::vector<std::uint8_t>& out, std::uint16_t value) {
     out.push_back(static_cast<std::uint8_t>(value & 0xFF));
 }
 
+std::vector<std::uint8_t> ExceptionBody(std::uint8_t address, std::uint8_t function,
+                                        std::uint8_t code) {
+    return {address, static_cast<std::uint8_t>(function | 0x80), code};
+}
+
+std::vector<std::uint8_t> ExceptionBody(std::uint8_t address, std::uint8_t function,
+                                        Exception code) {
+    return ExceptionBody(address, function, static_cast<std::uint8_t>(code));
+}
+
 }  // namespace
 
 void AppendCrc(std::vector<std::uint8_t>& frame) {
@@ -41,18 +51,11 @@ void AppendCrc(std::vector<std::uint8_t>& frame) {
     frame.push_back(static_cast<std::uint8_t>(crc >> 8));
 }
 
-std::vector<std::uint8_t> ExceptionReply(std::uint8_t address, std::uint8_t function,
-                                         Exception code) {
-    std::vector<std::uint8_t> reply{address, static_cast<std::uint8_t>(function | 0x80),
-                                    static_cast<std::uint8_t>(code)};
-    AppendCrc(reply);
-    return reply;
-}
-
 Sensor::Sensor(SensorConfig config)
     : address_(config.address),
       fixed_(config.fixed.has_value()),
       echoAddressChange_(config.echoAddressChange),
+      ignoreAddressWrite_(config.ignoreAddressWrite),
       random_(config.seed) {
     for (std::size_t i = 0; i < kMeasurementRegisters; ++i)
         values_[i] = kBands[i].start;
@@ -84,7 +87,18 @@ std::optional<std::uint16_t> Sensor::readRegister(std::uint16_t reg) const {
     return std::nullopt;
 }
 
-std::optional<std::vector<std::uint8_t>> Sensor::answer(std::span<const std::uint8_t> request) {
+std::optional<std::vector<std::uint8_t>> Sensor::answer(std::span<const std::uint8_t> request,
+                                                        std::optional<std::uint8_t> exception) {
+    std::optional<std::vector<std::uint8_t>> reply = body(request);
+    if (!reply)
+        return std::nullopt;
+    if (exception)
+        *reply = ExceptionBody(address_, request[1], *exception);
+    AppendCrc(*reply);
+    return reply;
+}
+
+std::optional<std::vector<std::uint8_t>> Sensor::body(std::span<const std::uint8_t> request) {
     if (request.size() < 4)
         return std::nullopt;
     const std::uint8_t to = request[0];
@@ -100,34 +114,32 @@ std::optional<std::vector<std::uint8_t>> Sensor::answer(std::span<const std::uin
         case modbus::kReadHoldingRegisters:
             if (request.size() != 8)
                 break;
-            return answerRead(request, address_, addressRead);
+            return bodyOfRead(request, addressRead);
         case modbus::kWriteSingleRegister:
             if (request.size() != 8)
                 break;
-            return answerWrite(request);
+            return bodyOfWrite(request);
         default:
             break;
     }
-    return ExceptionReply(address_, function, Exception::IllegalFunction);
+    return ExceptionBody(address_, function, Exception::IllegalFunction);
 }
 
-std::vector<std::uint8_t> Sensor::answerRead(std::span<const std::uint8_t> request,
-                                             std::uint8_t replyAddress, bool addressView) {
+std::vector<std::uint8_t> Sensor::bodyOfRead(std::span<const std::uint8_t> request,
+                                             bool addressView) {
     const std::uint16_t start = Word(request, 2);
     const std::uint16_t count = Word(request, 4);
-    if (count == 0 || count > kMaxReadCount) {
-        return ExceptionReply(replyAddress, request[1], Exception::IllegalDataValue);
-    }
-    std::vector<std::uint8_t> reply{replyAddress, request[1], static_cast<std::uint8_t>(2 * count)};
+    if (count == 0 || count > kMaxReadCount)
+        return ExceptionBody(address_, request[1], Exception::IllegalDataValue);
+    std::vector<std::uint8_t> reply{address_, request[1], static_cast<std::uint8_t>(2 * count)};
     for (std::uint32_t reg = start; reg < std::uint32_t{start} + count; ++reg) {
         const std::optional<std::uint16_t> value =
             addressView ? std::optional<std::uint16_t>(address_)
                         : readRegister(static_cast<std::uint16_t>(reg));
         if (!value)
-            return ExceptionReply(replyAddress, request[1], Exception::IllegalDataAddress);
+            return ExceptionBody(address_, request[1], Exception::IllegalDataAddress);
         PutWord(reply, *value);
     }
-    AppendCrc(reply);
     if (!addressView)
         walk();
     return reply;
@@ -135,22 +147,20 @@ std::vector<std::uint8_t> Sensor::answerRead(std::span<const std::uint8_t> reque
 
 // The sensor acknowledges a new address with six bytes: its address, 06, a byte count of 1,
 // the new address, and the CRC. The window reads the new address at index 3.
-std::vector<std::uint8_t> Sensor::answerWrite(std::span<const std::uint8_t> request) {
+std::vector<std::uint8_t> Sensor::bodyOfWrite(std::span<const std::uint8_t> request) {
     const std::uint16_t reg = Word(request, 2);
     const std::uint16_t value = Word(request, 4);
-    if (reg != modbus::kAddressRegister) {
-        return ExceptionReply(address_, request[1], Exception::IllegalDataAddress);
-    }
-    if (value == kBroadcast || value > kMaxAssignableAddress) {
-        return ExceptionReply(address_, request[1], Exception::IllegalDataValue);
-    }
+    if (reg != modbus::kAddressRegister)
+        return ExceptionBody(address_, request[1], Exception::IllegalDataAddress);
+    if (value == kBroadcast || value > kMaxAssignableAddress)
+        return ExceptionBody(address_, request[1], Exception::IllegalDataValue);
     const std::uint8_t answeringAddress = address_;
-    address_ = static_cast<std::uint8_t>(value);
+    const auto newAddress = static_cast<std::uint8_t>(value);
+    if (!ignoreAddressWrite_)
+        address_ = newAddress;
     if (echoAddressChange_)
-        return {request.begin(), request.end()};
-    std::vector<std::uint8_t> reply{answeringAddress, request[1], 1, address_};
-    AppendCrc(reply);
-    return reply;
+        return {request.begin(), request.end() - 2};
+    return {answeringAddress, request[1], 1, newAddress};
 }
 
 }  // namespace pmsim

@@ -31,6 +31,9 @@ struct SensorConfig {
     // Answer an address change with the plain MODBUS echo of the request instead of the
     // sensor's own acknowledgement (see answerAddressChange).
     bool echoAddressChange = false;
+    // Acknowledge an address change as usual but keep the old address, as a sensor whose
+    // setting did not take does.
+    bool ignoreAddressWrite = false;
 };
 
 class Sensor {
@@ -38,8 +41,10 @@ class Sensor {
     explicit Sensor(SensorConfig config = {});
 
     // The reply to one request frame whose CRC has been checked, or nothing when the
-    // sensor stays silent (another device's address, a broadcast).
-    std::optional<std::vector<std::uint8_t>> answer(std::span<const std::uint8_t> request);
+    // sensor stays silent (another device's address, a broadcast). With an exception code,
+    // a request it would answer is carried out as usual but answered with that exception.
+    std::optional<std::vector<std::uint8_t>> answer(std::span<const std::uint8_t> request,
+                                                    std::optional<std::uint8_t> exception = {});
 
     std::uint8_t address() const { return address_; }
     void setAddress(std::uint8_t address) { address_ = address; }
@@ -49,21 +54,19 @@ class Sensor {
 
   private:
     std::optional<std::uint16_t> readRegister(std::uint16_t reg) const;
-    std::vector<std::uint8_t> answerRead(std::span<const std::uint8_t> request,
-                                         std::uint8_t replyAddress, bool addressView);
-    std::vector<std::uint8_t> answerWrite(std::span<const std::uint8_t> request);
+    // Replies without their CRC, which answer() appends.
+    std::optional<std::vector<std::uint8_t>> body(std::span<const std::uint8_t> request);
+    std::vector<std::uint8_t> bodyOfRead(std::span<const std::uint8_t> request, bool addressView);
+    std::vector<std::uint8_t> bodyOfWrite(std::span<const std::uint8_t> request);
     void walk();
 
     std::uint8_t address_;
     Measurements values_;
     bool fixed_;
     bool echoAddressChange_;
+    bool ignoreAddressWrite_;
     std::mt19937 random_;
 };
-
-// A MODBUS exception reply: address, function | 0x80, code, CRC.
-std::vector<std::uint8_t> ExceptionReply(std::uint8_t address, std::uint8_t function,
-                                         Exception code);
 
 // Appends the CRC-16 of the bytes, low-order byte first.
 void AppendCrc(std::vector<std::uint8_t>& frame);
