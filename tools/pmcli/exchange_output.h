@@ -12,8 +12,6 @@ enum class Format { Text, Csv, Json };
 // One exchange for people: its time, the values with units and the latency, or the
 // verdict's key and text when it is not good.
 QString ExchangeText(const record::Exchange& exchange);
-// The record's fields, numbers as numbers, null where the exchange has none.
-QJsonObject ExchangeJson(const record::Exchange& exchange);
 // A JSON object on one line.
 QString JsonLine(const QJsonObject& object);
 

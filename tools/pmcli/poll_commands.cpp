@@ -5,6 +5,7 @@
 
 #include "exit_codes.h"
 #include "record/csv_record.h"
+#include "record/exchange_json.h"
 
 namespace pmcli {
 namespace {
@@ -102,7 +103,7 @@ void ReadCommand::judged(const record::Exchange& exchange) {
             PrintResult(record::CsvRecord::row(exchange));
             break;
         case Format::Json:
-            PrintResult(JsonLine(ExchangeJson(exchange)));
+            PrintResult(JsonLine(record::ExchangeToJson(exchange)));
             break;
     }
 }
@@ -262,13 +263,13 @@ int SoakCommand::summarize(bool stopped) {
         {"max", s.latencyMaxMs()}};
     switch (options_.format) {
         case Format::Text: {
-            PrintResult(QStringLiteral("requests      %1").arg(s.requests()));
-            PrintResult(QStringLiteral("good          %1").arg(s.good()));
-            PrintResult(QStringLiteral("success rate  %1 %").arg(100.0 * s.successRate(), 0, 'f', 2));
+            PrintResult(QStringLiteral("requests        %1").arg(s.requests()));
+            PrintResult(QStringLiteral("good            %1").arg(s.good()));
+            PrintResult(QStringLiteral("success rate    %1 %").arg(100.0 * s.successRate(), 0, 'f', 2));
             for (modbus::Verdict v : kVerdicts)
-                PrintResult(QStringLiteral("%1%2").arg(Key(v), -14).arg(s.count(v)));
+                PrintResult(QStringLiteral("%1%2").arg(Key(v), -16).arg(s.count(v)));
             for (const auto& [name, value] : latencies) {
-                PrintResult(QStringLiteral("latency %1   %2")
+                PrintResult(QStringLiteral("latency %1     %2")
                                 .arg(QString::fromLatin1(name),
                                      value ? QStringLiteral("%1 ms").arg(*value, 0, 'f', 1)
                                            : QStringLiteral("-")));
