@@ -25,9 +25,9 @@ QString FindText(const pmcli::ScanFind& find) {
     static const char* const kLabels[] = {"PM2.5", "PM10", "温度", "湿度"};
     for (int q = 0; q < modbus::kQuantities; ++q) {
         if (find.values[q]) {
-            text += QStringLiteral("，%1 %2")
-                        .arg(QString::fromUtf8(kLabels[q]),
-                             QString::fromStdString(modbus::FormatTenths(*find.values[q], ".")));
+            text += QStringLiteral("，%1 %2").arg(
+                QString::fromUtf8(kLabels[q]),
+                QString::fromStdString(modbus::FormatTenths(*find.values[q], ".")));
         }
     }
     return text;

@@ -29,8 +29,7 @@ class ScanDialog : public QDialog {
 
   public:
     // stationId and baudCombo are the form's txtStationID and Combo2.
-    ScanDialog(int commPort, QLineEdit* stationId, QComboBox* baudCombo,
-               QWidget* parent = nullptr);
+    ScanDialog(int commPort, QLineEdit* stationId, QComboBox* baudCombo, QWidget* parent = nullptr);
     ~ScanDialog() override;
 
     // Opens the port and scans; false (with the reason shown) when the port does not open.

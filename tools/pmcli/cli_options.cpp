@@ -64,8 +64,9 @@ std::optional<CommonOptions> ReadCommonOptions(const QCommandLineParser& parser,
     if (!baud)
         return std::nullopt;
     if (std::find(std::begin(kBauds), std::end(kBauds), *baud) == std::end(kBauds)) {
-        error = QStringLiteral("--baud: '%1' is not one of 1200, 2400, 4800, 9600, 19200, "
-                               "38400, 57600, 115200")
+        error = QStringLiteral(
+                    "--baud: '%1' is not one of 1200, 2400, 4800, 9600, 19200, "
+                    "38400, 57600, 115200")
                     .arg(parser.value("baud"));
         return std::nullopt;
     }

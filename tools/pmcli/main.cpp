@@ -1,6 +1,6 @@
 // pmcli: the sensor from the command line, for scripts, production lines and installers.
-#include <QCoreApplication>
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QRegularExpression>
 #include <cstdio>
 #include <functional>
@@ -35,7 +35,8 @@ std::unique_ptr<Command> MakeRead(const QCommandLineParser& p, QString& error) {
     if (!common)
         return nullptr;
     const auto count = ReadWhole(p, "count", 1, 1, 100'000'000, error);
-    const auto interval = count ? ReadWhole(p, "interval", 1000, 1, 3'600'000, error) : std::nullopt;
+    const auto interval =
+        count ? ReadWhole(p, "interval", 1000, 1, 3'600'000, error) : std::nullopt;
     if (!interval)
         return nullptr;
     return std::make_unique<ReadCommand>(*common, *count, 0, *interval);
@@ -49,15 +50,17 @@ std::unique_ptr<Command> MakeCheck(const QCommandLineParser& p, QString& error) 
     for (const QString& text : p.values("limit")) {
         const std::optional<Limit> limit = ParseLimit(text);
         if (!limit) {
-            error = QStringLiteral("--limit: '%1' is not NAME=MIN:MAX with NAME pm25, pm10, "
-                                   "temperature or humidity and MIN <= MAX")
+            error = QStringLiteral(
+                        "--limit: '%1' is not NAME=MIN:MAX with NAME pm25, pm10, "
+                        "temperature or humidity and MIN <= MAX")
                         .arg(text);
             return nullptr;
         }
         limits << *limit;
     }
     const auto count = ReadWhole(p, "count", 1, 1, 100'000'000, error);
-    const auto interval = count ? ReadWhole(p, "interval", 1000, 1, 3'600'000, error) : std::nullopt;
+    const auto interval =
+        count ? ReadWhole(p, "interval", 1000, 1, 3'600'000, error) : std::nullopt;
     if (!interval)
         return nullptr;
     return std::make_unique<CheckCommand>(*common, limits, *count, *interval);
@@ -143,7 +146,8 @@ void AddCountAndInterval(QCommandLineParser& p, const char* countHelp) {
 }
 
 const CommandEntry kCommands[] = {
-    {"ports", "pmcli ports", "COM n, device, description and serial number of each port, in the window's order.",
+    {"ports", "pmcli ports",
+     "COM n, device, description and serial number of each port, in the window's order.",
      [](QCommandLineParser& p) {
          p.addOption({"format", "Output: text, csv or json.", "FORMAT", "text"});
      },
@@ -176,8 +180,7 @@ const CommandEntry kCommands[] = {
      [](QCommandLineParser& p) {
          AddCommonOptions(p);
          p.addOptions({{"bauds", "Baud rates to try (default 2400,4800,9600,19200).", "LIST"},
-                       {"addresses", "Also ask each address of this range, e.g. 1-247.",
-                        "RANGE"}});
+                       {"addresses", "Also ask each address of this range, e.g. 1-247.", "RANGE"}});
      },
      MakeScan},
     {"set-address", "pmcli set-address PORT --to NEW [-a CURRENT]",
@@ -194,7 +197,8 @@ const CommandEntry kCommands[] = {
      "or FAIL with the reason, and the worst value.",
      [](QCommandLineParser& p) {
          AddCommonOptions(p);
-         p.addOption({"limit", "A quantity's limits, e.g. pm25=0:50 (repeatable).", "NAME=MIN:MAX"});
+         p.addOption(
+             {"limit", "A quantity's limits, e.g. pm25=0:50 (repeatable).", "NAME=MIN:MAX"});
          AddCountAndInterval(p, "Number of readings (default 1).");
      },
      MakeCheck},
@@ -230,7 +234,8 @@ QString GeneralHelp() {
         "(PMTEST_PORTS, then the machine's ports). Results go to standard output, messages "
         "to standard error.\n\nCommands:\n");
     for (const CommandEntry& c : kCommands)
-        text += QStringLiteral("  %1\n      %2\n").arg(QLatin1String(c.synopsis), QLatin1String(c.description));
+        text += QStringLiteral("  %1\n      %2\n")
+                    .arg(QLatin1String(c.synopsis), QLatin1String(c.description));
     text += QStringLiteral(
         "\nOptions of the commands that talk to a sensor:\n"
         "  -a, --address N     device address, 1-250 (default 1)\n"
@@ -240,8 +245,9 @@ QString GeneralHelp() {
         "  -h, --help          this text; with a command, that command's options\n"
         "  --version           the version\n\n");
     text += QLatin1String(kExitCodesHelp);
-    text += QStringLiteral("\n\nCtrl+C or SIGTERM ends the work at once and prints the summary of "
-                           "what was done.\n");
+    text += QStringLiteral(
+        "\n\nCtrl+C or SIGTERM ends the work at once and prints the summary of "
+        "what was done.\n");
     return text;
 }
 
@@ -274,9 +280,9 @@ int main(int argc, char* argv[]) {
         return Usage(QStringLiteral("unknown command '%1'").arg(first));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("%1\n\n%2")
-                                         .arg(QLatin1String(entry->description),
-                                              QLatin1String(kExitCodesHelp)));
+    parser.setApplicationDescription(
+        QStringLiteral("%1\n\n%2")
+            .arg(QLatin1String(entry->description), QLatin1String(kExitCodesHelp)));
     parser.addPositionalArgument(QLatin1String(entry->name), QStringLiteral("The command."));
     if (QLatin1String(entry->name) != QLatin1String("ports"))
         parser.addPositionalArgument("PORT", "A device path or COMn.");
@@ -300,7 +306,8 @@ int main(int argc, char* argv[]) {
 
     StopSignals stopSignals;
     QObject::connect(&stopSignals, &StopSignals::stopRequested, command.get(), &Command::stop);
-    QObject::connect(command.get(), &Command::done, &app, [](int code) { QCoreApplication::exit(code); });
+    QObject::connect(command.get(), &Command::done, &app,
+                     [](int code) { QCoreApplication::exit(code); });
     QMetaObject::invokeMethod(command.get(), &Command::start, Qt::QueuedConnection);
     return QCoreApplication::exec();
 }

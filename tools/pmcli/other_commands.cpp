@@ -12,8 +12,8 @@ namespace pmcli {
 namespace {
 
 void Finish(Command* command, int code) {
-    QMetaObject::invokeMethod(command, [command, code] { emit command->done(code); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        command, [command, code] { emit command->done(code); }, Qt::QueuedConnection);
 }
 
 QString SerialNumberOf(const QString& path) {
@@ -147,8 +147,7 @@ void ScanCommand::end(bool stopped) {
     Finish(this, found > 0 && !failed_ ? kExitGood : kExitCommunication);
 }
 
-SetAddressCommand::SetAddressCommand(const CommonOptions& options, int newAddress,
-                                     QObject* parent)
+SetAddressCommand::SetAddressCommand(const CommonOptions& options, int newAddress, QObject* parent)
     : Command(parent), options_(options), newAddress_(newAddress) {
     connect(&line_.runner, &ExchangeRunner::finished, this, &SetAddressCommand::onFinished);
     connect(&line_.runner, &ExchangeRunner::hungUp, this, [this](const QString& reason) {

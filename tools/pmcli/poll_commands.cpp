@@ -11,9 +11,15 @@ namespace pmcli {
 namespace {
 
 constexpr modbus::Verdict kVerdicts[] = {
-    modbus::Verdict::Ok,           modbus::Verdict::NoReply,      modbus::Verdict::Incomplete,
-    modbus::Verdict::Crc,          modbus::Verdict::Exception,    modbus::Verdict::OtherAddress,
-    modbus::Verdict::OtherFunction, modbus::Verdict::ByteCount,   modbus::Verdict::OutOfRange,
+    modbus::Verdict::Ok,
+    modbus::Verdict::NoReply,
+    modbus::Verdict::Incomplete,
+    modbus::Verdict::Crc,
+    modbus::Verdict::Exception,
+    modbus::Verdict::OtherAddress,
+    modbus::Verdict::OtherFunction,
+    modbus::Verdict::ByteCount,
+    modbus::Verdict::OutOfRange,
 };
 
 QString Key(modbus::Verdict verdict) {
@@ -25,8 +31,8 @@ QString Number(double value) {
 }
 
 QString ValueWithUnit(modbus::Quantity quantity, double value) {
-    return QStringLiteral("%1 %2 %3").arg(QuantityName(quantity), Number(value),
-                                          QuantityUnit(quantity));
+    return QStringLiteral("%1 %2 %3")
+        .arg(QuantityName(quantity), Number(value), QuantityUnit(quantity));
 }
 
 QString Bounds(const Limit& limit) {
@@ -35,8 +41,8 @@ QString Bounds(const Limit& limit) {
 
 }  // namespace
 
-PollCommand::PollCommand(const CommonOptions& options, int count, qint64 durationMs,
-                         int intervalMs, QObject* parent)
+PollCommand::PollCommand(const CommonOptions& options, int count, qint64 durationMs, int intervalMs,
+                         QObject* parent)
     : Command(parent),
       options_(options),
       poller_(line_.runner, options.address),
@@ -82,7 +88,8 @@ void PollCommand::end(bool stopped) {
 
 void PollCommand::finishWith(int code) {
     ended_ = true;
-    QMetaObject::invokeMethod(this, [this, code] { emit done(code); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, code] { emit done(code); }, Qt::QueuedConnection);
 }
 
 bool ReadCommand::prepare() {
@@ -125,7 +132,8 @@ CheckCommand::CheckCommand(const CommonOptions& options, QList<Limit> limits, in
 void CheckCommand::judged(const record::Exchange& exchange) {
     ++exchanges_;
     const modbus::Verdict verdict = exchange.judgement.verdict;
-    const bool valuesCount = verdict == modbus::Verdict::Ok || verdict == modbus::Verdict::OutOfRange;
+    const bool valuesCount =
+        verdict == modbus::Verdict::Ok || verdict == modbus::Verdict::OutOfRange;
     if (verdict == modbus::Verdict::Ok)
         ++good_;
     else if (verdict == modbus::Verdict::OutOfRange)
@@ -159,17 +167,20 @@ int CheckCommand::summarize(bool stopped) {
     const bool passed = !valueFailed && !commFailed;
     QString reason;
     if (limitFailed) {
-        reason = QStringLiteral("%1 outside %2 in exchange %3 of %4")
-                     .arg(ValueWithUnit(worst_->limit.quantity, worst_->value),
-                          Bounds(worst_->limit))
-                     .arg(worst_->exchange)
-                     .arg(exchanges_);
+        reason =
+            QStringLiteral("%1 outside %2 in exchange %3 of %4")
+                .arg(ValueWithUnit(worst_->limit.quantity, worst_->value), Bounds(worst_->limit))
+                .arg(worst_->exchange)
+                .arg(exchanges_);
     } else if (outOfRange_ > 0) {
         reason = outOfRangeText_;
     } else if (exchanges_ == 0) {
         reason = QStringLiteral("no exchange");
     } else if (firstBad_ > 0) {
-        reason = QStringLiteral("exchange %1 of %2: %3").arg(firstBad_).arg(exchanges_).arg(firstBadText_);
+        reason = QStringLiteral("exchange %1 of %2: %3")
+                     .arg(firstBad_)
+                     .arg(exchanges_)
+                     .arg(firstBadText_);
     } else {
         reason = QStringLiteral("%1 of %1 exchanges good").arg(exchanges_);
         if (worst_) {
@@ -198,10 +209,8 @@ int CheckCommand::summarize(bool stopped) {
             break;
         }
         case Format::Json: {
-            QJsonObject o{{"result", result},
-                          {"exchanges", exchanges_},
-                          {"good", good_},
-                          {"reason", reason}};
+            QJsonObject o{
+                {"result", result}, {"exchanges", exchanges_}, {"good", good_}, {"reason", reason}};
             if (worst_) {
                 o["worst"] = QJsonObject{{"name", QuantityName(worst_->limit.quantity)},
                                          {"value", worst_->value},
@@ -245,8 +254,7 @@ void SoakCommand::judged(const record::Exchange& exchange) {
 void SoakCommand::showProgress() {
     std::fprintf(stderr, "\r%5lld s  %lld requests  %.1f %% good ",
                  static_cast<long long>(poller_.elapsedMs() / 1000),
-                 static_cast<long long>(statistics_.requests()),
-                 100.0 * statistics_.successRate());
+                 static_cast<long long>(statistics_.requests()), 100.0 * statistics_.successRate());
     std::fflush(stderr);
     progressDrawn_ = true;
 }
@@ -258,14 +266,16 @@ int SoakCommand::summarize(bool stopped) {
     recorder_.stop();
     const record::Statistics& s = statistics_;
     const auto latency = [&](double p) { return s.latencyPercentileMs(p); };
-    const std::pair<const char*, std::optional<double>> latencies[] = {
-        {"p50", latency(50)}, {"p95", latency(95)}, {"p99", latency(99)},
-        {"max", s.latencyMaxMs()}};
+    const std::pair<const char*, std::optional<double>> latencies[] = {{"p50", latency(50)},
+                                                                       {"p95", latency(95)},
+                                                                       {"p99", latency(99)},
+                                                                       {"max", s.latencyMaxMs()}};
     switch (options_.format) {
         case Format::Text: {
             PrintResult(QStringLiteral("requests        %1").arg(s.requests()));
             PrintResult(QStringLiteral("good            %1").arg(s.good()));
-            PrintResult(QStringLiteral("success rate    %1 %").arg(100.0 * s.successRate(), 0, 'f', 2));
+            PrintResult(
+                QStringLiteral("success rate    %1 %").arg(100.0 * s.successRate(), 0, 'f', 2));
             for (modbus::Verdict v : kVerdicts)
                 PrintResult(QStringLiteral("%1%2").arg(Key(v), -16).arg(s.count(v)));
             for (const auto& [name, value] : latencies) {
@@ -298,7 +308,8 @@ int SoakCommand::summarize(bool stopped) {
                 verdicts[Key(v)] = static_cast<qint64>(s.count(v));
             QJsonObject latencyObject;
             for (const auto& [name, value] : latencies)
-                latencyObject[QString::fromLatin1(name)] = value ? QJsonValue(*value) : QJsonValue();
+                latencyObject[QString::fromLatin1(name)] =
+                    value ? QJsonValue(*value) : QJsonValue();
             PrintResult(JsonLine(QJsonObject{{"requests", static_cast<qint64>(s.requests())},
                                              {"good", static_cast<qint64>(s.good())},
                                              {"success_rate", s.successRate()},

@@ -6,10 +6,10 @@
 #include <optional>
 
 #include "command.h"
-#include "sensor_limits.h"
 #include "measurement_poller.h"
 #include "record/recorder.h"
 #include "record/statistics.h"
+#include "sensor_limits.h"
 
 namespace pmcli {
 
@@ -97,8 +97,8 @@ class SoakCommand : public PollCommand {
     Q_OBJECT
 
   public:
-    SoakCommand(const CommonOptions& options, qint64 durationMs, int intervalMs,
-                QString recordPath, QObject* parent = nullptr);
+    SoakCommand(const CommonOptions& options, qint64 durationMs, int intervalMs, QString recordPath,
+                QObject* parent = nullptr);
 
   protected:
     bool prepare() override;

@@ -72,9 +72,8 @@ bool SensorScanner::startBaud() {
 
 bool SensorScanner::known(int address) const {
     const int baud = plan_.bauds.at(baudIndex_);
-    return std::any_of(finds_.begin(), finds_.end(), [&](const ScanFind& f) {
-        return f.address == address && f.baud == baud;
-    });
+    return std::any_of(finds_.begin(), finds_.end(),
+                       [&](const ScanFind& f) { return f.address == address && f.baud == baud; });
 }
 
 void SensorScanner::onFinished(const record::Exchange& exchange) {
