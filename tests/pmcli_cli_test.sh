@@ -93,6 +93,19 @@ row "set-address, 0 refused" "-" "set-address PORT --to 0" 2 '' '--to.*0'
 row "help of a command" "-" "soak --help" 0 'Exit codes:' ''
 row "version" "-" "--version" 0 '^pmcli [0-9]'
 
+# COMn by the window's rule: PMTEST_PORTS first, in its order.
+sim com --values 12.3,20,27,60
+rc=0
+PMTEST_PORTS="/dev/pmcli-none:$work/com" "$PMCLI" ports >"$work/ports" 2>/dev/null || rc=$?
+PMTEST_PORTS="/dev/pmcli-none:$work/com" "$PMCLI" read COM2 >"$work/out" 2>/dev/null || rc=$((rc + $?))
+stop_last_sim
+if [ "$rc" -eq 0 ] && [ "$(head -n 2 "$work/ports" | cut -f 1,2)" = "$(printf 'COM1\t/dev/pmcli-none\nCOM2\t%s' "$work/com")" ] &&
+    grep -q ' pm25 12.3 ' "$work/out"; then
+    passed=$((passed + 1))
+else
+    fail "ports and COM2: exit $rc, $(cat "$work/ports" "$work/out")"
+fi
+
 # Two sensors of different addresses on one line: the read at 250 garbles, the range finds both.
 sim two --sensor 3=1,1,1,1 --sensor 9=2,2,2,2
 rc=0
