@@ -14,6 +14,7 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
+trap 'echo "FAIL: line $LINENO stopped the test with exit $?" >&2' ERR
 failures=0
 passed=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
@@ -121,12 +122,13 @@ fi
 
 # A port that another pmcli holds.
 sim held
-"$PMCLI" soak "$work/held" --duration 20 -i 100 >/dev/null 2>&1 &
+# The record's header is written once the holder has the port open.
+"$PMCLI" soak "$work/held" --duration 20 -i 100 --record "$work/held.csv" >/dev/null 2>&1 &
 holder=$!
-for _ in $(seq 50); do [ -e "/run/lock/LCK..$(basename "$(readlink -f "$work/held")")" ] && break; sleep 0.05; done
+for _ in $(seq 100); do [ -s "$work/held.csv" ] && break; sleep 0.05; done
 rc=0
 "$PMCLI" read "$work/held" >/dev/null 2>"$work/err" || rc=$?
-kill "$holder"
+kill "$holder" 2>/dev/null || true
 wait "$holder" || true
 stop_last_sim
 if [ "$rc" -eq 3 ] && grep -q 'cannot open' "$work/err"; then passed=$((passed + 1)); else fail "held port: exit $rc, $(cat "$work/err")"; fi
@@ -137,7 +139,7 @@ sim soak
 soaker=$!
 # Ten lines of the record: its header and nine exchanges.
 for _ in $(seq 100); do [ -f "$work/soak.csv" ] && [ "$(wc -l <"$work/soak.csv")" -ge 10 ] && break; sleep 0.05; done
-kill -TERM "$soaker"
+kill -TERM "$soaker" || true
 rc=0
 wait "$soaker" || rc=$?
 stop_last_sim
@@ -154,9 +156,9 @@ PY
 
 # csv and json read back: the record's columns, numbers as numbers.
 sim formats --values 12.3,20,27,60
-"$PMCLI" read "$work/formats" -n 3 -i 100 --format csv >"$work/rows.csv" 2>/dev/null
-"$PMCLI" read "$work/formats" -n 3 -i 100 --format json >"$work/rows.json" 2>/dev/null
-"$PMCLI" check "$work/formats" --limit pm10=0:100 -n 2 -i 100 --format json >"$work/check.json" 2>/dev/null
+"$PMCLI" read "$work/formats" -n 3 -i 100 --format csv >"$work/rows.csv" 2>/dev/null || true
+"$PMCLI" read "$work/formats" -n 3 -i 100 --format json >"$work/rows.json" 2>/dev/null || true
+"$PMCLI" check "$work/formats" --limit pm10=0:100 -n 2 -i 100 --format json >"$work/check.json" 2>/dev/null || true
 stop_last_sim
 if "$PY" - "$work" <<'PY'; then passed=$((passed + 1)); else fail "csv and json read back"; fi
 import csv, json, sys
