@@ -154,6 +154,19 @@ rows = list(csv.DictReader(open(sys.argv[2], encoding="utf-8-sig")))
 assert len(rows) == s["requests"], (len(rows), s["requests"])
 PY
 
+# A progress line on standard error only when it is a terminal (script lends one); the
+# results stay on standard output either way.
+sim tty
+script -qec "'$PMCLI' soak '$work/tty' --duration 1.2 -i 50 >'$work/tty.out'" /dev/null >"$work/tty.err" || true
+"$PMCLI" soak "$work/tty" --duration 0.6 -i 50 >/dev/null 2>"$work/notty.err" || true
+stop_last_sim
+if grep -Eq '[0-9]+ requests  100.0 % good' "$work/tty.err" && grep -q '^requests' "$work/tty.out" &&
+    ! grep -q 'requests' "$work/notty.err"; then
+    passed=$((passed + 1))
+else
+    fail "progress: $(od -c "$work/tty.err" | head -n 5) / $(cat "$work/notty.err")"
+fi
+
 # csv and json read back: the record's columns, numbers as numbers.
 sim formats --values 12.3,20,27,60
 "$PMCLI" read "$work/formats" -n 3 -i 100 --format csv >"$work/rows.csv" 2>/dev/null || true
