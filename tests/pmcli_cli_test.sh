@@ -91,7 +91,10 @@ row "set-address, write ignored" "--ignore-address-write" "set-address PORT --to
 row "set-address, nobody there" "--drop 1" "set-address PORT --to 12 --timeout 100" 3 'not confirmed'
 row "set-address, 251 refused" "-" "set-address PORT --to 251" 2 '' '--to.*251'
 row "set-address, 0 refused" "-" "set-address PORT --to 0" 2 '' '--to.*0'
-row "help of a command" "-" "soak --help" 0 'Exit codes:' ''
+for command in ports read scan set-address check soak; do
+    row "$command --help" "-" "$command --help" 0 'Exit codes:'
+done
+row "general help" "-" "--help" 0 '4  set-address: the sensor does not answer'
 row "version" "-" "--version" 0 '^pmcli [0-9]'
 
 # COMn by the window's rule: PMTEST_PORTS first, in its order.
@@ -165,6 +168,25 @@ if grep -Eq '[0-9]+ requests  100.0 % good' "$work/tty.err" && grep -q '^request
     passed=$((passed + 1))
 else
     fail "progress: $(od -c "$work/tty.err" | head -n 5) / $(cat "$work/notty.err")"
+fi
+
+# SIGINT during a long scan: it stops at once, says what it found, and frees the port.
+sim scanint --drop 1
+"$PMCLI" scan "$work/scanint" --addresses 1-247 >/dev/null 2>"$work/err" &
+scanner=$!
+sleep 0.5
+kill -INT "$scanner" || true
+rc=0
+wait "$scanner" || rc=$?
+rc2=0
+"$PMCLI" read "$work/scanint" --timeout 50 >"$work/out" 2>"$work/err2" || rc2=$?
+stop_last_sim
+# The read after it finds the port free: no reply, not a port held.
+if [ "$rc" -eq 3 ] && grep -q '0 sensors found, stopped' "$work/err" && [ "$rc2" -eq 3 ] &&
+    grep -q ' no-reply ' "$work/out"; then
+    passed=$((passed + 1))
+else
+    fail "SIGINT during scan: exit $rc, $(cat "$work/err")"
 fi
 
 # csv and json read back: the record's columns, numbers as numbers.
