@@ -1,6 +1,7 @@
 #include "request_framer.h"
 
 #include <algorithm>
+#include <array>
 
 #include "modbus/crc16.h"
 
@@ -16,9 +17,52 @@ constexpr std::uint8_t kWriteMultipleRegisters = 0x10;
 // stream of noise is given up.
 constexpr std::size_t kMaxBuffered = 300;
 
+// The register after one more byte. CRC-16/MODBUS shifts right: the byte meets only the low
+// eight bits, so what it adds is the register that byte alone leaves.
+std::array<std::uint16_t, 256> MakeByteShare() {
+    std::array<std::uint16_t, 256> table{};
+    for (std::size_t b = 0; b < table.size(); ++b) {
+        const auto byte = static_cast<std::uint8_t>(b);
+        table[b] = modbus::Crc16Update(0, std::span(&byte, 1));
+    }
+    return table;
+}
+const std::array<std::uint16_t, 256> kByteShare = MakeByteShare();
+
+std::uint16_t Step(std::uint16_t crc, std::uint8_t byte) {
+    return static_cast<std::uint16_t>((crc >> 8) ^ kByteShare[(crc ^ byte) & 0xFF]);
+}
+
+// The CRC is linear in the register and the bytes: a register from zero over eight bytes is
+// the sum of each byte's share, and the first byte's share is what it leaves after seven
+// zero bytes follow it.
+std::array<std::uint16_t, 256> MakeLeadingByteShare() {
+    std::array<std::uint16_t, 256> table{};
+    for (std::size_t b = 0; b < table.size(); ++b) {
+        std::uint16_t crc = Step(0, static_cast<std::uint8_t>(b));
+        for (std::size_t i = 1; i < kFixedRequestLength; ++i)
+            crc = Step(crc, 0);
+        table[b] = crc;
+    }
+    return table;
+}
+const std::array<std::uint16_t, 256> kLeadingByteShare = MakeLeadingByteShare();
+
+// A frame followed by its CRC, low byte first, leaves the register (from FFFF) at zero; from
+// zero, it leaves what FFFF turns into over as many zero bytes.
+std::uint16_t MakeRegisterOfAGoodFixedFrame() {
+    std::uint16_t crc = 0xFFFF;
+    for (std::size_t i = 0; i < kFixedRequestLength; ++i)
+        crc = Step(crc, 0);
+    return crc;
+}
+const std::uint16_t kRegisterOfAGoodFixedFrame = MakeRegisterOfAGoodFixedFrame();
+
 }  // namespace
 
 void RequestFramer::feed(std::span<const std::uint8_t> bytes) {
+    if (buffer_.capacity() == 0)
+        buffer_.reserve(2 * kMaxBuffered);  // one allocation for the usual stream
     buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
 }
 
@@ -32,8 +76,10 @@ std::size_t RequestFramer::candidateLength(std::size_t at) const {
 }
 
 bool RequestFramer::goodFrameAt(std::size_t at, std::size_t length) const {
-    const std::uint16_t crc = modbus::Crc16Value(std::span(buffer_).subspan(at, length - 2));
-    return buffer_[at + length - 2] == (crc & 0xFF) && buffer_[at + length - 1] == (crc >> 8);
+    std::uint16_t crc = 0xFFFF;
+    for (std::size_t i = at; i < at + length; ++i)
+        crc = Step(crc, buffer_[i]);
+    return crc == 0;  // the frame's own CRC, low byte first, brings the register to zero
 }
 
 std::vector<std::uint8_t> RequestFramer::take(std::size_t at, std::size_t length) {
@@ -41,23 +87,26 @@ std::vector<std::uint8_t> RequestFramer::take(std::size_t at, std::size_t length
     std::vector<std::uint8_t> frame(buffer_.begin(),
                                     buffer_.begin() + static_cast<std::ptrdiff_t>(length));
     buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(length));
-    judgedUpTo_ -= std::min(judgedUpTo_, length);
-    std::erase_if(waiting_, [&](std::size_t& p) {
-        if (p < length)
-            return true;
-        p -= length;
-        return false;
-    });
+    forget(length);
     return frame;
 }
 
-// Positions shift down by count; those dropped are forgotten.
 void RequestFramer::drop(std::size_t count) {
     if (count == 0)
         return;
     buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(count));
     skipped_ += count;
-    judgedUpTo_ -= std::min(judgedUpTo_, count);
+    forget(count);
+}
+
+void RequestFramer::forget(std::size_t count) {
+    if (count > judgedUpTo_) {
+        judgedUpTo_ = rollEnd_ = 0;
+        roll_ = 0;
+    } else {
+        judgedUpTo_ -= count;
+        rollEnd_ -= count;
+    }
     std::erase_if(waiting_, [&](std::size_t& p) {
         if (p < count)
             return true;
@@ -80,13 +129,23 @@ std::optional<std::vector<std::uint8_t>> RequestFramer::next() {
             return take(at, length);
         it = waiting_.erase(it);
     }
-    for (; judgedUpTo_ + kFixedRequestLength <= buffer_.size(); ++judgedUpTo_) {
+    for (;;) {
+        while (rollEnd_ < judgedUpTo_ + kFixedRequestLength && rollEnd_ < buffer_.size())
+            roll_ = Step(roll_, buffer_[rollEnd_++]);
+        if (rollEnd_ < judgedUpTo_ + kFixedRequestLength)
+            break;
         const std::size_t at = judgedUpTo_;
         const std::size_t length = candidateLength(at);
-        if (buffer_.size() < at + length)
+        if (length == kFixedRequestLength) {
+            if (roll_ == kRegisterOfAGoodFixedFrame)
+                return take(at, length);
+        } else if (buffer_.size() < at + length) {
             waiting_.push_back(at);
-        else if (goodFrameAt(at, length))
+        } else if (goodFrameAt(at, length)) {
             return take(at, length);
+        }
+        roll_ ^= kLeadingByteShare[buffer_[at]];
+        ++judgedUpTo_;
     }
     // Nothing before the first undecided position can start a frame any more.
     drop(waiting_.empty() ? judgedUpTo_ : waiting_.front());

@@ -14,7 +14,8 @@ namespace pmsim {
 // not hold back a good frame found after it.
 //
 // Each position is judged once, when its frame is complete: the framer remembers how far it
-// has looked and which positions still wait for the rest of a long frame.
+// has looked and which positions still wait for the rest of a long frame, and rolls the CRC
+// of the eight bytes from the next position along instead of computing it afresh.
 class RequestFramer {
   public:
     void feed(std::span<const std::uint8_t> bytes);
@@ -31,12 +32,17 @@ class RequestFramer {
     // Takes the frame at `at` out, with every byte before it.
     std::vector<std::uint8_t> take(std::size_t at, std::size_t length);
     void drop(std::size_t count);
+    // Positions move down as count bytes leave the front; those gone are forgotten.
+    void forget(std::size_t count);
 
     std::vector<std::uint8_t> buffer_;
     // Positions before this one are judged: no frame, or waiting in `waiting_`.
     std::size_t judgedUpTo_ = 0;
     // Positions whose (long) frame has not all arrived yet, in order.
     std::vector<std::size_t> waiting_;
+    // The CRC register, from zero, over the bytes from judgedUpTo_ to rollEnd_ (at most 8).
+    std::uint16_t roll_ = 0;
+    std::size_t rollEnd_ = 0;
     std::uint64_t skipped_ = 0;
 };
 
