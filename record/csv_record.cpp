@@ -104,11 +104,22 @@ bool CsvRecord::open(const QString& path) {
         errorString_ = QStringLiteral("记录文件 %1 已有另一种表头，不会改动它，也不记录").arg(path);
         return false;
     }
-    fd_ = ::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    fd_ = ::open(name.constData(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     if (fd_ < 0)
         return fail(QStringLiteral("无法打开记录文件 %1：%2"), errno);
-    if (existing == Existing::SameHeader)
+    if (existing == Existing::SameHeader) {
+        // A row cut short by a power loss or another program: ours start on a line of their own.
+        char last = '\n';
+        const off_t size = ::lseek(fd_, 0, SEEK_END);
+        if (size > 0 && ::pread(fd_, &last, 1, size - 1) != 1)
+            last = '\n';
+        if (last != '\n' && ::write(fd_, "\n", 1) != 1) {
+            const int error = errno;
+            close();
+            return fail(QStringLiteral("无法写入记录文件 %1：%2"), error);
+        }
         return true;
+    }
     const QByteArray start = QByteArray(kByteOrderMark) + header().toUtf8() + '\n';
     if (::write(fd_, start.constData(), static_cast<std::size_t>(start.size())) != start.size()) {
         const int error = errno;

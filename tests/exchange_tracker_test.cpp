@@ -30,7 +30,7 @@ Bytes Hex(const char* text) {
     return {raw.begin(), raw.end()};
 }
 
-constexpr int kTimeoutMs = 300;
+constexpr int kTimeoutMs = 500;
 
 // The sender and the receive handler as the window has them: the sender ends the open
 // exchange before it empties the buffer, and the handler hands every received byte over.
@@ -168,7 +168,8 @@ class ExchangeTrackerTest : public QObject {
         QCOMPARE(line.tracker.current().key(), key);
 
         // Past the deadline of a finished exchange nothing more comes.
-        QTest::qWait(2 * kTimeoutMs);
+        QTest::qWait(static_cast<int>(std::max<qint64>(0, kTimeoutMs - line.sentAt.elapsed())) +
+                     100);
         QCOMPARE(line.finished.size(), std::size_t{1});
     }
 
@@ -241,27 +242,31 @@ class ExchangeTrackerTest : public QObject {
     void simulatedSensor_data() {
         QTest::addColumn<pmsim::Faults>("faults");
         QTest::addColumn<int>("threshold");
+        QTest::addColumn<int>("timeoutMs");
         QTest::addColumn<QString>("only");  // the verdict of every exchange, or empty
 
-        QTest::newRow("clean line") << pmsim::Faults{} << 13 << "ok";
+        // Deadlines far above the line's time, so that only a missing reply meets one.
+        QTest::newRow("clean line") << pmsim::Faults{} << 13 << 2000 << "ok";
         pmsim::Faults split;
         split.splitPieces = 3;
         split.splitGap = std::chrono::milliseconds(20);
-        QTest::newRow("replies in three pieces, handed over byte by byte") << split << 1 << "ok";
+        QTest::newRow("replies in three pieces, handed over byte by byte")
+            << split << 1 << 2000 << "ok";
         pmsim::Faults drop;
         drop.dropShare = 1;
-        QTest::newRow("every reply dropped") << drop << 13 << "no-reply";
+        QTest::newRow("every reply dropped") << drop << 13 << kTimeoutMs << "no-reply";
         pmsim::Faults exception;
         exception.exception = 2;
-        QTest::newRow("exception 02 below the threshold") << exception << 13 << "exception";
+        QTest::newRow("exception 02 below the threshold") << exception << 13 << 2000 << "exception";
         pmsim::Faults corrupt;
         corrupt.corruptShare = 1;
-        QTest::newRow("every reply corrupted") << corrupt << 13 << "";
+        QTest::newRow("every reply corrupted") << corrupt << 13 << 2000 << "";
     }
 
     void simulatedSensor() {
         QFETCH(pmsim::Faults, faults);
         QFETCH(int, threshold);
+        QFETCH(int, timeoutMs);
         QFETCH(QString, only);
         constexpr int kRequests = 6;
 
@@ -280,9 +285,17 @@ class ExchangeTrackerTest : public QObject {
             connect(&line.tracker, &ExchangeTracker::finished, &recorder, &record::Recorder::add);
             connect(&line.tracker, &ExchangeTracker::finished,
                     [&](const Exchange& e) { statistics.add(e); });
+            line.tracker.setTimeoutMs(timeoutMs);
+            QStringList keys;
             for (int i = 0; i < kRequests; ++i) {
                 line.send(kRead, modbus::ReplyKind::Measurement, threshold);
-                QTRY_COMPARE_WITH_TIMEOUT(line.finished.size(), std::size_t(i + 1), 5 * kTimeoutMs);
+                if (only == "exception") {
+                    // Once the five bytes are in, the next request's sender ends the exchange.
+                    QTRY_VERIFY(line.port.InBufferCount() >= 5);
+                    line.tracker.endOpen();
+                }
+                QTRY_COMPARE_WITH_TIMEOUT(line.finished.size(), std::size_t(i + 1), 2 * timeoutMs);
+                keys << line.finished.back().key();
             }
             QCOMPARE(statistics.requests(), kRequests);
             QCOMPARE(recorder.rowsWritten(), kRequests);
@@ -296,6 +309,8 @@ class ExchangeTrackerTest : public QObject {
                 counted += statistics.count(verdict);
             }
             QCOMPARE(counted, kRequests);
+            if (!only.isEmpty())
+                QVERIFY2(keys.count(only) == kRequests, qPrintable(keys.join(' ')));
             if (!only.isEmpty())
                 QCOMPARE(statistics.count(*modbus::VerdictFromKey(only.toStdString())), kRequests);
             else

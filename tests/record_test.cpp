@@ -268,6 +268,7 @@ TEST_F(CsvFile, ExistingFiles) {
         {"empty", "", true, "\xEF\xBB\xBF" + header + row},
         {"same_header_without_mark", header, true, header + row},
         {"same_header_crlf", kHeader.toUtf8() + "\r\n", true, kHeader.toUtf8() + "\r\n" + row},
+        {"last_row_cut_short", header + "2026-12-31T11", true, header + "2026-12-31T11\n" + row},
         {"another_header", "time,value\n1,2\n", false, "time,value\n1,2\n"},
         {"header_with_a_column_more", "\xEF\xBB\xBF" + kHeader.toUtf8() + ",extra\n", false,
          "\xEF\xBB\xBF" + kHeader.toUtf8() + ",extra\n"},
