@@ -1,6 +1,7 @@
 #include "exchange_runner.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "serial/serial_port.h"
 
@@ -10,6 +11,15 @@ namespace {
 // Address, function, exception code and CRC.
 constexpr int kExceptionReplyLength = 5;
 
+// When the whole reply can have arrived at the line's rate: the request, the silences of 3.5
+// characters after it and before the reply, and the reply, 10 bits a character, with a tenth
+// and 2 ms to spare.
+int ReplyDueMs(std::size_t requestBytes, int replyBytes, int baud) {
+    const double characters = static_cast<double>(requestBytes) + 7.0 + replyBytes;
+    const double ms = characters * 10.0 * 1000.0 / std::max(baud, 1);
+    return static_cast<int>(std::ceil(ms * 1.1)) + 2;
+}
+
 }  // namespace
 
 ExchangeRunner::ExchangeRunner(serial::SerialPort& port, QObject* parent)
@@ -17,6 +27,9 @@ ExchangeRunner::ExchangeRunner(serial::SerialPort& port, QObject* parent)
     // Read through CommEvent() so that the handler does not depend on what the signal carries.
     connect(&port_, &serial::SerialPort::OnComm, this, [this] { onComm(port_.CommEvent()); });
     connect(&tracker_, &record::ExchangeTracker::finished, this, &ExchangeRunner::onFinished);
+    replyDue_.setSingleShot(true);
+    replyDue_.setTimerType(Qt::PreciseTimer);
+    connect(&replyDue_, &QTimer::timeout, this, &ExchangeRunner::replyDue);
 }
 
 void ExchangeRunner::setTimeoutMs(int ms) {
@@ -29,9 +42,11 @@ void ExchangeRunner::send(const SensorRequest& request) {
     port_.setInBufferCount(0);
     replyLength_ = request.replyLength;
     received_ = 0;
-    port_.setRThreshold(std::min(kExceptionReplyLength, request.replyLength));
+    port_.setRThreshold(request.replyLength);
     port_.Output(request.frame);
     tracker_.begin(request.frame, request.awaited);
+    const int baud = port_.Settings().section(',', 0, 0).toInt();
+    replyDue_.start(ReplyDueMs(request.frame.size(), request.replyLength, baud));
 }
 
 bool ExchangeRunner::busy() const {
@@ -40,6 +55,7 @@ bool ExchangeRunner::busy() const {
 
 void ExchangeRunner::abandon() {
     abandoned_ = true;
+    replyDue_.stop();
     port_.setRThreshold(0);
 }
 
@@ -53,14 +69,31 @@ void ExchangeRunner::onComm(int event) {
     }
     if (event != serial::comEvReceive)
         return;
-    const std::vector<std::uint8_t> bytes = port_.Input();
-    received_ += static_cast<int>(bytes.size());
-    tracker_.received(bytes);
+    replyDue_.stop();
+    takeReceived();
     if (tracker_.exchangeOpen())
         port_.setRThreshold(std::max(1, replyLength_ - received_));
 }
 
+void ExchangeRunner::takeReceived() {
+    const std::vector<std::uint8_t> bytes = port_.Input();
+    received_ += static_cast<int>(bytes.size());
+    if (!bytes.empty())
+        tracker_.received(bytes);
+}
+
+void ExchangeRunner::replyDue() {
+    if (abandoned_ || !tracker_.exchangeOpen())
+        return;
+    takeReceived();
+    if (!tracker_.exchangeOpen())
+        return;
+    port_.setRThreshold(received_ == 0 ? std::min(kExceptionReplyLength, replyLength_)
+                                       : std::max(1, replyLength_ - received_));
+}
+
 void ExchangeRunner::onFinished(const record::Exchange& exchange) {
+    replyDue_.stop();
     // Late bytes of a finished exchange wake nobody; the next request empties the buffer.
     port_.setRThreshold(0);
     if (!abandoned_)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QTimer>
 
 #include "record/exchange.h"
 #include "record/exchange_tracker.h"
@@ -14,8 +15,10 @@ namespace pmcli {
 
 // One exchange at a time on an open port, without waiting: send() writes the request and
 // arms the receive threshold, serial events feed the tracker, and finished() reports the
-// judged exchange. The first wake-up comes at the length of an exception reply, the
-// shortest answer there is; a reply that is still growing re-arms for the bytes it lacks.
+// judged exchange. A good reply wakes the program once, at its full length. A shorter
+// answer (an exception) cannot reach that threshold, so when the whole reply is due on the
+// wire, whatever has come is judged; if nothing has come yet (a slow sensor), the threshold
+// drops to the length of an exception reply, and a growing reply re-arms for what it lacks.
 class ExchangeRunner : public QObject {
     Q_OBJECT
 
@@ -39,10 +42,13 @@ class ExchangeRunner : public QObject {
 
   private:
     void onComm(int event);
+    void takeReceived();
+    void replyDue();
     void onFinished(const record::Exchange& exchange);
 
     serial::SerialPort& port_;
     record::ExchangeTracker tracker_;
+    QTimer replyDue_;
     int replyLength_ = 0;
     int received_ = 0;
     bool abandoned_ = false;
