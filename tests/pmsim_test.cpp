@@ -271,6 +271,30 @@ TEST(RequestFramer, FindsFramesWhateverSurroundsThemAndHowTheyAreSplit) {
     EXPECT_EQ(framer.next(), std::nullopt);
 }
 
+TEST(RequestFramer, EveryFrameOnceInOrderWhateverThePieces) {
+    const Bytes write = WithCrc({0x01, 0x10, 0x00, 0x00, 0x00, 0x02, 0x04, 0x00, 0x0A, 0x01, 0x02});
+    const std::vector<Bytes> frames = {kRead, write, kRead, kRead, write};
+    Bytes stream = {0x10, 0x10, 0xFF};
+    for (const Bytes& frame : frames) {
+        stream.insert(stream.end(), frame.begin(), frame.end());
+        if (&frame == &frames[1])
+            stream.insert(stream.end(), {0x00, 0x01, 0x10});  // noise between some of them
+    }
+    for (const std::size_t piece :
+         {std::size_t{1}, std::size_t{3}, std::size_t{8}, std::size_t{13}, stream.size()}) {
+        RequestFramer framer;
+        std::vector<Bytes> got;
+        for (std::size_t at = 0; at < stream.size(); at += piece) {
+            framer.feed(std::span(stream).subspan(at, std::min(piece, stream.size() - at)));
+            while (std::optional<Bytes> frame = framer.next())
+                got.push_back(*frame);
+        }
+        EXPECT_EQ(got, frames) << "pieces of " << piece;
+        EXPECT_EQ(framer.buffered(), 0u) << "pieces of " << piece;
+        EXPECT_EQ(framer.skippedBytes(), 6u) << "pieces of " << piece;
+    }
+}
+
 TEST(RequestFramer, AnUnfinishedLongCandidateDoesNotHoldBackAGoodFrame) {
     RequestFramer framer;
     // Looks like the start of a multiple write of 200 bytes.

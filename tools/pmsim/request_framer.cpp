@@ -30,7 +30,7 @@ std::array<std::uint16_t, 256> MakeByteShare() {
 const std::array<std::uint16_t, 256> kByteShare = MakeByteShare();
 
 std::uint16_t Step(std::uint16_t crc, std::uint8_t byte) {
-    return static_cast<std::uint16_t>((crc >> 8) ^ kByteShare[(crc ^ byte) & 0xFF]);
+    return static_cast<std::uint16_t>((crc >> 8) ^ kByteShare.data()[(crc ^ byte) & 0xFF]);
 }
 
 // The CRC is linear in the register and the bytes: a register from zero over eight bytes is
@@ -69,16 +69,18 @@ void RequestFramer::feed(std::span<const std::uint8_t> bytes) {
 // No request is shorter than kFixedRequestLength, and a multiple write's byte count lies
 // inside that length, so a position is judged once its first eight bytes are in.
 std::size_t RequestFramer::candidateLength(std::size_t at) const {
-    const std::uint8_t function = buffer_[at + 1];
+    const std::uint8_t* frame = buffer_.data() + at;
+    const std::uint8_t function = frame[1];
     if (function == kWriteMultipleCoils || function == kWriteMultipleRegisters)
-        return kMultipleWriteOverhead + buffer_[at + kByteCountIndex];
+        return kMultipleWriteOverhead + frame[kByteCountIndex];
     return kFixedRequestLength;
 }
 
 bool RequestFramer::goodFrameAt(std::size_t at, std::size_t length) const {
     std::uint16_t crc = 0xFFFF;
-    for (std::size_t i = at; i < at + length; ++i)
-        crc = Step(crc, buffer_[i]);
+    const std::uint8_t* frame = buffer_.data() + at;
+    for (std::size_t i = 0; i < length; ++i)
+        crc = Step(crc, frame[i]);
     return crc == 0;  // the frame's own CRC, low byte first, brings the register to zero
 }
 
@@ -129,24 +131,36 @@ std::optional<std::vector<std::uint8_t>> RequestFramer::next() {
             return take(at, length);
         it = waiting_.erase(it);
     }
+    // The hot loop, on locals: one step of the register and one look-up per position.
+    const std::uint8_t* data = buffer_.data();
+    const std::size_t size = buffer_.size();
+    const std::uint16_t* leading = kLeadingByteShare.data();
+    std::size_t at = judgedUpTo_;
+    std::size_t end = rollEnd_;
+    std::uint16_t roll = roll_;
     for (;;) {
-        while (rollEnd_ < judgedUpTo_ + kFixedRequestLength && rollEnd_ < buffer_.size())
-            roll_ = Step(roll_, buffer_[rollEnd_++]);
-        if (rollEnd_ < judgedUpTo_ + kFixedRequestLength)
+        while (end < at + kFixedRequestLength && end < size)
+            roll = Step(roll, data[end++]);
+        if (end < at + kFixedRequestLength)
             break;
-        const std::size_t at = judgedUpTo_;
         const std::size_t length = candidateLength(at);
-        if (length == kFixedRequestLength) {
-            if (roll_ == kRegisterOfAGoodFixedFrame)
-                return take(at, length);
-        } else if (buffer_.size() < at + length) {
-            waiting_.push_back(at);
-        } else if (goodFrameAt(at, length)) {
+        const bool good = length == kFixedRequestLength ? roll == kRegisterOfAGoodFixedFrame
+                          : size < at + length          ? false
+                                                        : goodFrameAt(at, length);
+        if (good) {
+            judgedUpTo_ = at;
+            rollEnd_ = end;
+            roll_ = roll;
             return take(at, length);
         }
-        roll_ ^= kLeadingByteShare[buffer_[at]];
-        ++judgedUpTo_;
+        if (length != kFixedRequestLength && size < at + length)
+            waiting_.push_back(at);
+        roll ^= leading[data[at]];
+        ++at;
     }
+    judgedUpTo_ = at;
+    rollEnd_ = end;
+    roll_ = roll;
     // Nothing before the first undecided position can start a frame any more.
     drop(waiting_.empty() ? judgedUpTo_ : waiting_.front());
     if (buffer_.size() > kMaxBuffered)
