@@ -35,6 +35,7 @@ repeat startup_bare "$runs" "$bin/pmtest_bench" startup "$bin/startup_probe_bare
 repeat startup_label "$runs" "$bin/pmtest_bench" startup "$bin/startup_probe_label" 20
 repeat cost "$cost_runs" "$bin/pmtest_bench" cost "$bin/pmsim" "$cost_seconds"
 repeat mbpoll "$cost_runs" "$bin/pmtest_bench" mbpoll "$bin/pmsim" 20
+repeat pmcli "$cost_runs" "$(dirname "$0")/pmcli_bench.sh" "$bin/pmcli" "$bin/pmsim" 20
 
 rt50=$(median roundtrip_p50_ms roundtrip)
 rt99=$(median roundtrip_p99_ms roundtrip)
@@ -79,6 +80,21 @@ mem=$(awk '/MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo)
     echo "the receive handler has written the four boxes; the simulated sensor runs on a thread of"
     echo "the same process for both the window and libmodbus. The machine cost runs \`pmsim\` as a"
     echo "process of its own, so that only the window's CPU is counted; mbpoll polls it every 10 ms."
+    pc_wire=$(median pmcli_wire_minimum_ms pmcli)
+    pc50=$(median pmcli_latency_p50_ms pmcli)
+    pc99=$(median pmcli_latency_p99_ms pmcli)
+    pc_cpu=$(median pmcli_cpu_us_per_request pmcli)
+    pc_mb=$(median mbpoll_cpu_us_per_request pmcli)
+    echo
+    echo "## pmcli"
+    echo
+    echo "| figure | pmcli | anchor | ratio | goal | |"
+    echo "|---|---|---|---|---|---|"
+    echo "| \`pmcli soak\` request to values at 9600 baud, p50 (p99 $pc99 ms) | $pc50 ms | wire minimum $pc_wire ms | $(ratio "$pc50" "$pc_wire") | ≤ 1.05 | $(verdict "$(awk -v a="$pc50" -v b="$pc_wire" 'BEGIN{print a<=1.05*b}')") |"
+    echo "| CPU a request, polling for 20 s, start-up included | $pc_cpu µs | mbpoll $pc_mb µs | $(ratio "$pc_cpu" "$pc_mb") | ≤ 1 | $(verdict "$(awk -v a="$pc_cpu" -v b="$pc_mb" 'BEGIN{print a<=b}')") |"
+    echo
+    echo "Measured by \`bench/pmcli_bench.sh\`: each program polls a \`pmsim\` of its own, paced at"
+    echo "9600 baud, pmcli every 40 ms and mbpoll 10 ms after each reply (about the same period)."
     cat "$(dirname "$0")/analysis.md"
 } >"$out"
 cat "$out"

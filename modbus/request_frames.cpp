@@ -45,4 +45,18 @@ AddressFrame BuildAddressChangeFrame(std::uint8_t currentAddress, std::uint8_t n
     return frame;
 }
 
+ReadFrame BuildReadFrame(std::uint8_t address, std::uint16_t startRegister,
+                         std::uint16_t registerCount) {
+    ReadFrame frame{address,
+                    kReadHoldingRegisters,
+                    static_cast<std::uint8_t>(startRegister >> 8),
+                    static_cast<std::uint8_t>(startRegister & 0xFF),
+                    static_cast<std::uint8_t>(registerCount >> 8),
+                    static_cast<std::uint8_t>(registerCount & 0xFF),
+                    0,
+                    0};
+    AppendCrc(frame);
+    return frame;
+}
+
 }  // namespace modbus

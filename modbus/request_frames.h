@@ -40,4 +40,10 @@ AddressFrame BuildAddressChangeFrame(std::uint8_t currentAddress, std::uint8_t n
 constexpr int kAddressReadThreshold = 6;
 constexpr int kAddressChangeReplyLength = 6;
 
+// A standard MODBUS read of holding registers: eight bytes, nothing after the CRC. A strict
+// slave takes any byte after a request as the start of the next one.
+using ReadFrame = std::array<std::uint8_t, 8>;
+ReadFrame BuildReadFrame(std::uint8_t address, std::uint16_t startRegister,
+                         std::uint16_t registerCount);
+
 }  // namespace modbus

@@ -151,6 +151,21 @@ TEST(RequestFrames, WorkedExamples) {
     EXPECT_EQ(ReplyLengthFor(9), 23);
 }
 
+// The standard eight-byte read, with frames as other MODBUS masters put them on the wire.
+TEST(RequestFrames, StandardReadHasNothingAfterItsCrc) {
+    const std::tuple<int, int, int, const char*> reads[] = {
+        {1, 0x12, 8, "01 03 00 12 00 08 E4 09 "},  // Qt's own MODBUS test vector
+        {1, 0, 4, "01 03 00 00 00 04 44 09 "},     // mbpoll -a 1 -r 0 -c 4 (0-based)
+        {7, 0x0B00, 1, "07 03 0B 00 00 01 86 48 "},
+    };
+    for (const auto& [address, start, count, text] : reads) {
+        EXPECT_EQ(SentFrameText(BuildReadFrame(static_cast<std::uint8_t>(address),
+                                               static_cast<std::uint16_t>(start),
+                                               static_cast<std::uint16_t>(count))),
+                  text);
+    }
+}
+
 namespace {
 
 using Values = std::array<std::optional<std::uint16_t>, 4>;

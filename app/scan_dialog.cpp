@@ -1,0 +1,143 @@
+#include "app/scan_dialog.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "exchange_runner.h"
+#include "modbus/reply_decoder.h"
+#include "serial/line_settings.h"
+#include "serial/serial_port.h"
+
+namespace app {
+namespace {
+
+constexpr int kAddressRole = Qt::UserRole;
+constexpr int kBaudRole = Qt::UserRole + 1;
+
+QString FindText(const pmcli::ScanFind& find) {
+    QString text = QStringLiteral("地址 %1，%2 bps").arg(find.address).arg(find.baud);
+    static const char* const kLabels[] = {"PM2.5", "PM10", "温度", "湿度"};
+    for (int q = 0; q < modbus::kQuantities; ++q) {
+        if (find.values[q]) {
+            text += QStringLiteral("，%1 %2").arg(
+                QString::fromUtf8(kLabels[q]),
+                QString::fromStdString(modbus::FormatTenths(*find.values[q], ".")));
+        }
+    }
+    return text;
+}
+
+}  // namespace
+
+ScanDialog::ScanDialog(int commPort, QLineEdit* stationId, QComboBox* baudCombo, QWidget* parent)
+    : QDialog(parent),
+      stationId_(stationId),
+      baudCombo_(baudCombo),
+      commPort_(commPort),
+      port_(std::make_unique<serial::SerialPort>()),
+      runner_(std::make_unique<pmcli::ExchangeRunner>(*port_)),
+      scanner_(std::make_unique<pmcli::SensorScanner>(*runner_)),
+      progress_(new QProgressBar(this)),
+      status_(new QLabel(this)),
+      finds_(new QListWidget(this)),
+      cancel_(new QPushButton(QStringLiteral("取消"), this)),
+      apply_(new QPushButton(QStringLiteral("应用"), this)) {
+    setWindowTitle(QStringLiteral("查找传感器"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(status_);
+    layout->addWidget(progress_);
+    layout->addWidget(finds_);
+    auto* buttons = new QDialogButtonBox(this);
+    buttons->addButton(apply_, QDialogButtonBox::AcceptRole);
+    buttons->addButton(cancel_, QDialogButtonBox::RejectRole);
+    layout->addWidget(buttons);
+    apply_->setEnabled(false);
+
+    connect(scanner_.get(), &pmcli::SensorScanner::progress, this,
+            [this](int done, int total, int baud) {
+                progress_->setMaximum(total);
+                progress_->setValue(done);
+                status_->setText(QStringLiteral("正在以 %1 bps 查找…").arg(baud));
+            });
+    connect(scanner_.get(), &pmcli::SensorScanner::found, this, &ScanDialog::addFind);
+    connect(scanner_.get(), &pmcli::SensorScanner::finished, this, &ScanDialog::onFinished);
+    connect(scanner_.get(), &pmcli::SensorScanner::failed, this,
+            [this](const QString& reason) { status_->setText(reason); });
+    connect(finds_, &QListWidget::currentRowChanged, this,
+            [this](int row) { apply_->setEnabled(row >= 0); });
+    connect(apply_, &QPushButton::clicked, this, &ScanDialog::applySelected);
+    // Cancel stops a running scan; once it has ended, the same button closes the dialog.
+    connect(cancel_, &QPushButton::clicked, this, [this] {
+        if (scanner_->running())
+            scanner_->cancel();
+        else
+            reject();
+    });
+}
+
+ScanDialog::~ScanDialog() {
+    scanner_->cancel();
+    port_->setPortOpen(false);
+}
+
+bool ScanDialog::startScan(const pmcli::ScanPlan& plan) {
+    finds_->clear();
+    port_->setPortOpen(false);
+    if (!port_->setCommPort(commPort_) ||
+        !port_->setSettings(serial::SettingsTextFor(plan.bauds.value(0, 9600))) ||
+        !port_->setPortOpen(true)) {
+        status_->setText(QStringLiteral("无法打开串口：%1").arg(port_->errorString()));
+        return false;
+    }
+    cancel_->setText(QStringLiteral("取消"));
+    progress_->setValue(0);
+    scanner_->start(plan);
+    return true;
+}
+
+bool ScanDialog::scanning() const {
+    return scanner_->running();
+}
+
+void ScanDialog::addFind(const pmcli::ScanFind& find) {
+    auto* item = new QListWidgetItem(FindText(find), finds_);
+    item->setData(kAddressRole, find.address);
+    item->setData(kBaudRole, find.baud);
+    if (finds_->currentRow() < 0)
+        finds_->setCurrentRow(0);
+}
+
+void ScanDialog::onFinished(bool cancelled) {
+    port_->setPortOpen(false);
+    const int count = finds_->count();
+    if (cancelled) {
+        status_->setText(QStringLiteral("已取消，找到 %1 个传感器").arg(count));
+    } else {
+        progress_->setValue(progress_->maximum());
+        status_->setText(QStringLiteral("完成，找到 %1 个传感器").arg(count));
+    }
+    cancel_->setText(QStringLiteral("关闭"));
+    emit scanFinished();
+}
+
+void ScanDialog::applySelected() {
+    const QListWidgetItem* item = finds_->currentItem();
+    if (!item)
+        return;
+    stationId_->setText(QString::number(item->data(kAddressRole).toInt()));
+    const int index = baudCombo_->findText(QString::number(item->data(kBaudRole).toInt()));
+    if (index >= 0) {
+        baudCombo_->setCurrentIndex(index);
+        // As the user's pick: the form's rate handler listens to activated alone.
+        emit baudCombo_->activated(index);
+    }
+    accept();
+}
+
+}  // namespace app

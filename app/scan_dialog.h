@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QDialog>
+#include <memory>
+
+#include "sensor_scanner.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QProgressBar;
+class QPushButton;
+
+namespace pmcli {
+class ExchangeRunner;
+}
+namespace serial {
+class SerialPort;
+}
+
+namespace app {
+
+// "查找传感器…": scans a port for sensors, lists what it finds, and applies a find's address
+// and baud rate to the form. It opens the port itself, so the form's own port must be closed
+// while it scans; it closes the port again when the scan ends.
+class ScanDialog : public QDialog {
+    Q_OBJECT
+
+  public:
+    // stationId and baudCombo are the form's txtStationID and Combo2.
+    ScanDialog(int commPort, QLineEdit* stationId, QComboBox* baudCombo, QWidget* parent = nullptr);
+    ~ScanDialog() override;
+
+    // Opens the port and scans; false (with the reason shown) when the port does not open.
+    bool startScan(const pmcli::ScanPlan& plan = {});
+    bool scanning() const;
+
+    QProgressBar* progressBar() const { return progress_; }
+    QListWidget* findsList() const { return finds_; }
+    QPushButton* cancelButton() const { return cancel_; }
+    QPushButton* applyButton() const { return apply_; }
+    QLabel* statusLabel() const { return status_; }
+
+  signals:
+    void scanFinished();
+
+  private:
+    void addFind(const pmcli::ScanFind& find);
+    void onFinished(bool cancelled);
+    void applySelected();
+
+    QLineEdit* stationId_;
+    QComboBox* baudCombo_;
+    int commPort_;
+    std::unique_ptr<serial::SerialPort> port_;
+    std::unique_ptr<pmcli::ExchangeRunner> runner_;
+    std::unique_ptr<pmcli::SensorScanner> scanner_;
+    QProgressBar* progress_;
+    QLabel* status_;
+    QListWidget* finds_;
+    QPushButton* cancel_;
+    QPushButton* apply_;
+};
+
+}  // namespace app

@@ -1,0 +1,222 @@
+#!/usr/bin/env bash
+# pmcli as a program against the simulated sensor: each command's main path and exit code as
+# a table of named rows, a held port, SIGTERM during soak, and the csv and json output read
+# back by a parser. Usage: pmcli_cli_test.sh PMCLI PMSIM
+set -euo pipefail
+PMCLI=$1
+PMSIM=$2
+PY=/usr/bin/python3
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'echo "FAIL: line $LINENO stopped the test with exit $?" >&2' ERR
+failures=0
+passed=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+wait_for() { for _ in $(seq 100); do [ -e "$1" ] && return 0; sleep 0.05; done; echo "no $1" >&2; exit 1; }
+
+# sim NAME OPTIONS...: a simulated sensor whose line is $work/NAME
+sim() {
+    local name=$1
+    shift
+    "$PMSIM" --link "$work/$name" "$@" >/dev/null 2>&1 &
+    pids+=($!)
+    wait_for "$work/$name"
+}
+stop_last_sim() {
+    local last=${pids[-1]}
+    kill "$last" 2>/dev/null || true
+    wait "$last" 2>/dev/null || true
+    unset 'pids[-1]'
+}
+
+# row NAME SIM_OPTIONS PMCLI_ARGS EXIT STDOUT_PATTERN [STDERR_PATTERN]
+# PORT in the arguments stands for the simulator's line; SIM_OPTIONS "-" runs no simulator.
+row() {
+    local name=$1 simopts=$2 args=$3 want=$4 out=$5 err=${6:-}
+    if [ "$simopts" != "-" ]; then
+        # shellcheck disable=SC2086
+        sim line $simopts
+    fi
+    local rc=0
+    # shellcheck disable=SC2086
+    "$PMCLI" ${args//PORT/$work/line} >"$work/out" 2>"$work/err" || rc=$?
+    [ "$simopts" != "-" ] && stop_last_sim
+    local ok=1
+    [ "$rc" -eq "$want" ] || { fail "$name: exit $rc, wanted $want"; ok=0; }
+    if [ -n "$out" ] && ! grep -Eq -- "$out" "$work/out"; then
+        fail "$name: stdout lacks /$out/: $(cat "$work/out")"
+        ok=0
+    fi
+    if [ -n "$err" ] && ! grep -Eq -- "$err" "$work/err"; then
+        fail "$name: stderr lacks /$err/: $(cat "$work/err")"
+        ok=0
+    fi
+    passed=$((passed + ok))
+}
+
+values="--values 12.3,20,27,60"
+row "read, good" "$values" "read PORT -n 2 -i 100" 0 'pm25 12.3 µg/m³  pm10 20 µg/m³  temperature 27 °C  humidity 60 %RH  [0-9.]+ ms$'
+row "read, dropped replies" "--drop 1" "read PORT --timeout 200" 3 ' no-reply ' '1 exchanges, 0 good'
+row "read, exception 2" "--exception 2" "read PORT" 3 ' exception .*02'
+row "read, corrupted replies" "--corrupt 1" "read PORT" 3 ' crc '
+row "read, exception judged when it arrives" "--exception 2" "read PORT --timeout 60000 --format json" 3 '"latency_ms":[0-9.]+,.*"verdict":"exception"'
+row "read, reply in pieces" "$values --split 4 --gap 3" "read PORT -n 2 -i 150" 0 'pm25 12.3 .* ms$'
+row "read, noise after each reply" "$values --noise 4" "read PORT -n 3 -i 100" 0 'pm25 12.3 .* ms$'
+row "read, at another address" "--address 5" "read PORT -a 6 --timeout 200" 3 ' no-reply '
+row "read, missing device" "-" "read $work/none" 3 '' 'cannot open'
+row "read, COM past the list" "-" "read COM25" 3 '' 'COM25'
+row "read, bad option" "-" "read PORT --bogus" 2 '' 'bogus'
+row "read, bad baud" "-" "read PORT -b 9601" 2 '' '--baud.*9601'
+row "read, bad format" "-" "read PORT --format xml" 2 '' '--format.*xml'
+row "read, no port" "-" "read" 2 '' 'PORT'
+row "unknown command" "-" "frobnicate PORT" 2 '' 'frobnicate'
+row "check, within limits" "$values" "check PORT --limit pm25=0:50 --limit humidity=40:70 -n 3 -i 100" 0 '^PASS 3 of 3 exchanges good, worst pm25 12.3'
+row "check, a limit failed" "$values" "check PORT --limit pm25=0:50 --limit humidity=0:55 -n 2 -i 100" 1 '^FAIL humidity 60.0 %RH outside 0:55 in exchange 1 of 2'
+row "check, no reply" "--drop 1" "check PORT --limit pm25=0:50 --timeout 200" 3 '^FAIL exchange 1 of 1: no-reply'
+row "check, exception" "--exception 2" "check PORT --limit pm25=0:50" 3 '^FAIL exchange 1 of 1: exception'
+row "check, bad limit name" "-" "check PORT --limit pm1=0:5" 2 '' 'pm1=0:5'
+row "check, limits reversed" "-" "check PORT --limit pm25=9:1" 2 '' 'pm25=9:1'
+row "soak, good" "$values" "soak PORT --duration 0.5 -i 50" 0 '^ok +[1-9]'
+row "soak, corrupted replies" "--corrupt 1" "soak PORT --duration 0.3 -i 50" 3 '^crc +[1-9]'
+row "soak, no duration" "-" "soak PORT" 2 '' '--duration'
+row "scan, address 17 at 4800" "--address 17 --baud 4800 --strict-baud --values 1,2,3,4" "scan PORT --timeout 200" 0 '^address 17  baud 4800  pm25 1 ' '1 sensor found'
+row "scan, nobody answers" "--drop 1" "scan PORT --timeout 50" 3 '' '0 sensors found'
+row "scan, bad range" "-" "scan PORT --addresses 9-3" 2 '' '--addresses.*9-3'
+row "set-address, confirmed" "" "set-address PORT --to 12" 0 '^address 1 -> 12: confirmed$'
+row "set-address, echo acknowledged" "--echo-address-change --address 4" "set-address PORT -a 4 --to 250" 0 'confirmed$'
+row "set-address, write ignored" "--ignore-address-write" "set-address PORT --to 12 --timeout 200" 4 'not confirmed: no-reply'
+row "set-address, nobody there" "--drop 1" "set-address PORT --to 12 --timeout 100" 3 'not confirmed'
+row "set-address, 251 refused" "-" "set-address PORT --to 251" 2 '' '--to.*251'
+row "set-address, 0 refused" "-" "set-address PORT --to 0" 2 '' '--to.*0'
+for command in ports read scan set-address check soak; do
+    row "$command --help" "-" "$command --help" 0 'Exit codes:'
+done
+row "general help" "-" "--help" 0 '4  set-address: the sensor does not answer'
+row "version" "-" "--version" 0 '^pmcli [0-9]'
+
+# COMn by the window's rule: PMTEST_PORTS first, in its order.
+sim com --values 12.3,20,27,60
+rc=0
+PMTEST_PORTS="/dev/pmcli-none:$work/com" "$PMCLI" ports >"$work/ports" 2>/dev/null || rc=$?
+PMTEST_PORTS="/dev/pmcli-none:$work/com" "$PMCLI" read COM2 >"$work/out" 2>/dev/null || rc=$((rc + $?))
+stop_last_sim
+if [ "$rc" -eq 0 ] && [ "$(head -n 2 "$work/ports" | cut -f 1,2)" = "$(printf 'COM1\t/dev/pmcli-none\nCOM2\t%s' "$work/com")" ] &&
+    grep -q ' pm25 12.3 ' "$work/out"; then
+    passed=$((passed + 1))
+else
+    fail "ports and COM2: exit $rc, $(cat "$work/ports" "$work/out")"
+fi
+
+# Two sensors of different addresses on one line: the read at 250 garbles, the range finds both.
+sim two --sensor 3=1,1,1,1 --sensor 9=2,2,2,2
+rc=0
+"$PMCLI" scan "$work/two" --bauds 9600 --addresses 1-10 --timeout 100 >"$work/out" 2>/dev/null || rc=$?
+stop_last_sim
+if [ "$rc" -eq 0 ] && [ "$(grep -c '^address ' "$work/out")" -eq 2 ] &&
+    grep -q '^address 3  baud 9600  pm25 1 ' "$work/out" &&
+    grep -q '^address 9  baud 9600  pm25 2 ' "$work/out"; then
+    passed=$((passed + 1))
+else
+    fail "two sensors: exit $rc, $(cat "$work/out")"
+fi
+
+# A port that another pmcli holds.
+sim held
+# The record's header is written once the holder has the port open.
+"$PMCLI" soak "$work/held" --duration 20 -i 100 --record "$work/held.csv" >/dev/null 2>&1 &
+holder=$!
+for _ in $(seq 100); do [ -s "$work/held.csv" ] && break; sleep 0.05; done
+rc=0
+"$PMCLI" read "$work/held" >/dev/null 2>"$work/err" || rc=$?
+kill "$holder" 2>/dev/null || true
+wait "$holder" || true
+stop_last_sim
+if [ "$rc" -eq 3 ] && grep -q 'cannot open' "$work/err"; then passed=$((passed + 1)); else fail "held port: exit $rc, $(cat "$work/err")"; fi
+
+# SIGTERM during soak: the summary of what was done, whose counts add up, and the record.
+sim soak
+"$PMCLI" soak "$work/soak" --duration 60 -i 50 --format json --record "$work/soak.csv" >"$work/summary" 2>/dev/null &
+soaker=$!
+# Ten lines of the record: its header and nine exchanges.
+for _ in $(seq 100); do [ -f "$work/soak.csv" ] && [ "$(wc -l <"$work/soak.csv")" -ge 10 ] && break; sleep 0.05; done
+kill -TERM "$soaker" || true
+rc=0
+wait "$soaker" || rc=$?
+stop_last_sim
+if [ "$rc" -eq 0 ] && "$PY" - "$work/summary" "$work/soak.csv" <<'PY'; then passed=$((passed + 1)); else fail "soak after SIGTERM: exit $rc, $(cat "$work/summary")"; fi
+import csv, json, sys
+s = json.loads(open(sys.argv[1]).read())
+assert s["stopped"] is True, s
+assert s["requests"] >= 9 and s["requests"] == sum(s["verdicts"].values()), s
+assert s["good"] == s["verdicts"]["ok"] == s["requests"] and s["success_rate"] == 1, s
+assert all(isinstance(s["latency_ms"][k], float) for k in ("p50", "p95", "p99", "max")), s
+rows = list(csv.DictReader(open(sys.argv[2], encoding="utf-8-sig")))
+assert len(rows) == s["requests"], (len(rows), s["requests"])
+PY
+
+# A progress line on standard error only when it is a terminal (script lends one); the
+# results stay on standard output either way.
+sim tty
+script -qec "'$PMCLI' soak '$work/tty' --duration 1.2 -i 50 >'$work/tty.out'" /dev/null >"$work/tty.err" || true
+"$PMCLI" soak "$work/tty" --duration 0.6 -i 50 >/dev/null 2>"$work/notty.err" || true
+stop_last_sim
+if grep -Eq '[0-9]+ requests  100.0 % good' "$work/tty.err" && grep -q '^requests' "$work/tty.out" &&
+    ! grep -q 'requests' "$work/notty.err"; then
+    passed=$((passed + 1))
+else
+    fail "progress: $(od -c "$work/tty.err" | head -n 5) / $(cat "$work/notty.err")"
+fi
+
+# SIGINT during a long scan: it stops at once, says what it found, and frees the port.
+sim scanint --drop 1
+"$PMCLI" scan "$work/scanint" --addresses 1-247 >/dev/null 2>"$work/err" &
+scanner=$!
+sleep 0.5
+kill -INT "$scanner" || true
+rc=0
+wait "$scanner" || rc=$?
+rc2=0
+"$PMCLI" read "$work/scanint" --timeout 50 >"$work/out" 2>"$work/err2" || rc2=$?
+stop_last_sim
+# The read after it finds the port free: no reply, not a port held.
+if [ "$rc" -eq 3 ] && grep -q '0 sensors found, stopped' "$work/err" && [ "$rc2" -eq 3 ] &&
+    grep -q ' no-reply ' "$work/out"; then
+    passed=$((passed + 1))
+else
+    fail "SIGINT during scan: exit $rc, $(cat "$work/err")"
+fi
+
+# csv and json read back: the record's columns, numbers as numbers.
+sim formats --values 12.3,20,27,60
+"$PMCLI" read "$work/formats" -n 3 -i 100 --format csv >"$work/rows.csv" 2>/dev/null || true
+"$PMCLI" read "$work/formats" -n 3 -i 100 --format json >"$work/rows.json" 2>/dev/null || true
+"$PMCLI" check "$work/formats" --limit pm10=0:100 -n 2 -i 100 --format json >"$work/check.json" 2>/dev/null || true
+stop_last_sim
+if "$PY" - "$work" <<'PY'; then passed=$((passed + 1)); else fail "csv and json read back"; fi
+import csv, json, sys
+d = sys.argv[1]
+rows = list(csv.DictReader(open(d + "/rows.csv", encoding="utf-8")))
+assert len(rows) == 3, rows
+assert list(rows[0]) == ["time", "port", "baud", "address", "function", "request", "reply", "verdict",
+                         "latency_ms", "pm25", "pm10", "temperature", "humidity", "detail"], rows[0]
+for r in rows:
+    assert r["verdict"] == "ok" and r["request"] == "01 03 00 00 00 04 44 09", r
+    assert (r["pm25"], r["pm10"], r["temperature"], r["humidity"]) == ("12.3", "20", "27", "60"), r
+lines = [json.loads(l) for l in open(d + "/rows.json")]
+assert len(lines) == 3, lines
+for o in lines:
+    assert o["verdict"] == "ok" and o["baud"] == 9600 and o["address"] == 1, o
+    assert [o[k] for k in ("pm25", "pm10", "temperature", "humidity")] == [12.3, 20, 27, 60], o
+    assert isinstance(o["latency_ms"], float) and o["latency_ms"] > 0, o
+c = json.loads(open(d + "/check.json").read())
+assert c["result"] == "PASS" and c["exchanges"] == 2 and c["worst"]["value"] == 20, c
+PY
+
+echo "$passed passed, $failures failed"
+[ "$failures" -eq 0 ]

@@ -1,0 +1,45 @@
+#include "exchange_output.h"
+
+#include <QJsonDocument>
+
+#include "sensor_limits.h"
+
+namespace pmcli {
+namespace {
+
+QString TimeText(const QDateTime& time) {
+    return time.toUTC().toString(Qt::ISODateWithMs);
+}
+
+}  // namespace
+
+QString TenthsText(std::uint16_t tenths) {
+    return QString::fromStdString(modbus::FormatTenths(tenths, "."));
+}
+
+QString ExchangeText(const record::Exchange& exchange) {
+    QString line = TimeText(exchange.time);
+    const modbus::Judgement& j = exchange.judgement;
+    if (j.verdict != modbus::Verdict::Ok) {
+        line += QStringLiteral("  %1  %2").arg(exchange.key(), exchange.detail());
+        return line;
+    }
+    for (int q = 0; q < modbus::kQuantities; ++q) {
+        const auto quantity = static_cast<modbus::Quantity>(q);
+        if (const std::optional<std::uint16_t> v = j.value(quantity)) {
+            line += QStringLiteral("  %1 %2 %3")
+                        .arg(QuantityName(quantity), TenthsText(*v), QuantityUnit(quantity));
+        }
+    }
+    if (j.address)
+        line += QStringLiteral("  address %1").arg(*j.address);
+    if (exchange.latencyMs)
+        line += QStringLiteral("  %1 ms").arg(*exchange.latencyMs, 0, 'f', 1);
+    return line;
+}
+
+QString JsonLine(const QJsonObject& object) {
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+}  // namespace pmcli

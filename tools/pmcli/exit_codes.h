@@ -1,0 +1,14 @@
+#pragma once
+
+namespace pmcli {
+
+// The same for every command; --help and the man page list them.
+enum ExitCode : int {
+    kExitGood = 0,           // all good; check: passed
+    kExitOutOfLimits = 1,    // check: a value outside its limits
+    kExitUsage = 2,          // a bad option or value
+    kExitCommunication = 3,  // no port, port held, no reply, an exchange not good
+    kExitNotConfirmed = 4,   // set-address: the sensor does not answer at its new address
+};
+
+}  // namespace pmcli

@@ -1,0 +1,313 @@
+// pmcli: the sensor from the command line, for scripts, production lines and installers.
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QRegularExpression>
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+#include "cli_options.h"
+#include "command.h"
+#include "exit_codes.h"
+#include "other_commands.h"
+#include "poll_commands.h"
+#include "stop_signals.h"
+
+using namespace pmcli;
+
+namespace {
+
+struct CommandEntry {
+    const char* name;
+    const char* synopsis;
+    const char* description;
+    // Adds the command's own options; then builds it, or names the bad option in error.
+    std::function<void(QCommandLineParser&)> addOptions;
+    std::function<std::unique_ptr<Command>(const QCommandLineParser&, QString&)> make;
+};
+
+std::optional<CommonOptions> Common(const QCommandLineParser& parser, QString& error) {
+    return ReadCommonOptions(parser, error);
+}
+
+std::unique_ptr<Command> MakeRead(const QCommandLineParser& p, QString& error) {
+    const auto common = Common(p, error);
+    if (!common)
+        return nullptr;
+    const auto count = ReadWhole(p, "count", 1, 1, 100'000'000, error);
+    const auto interval =
+        count ? ReadWhole(p, "interval", 1000, 1, 3'600'000, error) : std::nullopt;
+    if (!interval)
+        return nullptr;
+    return std::make_unique<ReadCommand>(*common, *count, 0, *interval);
+}
+
+std::unique_ptr<Command> MakeCheck(const QCommandLineParser& p, QString& error) {
+    const auto common = Common(p, error);
+    if (!common)
+        return nullptr;
+    QList<Limit> limits;
+    for (const QString& text : p.values("limit")) {
+        const std::optional<Limit> limit = ParseLimit(text);
+        if (!limit) {
+            error = QStringLiteral(
+                        "--limit: '%1' is not NAME=MIN:MAX with NAME pm25, pm10, "
+                        "temperature or humidity and MIN <= MAX")
+                        .arg(text);
+            return nullptr;
+        }
+        limits << *limit;
+    }
+    const auto count = ReadWhole(p, "count", 1, 1, 100'000'000, error);
+    const auto interval =
+        count ? ReadWhole(p, "interval", 1000, 1, 3'600'000, error) : std::nullopt;
+    if (!interval)
+        return nullptr;
+    return std::make_unique<CheckCommand>(*common, limits, *count, *interval);
+}
+
+std::unique_ptr<Command> MakeSoak(const QCommandLineParser& p, QString& error) {
+    const auto common = Common(p, error);
+    if (!common)
+        return nullptr;
+    if (!p.isSet("duration")) {
+        error = QStringLiteral("--duration is missing");
+        return nullptr;
+    }
+    bool ok = false;
+    const double seconds = p.value("duration").toDouble(&ok);
+    if (!ok || seconds <= 0 || seconds > 365.0 * 24 * 3600) {
+        error = QStringLiteral("--duration: '%1' is not a number of seconds above 0")
+                    .arg(p.value("duration"));
+        return nullptr;
+    }
+    const auto interval = ReadWhole(p, "interval", 1000, 1, 3'600'000, error);
+    if (!interval)
+        return nullptr;
+    return std::make_unique<SoakCommand>(*common, static_cast<qint64>(seconds * 1000), *interval,
+                                         p.value("record"));
+}
+
+std::unique_ptr<Command> MakeScan(const QCommandLineParser& p, QString& error) {
+    const auto common = Common(p, error);
+    if (!common)
+        return nullptr;
+    ScanPlan plan;
+    plan.timeoutMs = common->timeoutMs;
+    if (p.isSet("bauds")) {
+        plan.bauds.clear();
+        for (const QString& text : p.value("bauds").split(',')) {
+            bool ok = false;
+            const int baud = text.trimmed().toInt(&ok);
+            static constexpr int kBauds[] = {1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
+            if (!ok || std::find(std::begin(kBauds), std::end(kBauds), baud) == std::end(kBauds)) {
+                error = QStringLiteral("--bauds: '%1' is not a baud rate").arg(text);
+                return nullptr;
+            }
+            plan.bauds << baud;
+        }
+    }
+    if (p.isSet("addresses")) {
+        static const QRegularExpression range(QStringLiteral("^([0-9]+)(?:-([0-9]+))?$"));
+        const QRegularExpressionMatch m = range.match(p.value("addresses"));
+        const int first = m.hasMatch() ? m.captured(1).toInt() : 0;
+        const int last = m.hasMatch() && m.hasCaptured(2) ? m.captured(2).toInt() : first;
+        if (first < 1 || last > 247 || first > last) {
+            error = QStringLiteral("--addresses: '%1' is not a range within 1-247")
+                        .arg(p.value("addresses"));
+            return nullptr;
+        }
+        plan.firstAddress = first;
+        plan.lastAddress = last;
+    }
+    return std::make_unique<ScanCommand>(*common, plan);
+}
+
+std::unique_ptr<Command> MakeSetAddress(const QCommandLineParser& p, QString& error) {
+    const auto common = Common(p, error);
+    if (!common)
+        return nullptr;
+    if (!p.isSet("to")) {
+        error = QStringLiteral("--to is missing");
+        return nullptr;
+    }
+    const auto to = ReadWhole(p, "to", 0, 1, 250, error);
+    if (!to)
+        return nullptr;
+    return std::make_unique<SetAddressCommand>(*common, *to);
+}
+
+void AddCountAndInterval(QCommandLineParser& p, const char* countHelp) {
+    p.addOptions({{{"n", "count"}, countHelp, "COUNT", "1"},
+                  {{"i", "interval"},
+                   "Milliseconds from one request's start to the next (default 1000).",
+                   "MS",
+                   "1000"}});
+}
+
+const CommandEntry kCommands[] = {
+    {"ports", "pmcli ports",
+     "COM n, device, description and serial number of each port, in the window's order.",
+     [](QCommandLineParser& p) {
+         p.addOption({"format", "Output: text, csv or json.", "FORMAT", "text"});
+     },
+     [](const QCommandLineParser& p, QString& error) -> std::unique_ptr<Command> {
+         const QString f = p.value("format");
+         if (f != "text" && f != "csv" && f != "json") {
+             error = QStringLiteral("--format: '%1' is not text, csv or json").arg(f);
+             return nullptr;
+         }
+         if (!p.positionalArguments().mid(1).isEmpty()) {
+             error = QStringLiteral("unexpected argument '%1'").arg(p.positionalArguments().at(1));
+             return nullptr;
+         }
+         return std::make_unique<PortsCommand>(f == "csv"    ? Format::Csv
+                                               : f == "json" ? Format::Json
+                                                             : Format::Text);
+     }},
+    {"read", "pmcli read PORT [-n COUNT] [-i MS]",
+     "Reads the four values COUNT times and prints each exchange: its time, the values with "
+     "units and the latency, or the verdict when it is not good.",
+     [](QCommandLineParser& p) {
+         AddCommonOptions(p);
+         AddCountAndInterval(p, "Number of requests (default 1).");
+     },
+     MakeRead},
+    {"scan", "pmcli scan PORT [--bauds LIST] [--addresses RANGE]",
+     "Finds sensors: at each baud rate the read at address 250, which one sensor on the line "
+     "answers with its own address, and with --addresses a one-register read at each address "
+     "of the range. Prints each sensor found: address, baud rate, values.",
+     [](QCommandLineParser& p) {
+         AddCommonOptions(p);
+         p.addOptions({{"bauds", "Baud rates to try (default 2400,4800,9600,19200).", "LIST"},
+                       {"addresses", "Also ask each address of this range, e.g. 1-247.", "RANGE"}});
+     },
+     MakeScan},
+    {"set-address", "pmcli set-address PORT --to NEW [-a CURRENT]",
+     "Writes NEW (1-250) to register 0x0B00 of the sensor at --address, then reads it back at "
+     "the new address: \"confirmed\" only when the sensor answers there.",
+     [](QCommandLineParser& p) {
+         AddCommonOptions(p);
+         p.addOption({"to", "The new address, 1-250.", "NEW"});
+     },
+     MakeSetAddress},
+    {"check", "pmcli check PORT --limit NAME=MIN:MAX ... [-n COUNT] [-i MS]",
+     "The production-line test: passes when every exchange is good and every value lies "
+     "within its limits. NAME is pm25, pm10, temperature or humidity. Prints one line: PASS, "
+     "or FAIL with the reason, and the worst value.",
+     [](QCommandLineParser& p) {
+         AddCommonOptions(p);
+         p.addOption(
+             {"limit", "A quantity's limits, e.g. pm25=0:50 (repeatable).", "NAME=MIN:MAX"});
+         AddCountAndInterval(p, "Number of readings (default 1).");
+     },
+     MakeCheck},
+    {"soak", "pmcli soak PORT --duration SECONDS [-i MS] [--record FILE]",
+     "Polls for the duration, then prints the statistics: requests, good replies, success "
+     "rate, each verdict's count, latency p50, p95, p99 and max.",
+     [](QCommandLineParser& p) {
+         AddCommonOptions(p);
+         p.addOptions({{"duration", "How long to poll, in seconds.", "SECONDS"},
+                       {{"i", "interval"},
+                        "Milliseconds from one request's start to the next (default 1000).",
+                        "MS",
+                        "1000"},
+                       {"record", "Also write every exchange to this CSV record.", "FILE"}});
+     },
+     MakeSoak},
+};
+
+const CommandEntry* FindCommand(const QString& name) {
+    for (const CommandEntry& c : kCommands) {
+        if (name == QLatin1String(c.name))
+            return &c;
+    }
+    return nullptr;
+}
+
+QString GeneralHelp() {
+    QString text = QStringLiteral(
+        "Usage: pmcli COMMAND PORT [options]\n"
+        "The particulate-matter sensor from the command line: reads, checks against limits, "
+        "finds sensors and sets their address, speaking standard MODBUS RTU.\n\n"
+        "PORT is a device path (/dev/ttyUSB0) or COMn as the window numbers its ports "
+        "(PMTEST_PORTS, then the machine's ports). Results go to standard output, messages "
+        "to standard error.\n\nCommands:\n");
+    for (const CommandEntry& c : kCommands)
+        text += QStringLiteral("  %1\n      %2\n")
+                    .arg(QLatin1String(c.synopsis), QLatin1String(c.description));
+    text += QStringLiteral(
+        "\nOptions of the commands that talk to a sensor:\n"
+        "  -a, --address N     device address, 1-250 (default 1)\n"
+        "  -b, --baud RATE     baud rate, 8N1 (default 9600)\n"
+        "  --timeout MS        deadline of one exchange (default 1000)\n"
+        "  --format FORMAT     text, csv (the record's columns) or json (JSON Lines)\n\n"
+        "  -h, --help          this text; with a command, that command's options\n"
+        "  --version           the version\n\n");
+    text += QLatin1String(kExitCodesHelp);
+    text += QStringLiteral(
+        "\n\nCtrl+C or SIGTERM ends the work at once and prints the summary of "
+        "what was done.\n");
+    return text;
+}
+
+int Usage(const QString& message) {
+    std::fprintf(stderr, "pmcli: %s\nTry 'pmcli --help'.\n", message.toUtf8().constData());
+    return kExitUsage;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("pmcli"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(PMTEST_VERSION));
+    const QStringList args = QCoreApplication::arguments();
+
+    if (args.size() < 2)
+        return Usage(QStringLiteral("a command is missing"));
+    const QString first = args.at(1);
+    if (first == "-h" || first == "--help" || first == "help") {
+        std::fputs(GeneralHelp().toUtf8().constData(), stdout);
+        return kExitGood;
+    }
+    if (first == "--version" || first == "-v") {
+        std::printf("pmcli %s\n", PMTEST_VERSION);
+        return kExitGood;
+    }
+    const CommandEntry* entry = FindCommand(first);
+    if (!entry)
+        return Usage(QStringLiteral("unknown command '%1'").arg(first));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("%1\n\n%2")
+            .arg(QLatin1String(entry->description), QLatin1String(kExitCodesHelp)));
+    parser.addPositionalArgument(QLatin1String(entry->name), QStringLiteral("The command."));
+    if (QLatin1String(entry->name) != QLatin1String("ports"))
+        parser.addPositionalArgument("PORT", "A device path or COMn.");
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+    entry->addOptions(parser);
+    if (!parser.parse(args))
+        return Usage(parser.errorText());
+    if (parser.isSet(help)) {
+        std::fputs(parser.helpText().toUtf8().constData(), stdout);
+        return kExitGood;
+    }
+    if (parser.isSet(version)) {
+        std::printf("pmcli %s\n", PMTEST_VERSION);
+        return kExitGood;
+    }
+    QString error;
+    std::unique_ptr<Command> command = entry->make(parser, error);
+    if (!command)
+        return Usage(error);
+
+    StopSignals stopSignals;
+    QObject::connect(&stopSignals, &StopSignals::stopRequested, command.get(), &Command::stop);
+    QObject::connect(command.get(), &Command::done, &app,
+                     [](int code) { QCoreApplication::exit(code); });
+    QMetaObject::invokeMethod(command.get(), &Command::start, Qt::QueuedConnection);
+    return QCoreApplication::exec();
+}

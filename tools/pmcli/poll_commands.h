@@ -1,0 +1,118 @@
+#pragma once
+
+#include <QList>
+#include <QTimer>
+#include <memory>
+#include <optional>
+
+#include "command.h"
+#include "measurement_poller.h"
+#include "record/recorder.h"
+#include "record/statistics.h"
+#include "sensor_limits.h"
+
+namespace pmcli {
+
+// What read, check and soak share: the line, the poller and the end of the work.
+class PollCommand : public Command {
+    Q_OBJECT
+
+  public:
+    PollCommand(const CommonOptions& options, int count, qint64 durationMs, int intervalMs,
+                QObject* parent = nullptr);
+    void start() override;
+    void stop() override;
+
+  protected:
+    virtual bool prepare() { return true; }
+    virtual void judged(const record::Exchange& exchange) = 0;
+    // The summary of what was done and the exit code.
+    virtual int summarize(bool stopped) = 0;
+
+    CommonOptions options_;
+    Line line_;
+    MeasurementPoller poller_;
+
+  private:
+    void end(bool stopped);
+    void finishWith(int code);
+
+    int count_;
+    qint64 durationMs_;
+    int intervalMs_;
+    bool ended_ = false;
+};
+
+// read: prints each exchange.
+class ReadCommand : public PollCommand {
+    Q_OBJECT
+
+  public:
+    using PollCommand::PollCommand;
+
+  protected:
+    bool prepare() override;
+    void judged(const record::Exchange& exchange) override;
+    int summarize(bool stopped) override;
+
+  private:
+    int exchanges_ = 0;
+    int bad_ = 0;
+};
+
+// check: one PASS or FAIL line for the production line.
+class CheckCommand : public PollCommand {
+    Q_OBJECT
+
+  public:
+    CheckCommand(const CommonOptions& options, QList<Limit> limits, int count, int intervalMs,
+                 QObject* parent = nullptr);
+
+  protected:
+    void judged(const record::Exchange& exchange) override;
+    int summarize(bool stopped) override;
+
+  private:
+    struct Worst {
+        Limit limit;
+        double value = 0;
+        double margin = 0;
+        int exchange = 0;
+    };
+
+    QList<Limit> limits_;
+    int exchanges_ = 0;
+    int good_ = 0;
+    std::optional<Worst> worst_;
+    // The first exchange that was not good: its number, key and text.
+    int firstBad_ = 0;
+    QString firstBadText_;
+    // A value the sensor cannot have, when no limit was given for it.
+    int outOfRange_ = 0;
+    QString outOfRangeText_;
+};
+
+// soak: polls for a duration, then the statistics.
+class SoakCommand : public PollCommand {
+    Q_OBJECT
+
+  public:
+    SoakCommand(const CommonOptions& options, qint64 durationMs, int intervalMs, QString recordPath,
+                QObject* parent = nullptr);
+
+  protected:
+    bool prepare() override;
+    void judged(const record::Exchange& exchange) override;
+    int summarize(bool stopped) override;
+
+  private:
+    void showProgress();
+
+    QString recordPath_;
+    record::Recorder recorder_;
+    record::Statistics statistics_;
+    QTimer progress_;
+    bool progressDrawn_ = false;
+};
+
+}  // namespace pmcli
