@@ -28,7 +28,6 @@ appstreamcli validate --no-net "$dest/usr/share/metainfo/org.pmtest.PmTest.metai
 file "$dest/usr/share/icons/hicolor/32x32/apps/org.pmtest.PmTest.png" | grep -q '32 x 32' ||
     fail "the 32 x 32 icon is not 32 x 32"
 zcat "$dest/usr/share/man/man1/pmsim.1.gz" | grep -q 'hang.\{0,2\}up.\{0,2\}after' || fail "man page"
-    usr/share/doc/pmtest/copyright
 grep -q "^License: GPL-3.0-or-later" "$dest/usr/share/doc/pmtest/copyright" || fail "copyright file"
 "$dest/usr/bin/pmsim" --version | grep -q '^pmsim ' || fail "pmsim --version"
 echo "1 passed, 0 failed"
