@@ -43,8 +43,12 @@ struct Judgement {
     std::string detail;
     // The bytes that make up the judged frame; any bytes after them are extra.
     std::size_t frameLength = 0;
-    // A register read: the first register asked and the values of the registers the reply
-    // holds completely, in tenths (FF FF reads as 0, as the decoder shows it).
+    // The length the frame needs, as far as the bytes so far tell it (Incomplete: more than
+    // arrived); 0 when nothing was awaited.
+    std::size_t expectedLength = 0;
+    // A measurement whose values may be shown: the first register asked and the values of
+    // the registers the frame holds completely, in tenths (FF FF reads as 0, as the decoder
+    // shows it). Register startRegister + k is quantity startRegister + k.
     int startRegister = 0;
     std::vector<std::uint16_t> registers;
     // An address read or change: the address the reply reports.
@@ -61,7 +65,9 @@ struct Judgement {
 
 // Judges the reply bytes against the request frame (8 bytes, or 9 with the trailing 00),
 // reading only the bytes given. With no byte at all the verdict is NoReply; a reply that
-// could still grow into a complete frame is Incomplete.
+// could still grow into a complete frame is Incomplete. Once a verdict is neither, more bytes
+// only add extra bytes: the verdict, the frame and its values stay. Without a request
+// (fewer than 6 bytes, or ReplyKind::None) any byte is OtherFunction.
 Judgement JudgeExchange(std::span<const std::uint8_t> request, ReplyKind awaited,
                         std::span<const std::uint8_t> reply);
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QFile>
 #include <QString>
 
 #include "record/exchange.h"
@@ -12,6 +11,11 @@ namespace record {
 // most the row being written.
 class CsvRecord {
   public:
+    CsvRecord() = default;
+    ~CsvRecord();
+    CsvRecord(const CsvRecord&) = delete;
+    CsvRecord& operator=(const CsvRecord&) = delete;
+
     // time,port,baud,address,function,request,reply,verdict,latency_ms,pm25,pm10,temperature,humidity,detail
     static QString header();
     // One row, without its line end; fields quoted where CSV needs it.
@@ -23,13 +27,22 @@ class CsvRecord {
     bool open(const QString& path);
     void close();
     bool isOpen() const;
-    // Writes one row and flushes it to the file. False when the write failed.
+    // Writes one row with a single write of the operating system, so that a process killed
+    // at any moment leaves whole rows. False when the write failed (the file stays open).
     bool append(const Exchange& exchange);
 
     QString path() const;
     qint64 rowsWritten() const;
     // Why the last open or append failed, in Chinese, with the path.
     QString errorString() const;
+
+  private:
+    bool fail(const QString& what, int error);
+
+    int fd_ = -1;
+    QString path_;
+    qint64 rowsWritten_ = 0;
+    QString errorString_;
 };
 
 }  // namespace record

@@ -50,13 +50,17 @@ class ExchangeTracker : public QObject {
 
   private:
     void deadlinePassed();
+    // Judges the bytes still buffered in the port with those received, and finishes.
+    void takeBufferedAndFinish();
     void finish(bool atDeadline);
+    Exchange entryNow(EntryKind kind) const;
 
     serial::SerialPort& port_;
     QTimer deadline_;
     QElapsedTimer sinceRequest_;
     Exchange current_;
     bool open_ = false;
+    int timeoutMs_ = 1000;
 };
 
 }  // namespace record

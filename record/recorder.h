@@ -32,6 +32,10 @@ class Recorder : public QObject {
     void stateChanged();
     // A write failed; recording has stopped. The message names the path and the reason.
     void failed(const QString& message);
+
+  private:
+    CsvRecord csv_;
+    QString errorString_;
 };
 
 }  // namespace record

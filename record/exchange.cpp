@@ -1,0 +1,40 @@
+#include "record/exchange.h"
+
+namespace record {
+
+QString Exchange::key() const {
+    switch (kind) {
+        case EntryKind::Exchange:
+            return QString::fromLatin1(modbus::VerdictKey(judgement.verdict));
+        case EntryKind::HangUp:
+            return QStringLiteral("hang-up");
+        case EntryKind::Reconnected:
+            return QStringLiteral("reconnected");
+    }
+    return {};
+}
+
+QString Exchange::detail() const {
+    if (kind != EntryKind::Exchange)
+        return eventText;
+    return QString::fromStdString(judgement.detail);
+}
+
+int Exchange::address() const {
+    return request.empty() ? -1 : request[0];
+}
+
+int Exchange::function() const {
+    return request.size() < 2 ? -1 : request[1];
+}
+
+std::optional<double> Exchange::value(modbus::Quantity quantity) const {
+    if (kind != EntryKind::Exchange || !judgement.showsValues())
+        return std::nullopt;
+    const auto tenths = judgement.value(quantity);
+    if (!tenths)
+        return std::nullopt;
+    return *tenths / 10.0;
+}
+
+}  // namespace record
