@@ -3,9 +3,7 @@
 #include "app/app_icon.h"
 #include "app/command_line.h"
 #include "app/main_window.h"
-#ifdef PMTEST_MONITOR
 #include "app/monitor/monitor_host.h"
-#endif
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
@@ -19,9 +17,7 @@ int main(int argc, char* argv[]) {
         return exitCode;
     app::MainWindow window;
     window.show();
-#ifdef PMTEST_MONITOR
     if (options->monitor)
         window.monitor().openMonitor();
-#endif
     return QApplication::exec();
 }

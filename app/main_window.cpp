@@ -7,10 +7,8 @@
 #include "address/address_tool.h"
 #include "app/app_icon.h"
 #include "app/caret_blink_timeout.h"
-#ifdef PMTEST_MONITOR
 #include "app/main_context_menu.h"
 #include "app/monitor/monitor_host.h"
-#endif
 #include "app/modal_messages.h"
 #include "app/status_picture.h"
 #include "measure/measurement.h"
@@ -93,10 +91,8 @@ MainWindow::MainWindow(serial::MessageSink* messages, QWidget* parent)
     placeOnScreen();
     ui_->txtFunID->setFocus();
     caretBlink_ = std::make_unique<CaretBlinkTimeout>(kCaretBlinkTimeout);
-#ifdef PMTEST_MONITOR
     monitor_ = std::make_unique<MonitorHost>(MSComm1_);
     InstallMainContextMenu(*this, *monitor_);
-#endif
 }
 
 MainWindow::~MainWindow() = default;

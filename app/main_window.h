@@ -45,12 +45,10 @@ class MainWindow : public QWidget {
     serial::SerialPort& MSComm1() { return MSComm1_; }
     const StatusPicture& statusIndicator() const;
     measure::PollTimer& Timer2();
-#ifdef PMTEST_MONITOR
     // The exchanges' tracker, statistics and recorder, and the monitor window.
     MonitorHost& monitor() {
         return *monitor_;
     }
-#endif
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -73,9 +71,7 @@ class MainWindow : public QWidget {
     std::unique_ptr<measure::Polling> polling_;
     std::unique_ptr<address::AddressTool> address_;
     std::unique_ptr<CaretBlinkTimeout> caretBlink_;
-#ifdef PMTEST_MONITOR
     std::unique_ptr<MonitorHost> monitor_;
-#endif
 };
 
 }  // namespace app
