@@ -1,0 +1,300 @@
+// The monitor window over the simulated sensor: opened from the main window, the trend, the
+// table of exchanges, the statistics and recording.
+#include <QApplication>
+#include <QCheckBox>
+#include <QContextMenuEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QProcess>
+#include <QPushButton>
+#include <QSettings>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app/monitor/exchange_log_view.h"
+#include "app/monitor/statistics_view.h"
+#include "app/monitor/trend_view.h"
+#include "support/monitored_line.h"
+#include "support/sim_window_fixture.h"
+
+using testing_support::MonitoredLine;
+using testing_support::SimWindowFixture;
+
+class MonitorTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase();
+    void menuAndShortcutOpenTheMonitor_data();
+    void menuAndShortcutOpenTheMonitor();
+    void eachReplyInTheTrendAndTheTable_data();
+    void eachReplyInTheTrendAndTheTable();
+    void statisticsAddUpUnderDroppedReplies();
+    void recordingFromTheMonitorWritesThatSpan();
+    void commandLine_data();
+    void commandLine();
+
+  private:
+    QTemporaryDir settingsDir_;
+};
+
+void MonitorTest::initTestCase() {
+    // The monitor's remembered size and folder go to a folder of the test's own.
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir_.path());
+}
+
+void MonitorTest::menuAndShortcutOpenTheMonitor_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("right-click on a frame") << "Frame5";
+    QTest::newRow("right-click on the background") << "frmMain";
+    QTest::newRow("Ctrl+M") << "Ctrl+M";
+}
+
+void MonitorTest::menuAndShortcutOpenTheMonitor() {
+    QFETCH(QString, how);
+    SimWindowFixture f;
+    f.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+    QVERIFY(!f.window->monitor().monitorMade());
+
+    if (how == "Ctrl+M") {
+        f.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+        QTest::keyClick(f.window.get(), Qt::Key_M, Qt::ControlModifier);
+    } else {
+        QWidget* target = how == "frmMain" ? static_cast<QWidget*>(f.window.get())
+                                           : f.get<QGroupBox>(qPrintable(how));
+        const QPoint pos(3, target->height() - 3);  // a corner with no control on it
+        QContextMenuEvent event(QContextMenuEvent::Mouse, pos, target->mapToGlobal(pos));
+        QApplication::sendEvent(target, &event);
+        auto* menu = f.window->findChild<QMenu*>("mainContextMenu");
+        QVERIFY(menu != nullptr);
+        QTRY_VERIFY(menu->isVisible());
+        QStringList texts;
+        for (QAction* action : menu->actions())
+            texts << action->text();
+        QCOMPARE(texts, (QStringList{"监视窗口…", "开始记录…"}));
+        menu->findChild<QAction*>("actionMonitor")->trigger();
+    }
+    QTRY_VERIFY(f.window->monitor().monitorMade() && f.window->monitor().monitor().isVisible());
+    app::MonitorWindow& monitor = f.window->monitor().monitor();
+    QCOMPARE(monitor.windowTitle(), QString("监视"));
+    QVERIFY(monitor.isWindow());
+    QCOMPARE(monitor.tabs().count(), 3);
+    QCOMPARE(monitor.tabs().tabText(0), QString("趋势"));
+    QCOMPARE(monitor.tabs().tabText(1), QString("通讯记录"));
+    QCOMPARE(monitor.tabs().tabText(2), QString("统计"));
+
+    // Closing the monitor leaves the main window as it was.
+    monitor.close();
+    QVERIFY(!monitor.isVisible());
+    QVERIFY(f.window->isVisible());
+}
+
+void MonitorTest::eachReplyInTheTrendAndTheTable_data() {
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("key");  // empty: any failed verdict (a changed byte lands anywhere)
+    QTest::addColumn<int>("pointsAdded");
+    QTest::addColumn<int>("look");
+    QTest::addColumn<bool>("failure");
+    const auto look = [](app::RowLook l) { return static_cast<int>(l); };
+    QTest::newRow("good") << ""
+                          << "ok" << 1 << look(app::RowLook::Good) << false;
+    QTest::newRow("out of range") << "out-of-range"
+                                  << "out-of-range" << 1 << look(app::RowLook::Warning) << false;
+    QTest::newRow("broken") << "corrupt"
+                            << "" << 0 << look(app::RowLook::Failed) << true;
+    QTest::newRow("missing") << "drop"
+                             << "no-reply" << 0 << look(app::RowLook::Failed) << true;
+    QTest::newRow("exception") << "exception"
+                               << "exception" << 0 << look(app::RowLook::Failed) << true;
+}
+
+void MonitorTest::eachReplyInTheTrendAndTheTable() {
+    QFETCH(QString, fault);
+    QFETCH(QString, key);
+    QFETCH(int, pointsAdded);
+    QFETCH(int, look);
+    QFETCH(bool, failure);
+    MonitoredLine line;
+    app::MonitorWindow& monitor = line.host.monitor();
+    monitor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&monitor));
+
+    QCOMPARE(line.measure().key(), QString("ok"));
+    pmsim::Faults faults;
+    if (fault == "corrupt")
+        faults.corruptShare = 1.0;
+    else if (fault == "drop")
+        faults.dropShare = 1.0;
+    else if (fault == "exception")
+        faults.exception = 0x02;
+    line.server.setFaults(faults);
+    if (fault == "out-of-range")
+        line.server.withSensor([](pmsim::Sensor& s) { s.setMeasurements({10000, 200, 270, 600}); });
+    const record::Exchange exchange = line.measure();
+    if (key.isEmpty())
+        QCOMPARE(exchange.judgement.severity, modbus::Severity::Failed);
+    else
+        QCOMPARE(exchange.key(), key);
+
+    // The trend: a point per good reply; anything else breaks the line.
+    app::TrendView& trend = monitor.trend();
+    QCOMPARE(trend.model().pointCount(), std::size_t(1 + pointsAdded));
+    QCOMPARE(trend.model().rowCount(), std::size_t(2));
+    trend.redrawNow();
+    QCOMPARE(trend.visibleSummary()[0].count, std::size_t(1 + pointsAdded));
+
+    // The table: both exchanges, coloured by their verdicts.
+    app::ExchangeLogView& log = monitor.log();
+    QAbstractItemModel* shown = log.table().model();
+    QTRY_COMPARE(shown->rowCount(), 2);
+    const auto cell = [shown](int row, int column, int role = Qt::DisplayRole) {
+        return shown->index(row, column).data(role);
+    };
+    QCOMPARE(cell(1, app::ExchangeLogModel::Request).toString(),
+             QString("01 03 00 00 00 04 44 09 00"));
+    QCOMPARE(cell(1, app::ExchangeLogModel::Reply).toString().isEmpty(), fault == "drop");
+    QCOMPARE(cell(1, app::ExchangeLogModel::Verdict).toString(), exchange.detail());
+    QCOMPARE(cell(1, app::ExchangeLogModel::Latency).toString().isEmpty(),
+             !exchange.latencyMs.has_value());
+    QCOMPARE(cell(0, 0, Qt::BackgroundRole).value<QColor>(), app::RowColour(app::RowLook::Good));
+    QCOMPARE(cell(1, 0, Qt::BackgroundRole).value<QColor>(),
+             app::RowColour(static_cast<app::RowLook>(look)));
+
+    // Failures only.
+    log.failuresOnly().click();
+    QCOMPARE(shown->rowCount(), failure ? 1 : 0);
+    if (failure)
+        QCOMPARE(cell(0, app::ExchangeLogModel::Verdict).toString(), exchange.detail());
+    log.failuresOnly().click();
+    QCOMPARE(shown->rowCount(), 2);
+}
+
+void MonitorTest::statisticsAddUpUnderDroppedReplies() {
+    pmsim::LineConfig config;
+    config.faults.dropShare = 0.5;
+    MonitoredLine line({}, config);
+    app::MonitorWindow& monitor = line.host.monitor();
+    monitor.show();
+    constexpr int kRequests = 30;
+    for (int i = 0; i < kRequests; ++i)
+        line.measure();
+
+    const record::Statistics& stats = line.host.statistics();
+    QCOMPARE(stats.requests(), std::int64_t(kRequests));
+    std::int64_t counted = 0;
+    for (int v = 0; v <= static_cast<int>(modbus::Verdict::OutOfRange); ++v)
+        counted += stats.count(static_cast<modbus::Verdict>(v));
+    QCOMPARE(counted, std::int64_t(kRequests));
+    // Every reply the sensor sent was good, and only those.
+    QCOMPARE(stats.good(), std::int64_t(line.server.stats().replies));
+    QCOMPARE(stats.good() + stats.count(modbus::Verdict::NoReply), std::int64_t(kRequests));
+    QVERIFY(stats.good() > 0 && stats.good() < kRequests);
+
+    app::StatisticsView& view = monitor.statistics();
+    QTRY_COMPARE(view.figure("requests"), QString::number(kRequests));
+    QCOMPARE(view.figure("good"), QString::number(stats.good()));
+    QCOMPARE(view.figure("ok"), QString::number(stats.good()));
+    QCOMPARE(view.figure("no-reply"), QString::number(stats.count(modbus::Verdict::NoReply)));
+    QCOMPARE(view.figure("crc"), QString("0"));
+    QCOMPARE(view.figure("rate"),
+             QString("%1 %").arg(100.0 * double(stats.good()) / kRequests, 0, 'f', 1));
+    QVERIFY(view.figure("latencyP50") != "-");
+
+    // They restart with the counters.
+    line.host.clearStatistics();
+    QCOMPARE(view.figure("requests"), QString("0"));
+    QCOMPARE(view.figure("ok"), QString("0"));
+    QCOMPARE(view.figure("latencyMax"), QString("-"));
+}
+
+void MonitorTest::recordingFromTheMonitorWritesThatSpan() {
+    MonitoredLine line;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("readings.csv");
+    app::MonitorWindow& monitor = line.host.monitor();
+    QStringList foldersOffered;
+    monitor.setFileChooser([&](QWidget*, const QString& folder) {
+        foldersOffered << folder;
+        return path;
+    });
+    monitor.show();
+    auto* button = monitor.findChild<QPushButton*>("recordButton");
+    auto* state = monitor.findChild<QLabel*>("recordState");
+    QCOMPARE(button->text(), QString("开始记录…"));
+
+    line.measure();  // before recording: not in the file
+    QTest::mouseClick(button, Qt::LeftButton);
+    QVERIFY(line.host.recorder().recording());
+    QCOMPARE(button->text(), QString("停止记录"));
+    line.measure();
+    // Closing the monitor stops nothing.
+    monitor.close();
+    line.measure();
+    QVERIFY(line.host.recorder().recording());
+    line.host.openMonitor();
+    line.measure();
+    QTRY_VERIFY(state->text().contains("已写 3 行"));
+    QVERIFY(state->text().contains("readings.csv"));
+    QTest::mouseClick(button, Qt::LeftButton);
+    QVERIFY(!line.host.recorder().recording());
+    QCOMPARE(button->text(), QString("开始记录…"));
+    line.measure();  // after recording: not in the file either
+
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QStringList lines =
+        QString::fromUtf8(file.readAll()).remove(QChar(0xFEFF)).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 1 + 3);
+    QVERIFY(lines[0].startsWith("time,port,baud,address,function,request,reply,verdict"));
+    for (int i = 1; i < lines.size(); ++i) {
+        const QStringList fields = lines[i].split(',');
+        QCOMPARE(fields.value(5), QString("01 03 00 00 00 04 44 09 00"));
+        QCOMPARE(fields.value(7), QString("ok"));
+    }
+
+    // The next recording offers the folder of the last.
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(foldersOffered.size(), 2);
+    QCOMPARE(foldersOffered[1], QFileInfo(path).absolutePath());
+}
+
+void MonitorTest::commandLine_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("err");
+    QTest::newRow("--version") << QStringList{"--version"} << 0 << "pmtest " PMTEST_VERSION << "";
+    QTest::newRow("--help") << QStringList{"--help"} << 0 << "--monitor"
+                            << "";
+    QTest::newRow("a bad option") << QStringList{"--bogus"} << 2 << ""
+                                  << "bogus";
+    QTest::newRow("a stray argument") << QStringList{"stray"} << 2 << ""
+                                      << "stray";
+}
+
+void MonitorTest::commandLine() {
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    QProcess pmtest;
+    pmtest.start(PMTEST_BINARY, arguments);
+    QVERIFY(pmtest.waitForFinished(10000));
+    QCOMPARE(pmtest.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(pmtest.exitCode(), exitCode);
+    const QString stdoutText = QString::fromUtf8(pmtest.readAllStandardOutput());
+    const QString stderrText = QString::fromUtf8(pmtest.readAllStandardError());
+    QVERIFY2(out.isEmpty() ? stdoutText.isEmpty() : stdoutText.contains(out),
+             qPrintable(stdoutText));
+    if (!err.isEmpty())
+        QVERIFY2(stderrText.contains(err), qPrintable(stderrText));
+}
+
+QTEST_MAIN(MonitorTest)
+#include "monitor_test.moc"
