@@ -2,6 +2,7 @@
 
 #include <QCommandLineParser>
 #include <cstdio>
+#include <cstring>
 
 namespace app {
 
@@ -41,6 +42,16 @@ std::optional<StartOptions> ParseStartOptions(const QStringList& arguments, int&
     StartOptions options;
     options.monitor = parser.isSet(monitor);
     return options;
+}
+
+bool AsksForTextOnly(int argc, const char* const* argv) {
+    for (int i = 1; i < argc; ++i) {
+        for (const char* option : {"-h", "--help", "--help-all", "-v", "--version"}) {
+            if (std::strcmp(argv[i], option) == 0)
+                return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace app

@@ -16,4 +16,7 @@ struct StartOptions {
 // bad option (a message on standard error).
 std::optional<StartOptions> ParseStartOptions(const QStringList& arguments, int& exitCode);
 
+// True when the arguments ask for the help or the version text only, which needs no display.
+bool AsksForTextOnly(int argc, const char* const* argv);
+
 }  // namespace app

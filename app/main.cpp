@@ -6,11 +6,16 @@
 #include "app/monitor/monitor_host.h"
 
 int main(int argc, char* argv[]) {
+    int exitCode = 0;
+    if (app::AsksForTextOnly(argc, argv)) {  // no display needed
+        QCoreApplication core(argc, argv);
+        app::ParseStartOptions(QCoreApplication::arguments(), exitCode);
+        return exitCode;
+    }
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("pmtest"));
     QApplication::setApplicationVersion(QStringLiteral(PMTEST_VERSION));
     QApplication::setWindowIcon(app::AppIcon());
-    int exitCode = 0;
     const std::optional<app::StartOptions> options =
         app::ParseStartOptions(QApplication::arguments(), exitCode);
     if (!options)

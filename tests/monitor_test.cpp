@@ -269,13 +269,16 @@ void MonitorTest::commandLine_data() {
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("out");
     QTest::addColumn<QString>("err");
-    QTest::newRow("--version") << QStringList{"--version"} << 0 << "pmtest " PMTEST_VERSION << "";
-    QTest::newRow("--help") << QStringList{"--help"} << 0 << "--monitor"
-                            << "";
-    QTest::newRow("a bad option") << QStringList{"--bogus"} << 2 << ""
-                                  << "bogus";
-    QTest::newRow("a stray argument") << QStringList{"stray"} << 2 << ""
-                                      << "stray";
+    QTest::addColumn<bool>("display");
+    QTest::newRow("--version") << QStringList{"--version"} << 0 << "pmtest " PMTEST_VERSION << ""
+                               << true;
+    QTest::newRow("--help") << QStringList{"--help"} << 0 << "--monitor" << "" << true;
+    QTest::newRow("a bad option") << QStringList{"--bogus"} << 2 << "" << "bogus" << true;
+    QTest::newRow("a stray argument") << QStringList{"stray"} << 2 << "" << "stray" << true;
+    QTest::newRow("--version without a display")
+        << QStringList{"--version"} << 0 << "pmtest " PMTEST_VERSION << "" << false;
+    QTest::newRow("--help without a display")
+        << QStringList{"--help"} << 0 << "--monitor" << "" << false;
 }
 
 void MonitorTest::commandLine() {
@@ -283,7 +286,14 @@ void MonitorTest::commandLine() {
     QFETCH(int, exitCode);
     QFETCH(QString, out);
     QFETCH(QString, err);
+    QFETCH(bool, display);
     QProcess pmtest;
+    if (!display) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+            env.remove(name);
+        pmtest.setProcessEnvironment(env);
+    }
     pmtest.start(PMTEST_BINARY, arguments);
     QVERIFY(pmtest.waitForFinished(10000));
     QCOMPARE(pmtest.exitStatus(), QProcess::NormalExit);
