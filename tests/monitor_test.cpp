@@ -14,14 +14,57 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <qcustomplot.h>
+#include <QScrollBar>
+#include <QWheelEvent>
+
 #include "app/monitor/exchange_log_view.h"
 #include "app/monitor/statistics_view.h"
 #include "app/monitor/trend_view.h"
+#include "modbus/exchange_judge.h"
+#include "sensor.h"
 #include "support/monitored_line.h"
 #include "support/sim_window_fixture.h"
 
 using testing_support::MonitoredLine;
 using testing_support::SimWindowFixture;
+
+namespace {
+
+constexpr qint64 kPeriodMs = 50;
+
+// A measurement exchange from real frames: the request, the simulated sensor's reply to it
+// (or none), judged as the tracker judges it, at the given time.
+record::Exchange Polled(pmsim::Sensor& sensor, const QDateTime& time, bool answered = true) {
+    record::Exchange e;
+    e.time = time;
+    e.awaited = modbus::ReplyKind::Measurement;
+    const modbus::MeasurementFrame request = modbus::BuildMeasurementFrame(1, 3, 0, 4);
+    e.request.assign(request.begin(), request.end());
+    if (answered) {
+        e.reply = *sensor.answer(std::span<const std::uint8_t>(request.data(), 8));
+        e.latencyMs = 15.0;
+    }
+    e.judgement = modbus::JudgeExchange(e.request, e.awaited, e.reply);
+    return e;
+}
+
+// The monitor fed with exchanges straight through the tracker's signal.
+struct FedMonitor {
+    FedMonitor() {
+        monitor.show();
+        if (!QTest::qWaitForWindowExposed(&monitor))
+            qFatal("the monitor was not shown");
+    }
+    void feed(const record::Exchange& e) { emit host.tracker().finished(e); }
+
+    serial::SerialPort port;  // never opened
+    app::MonitorHost host{port};
+    app::MonitorWindow& monitor = host.monitor();
+    pmsim::Sensor sensor;
+};
+
+}  // namespace
 
 class MonitorTest : public QObject {
     Q_OBJECT
@@ -34,6 +77,9 @@ class MonitorTest : public QObject {
     void eachReplyInTheTrendAndTheTable();
     void statisticsAddUpUnderDroppedReplies();
     void recordingFromTheMonitorWritesThatSpan();
+    void tableKeepsTheLastExchangesAndFollowsTheNewest();
+    void trendFollowsUntilTheUserZoomsOrDrags_data();
+    void trendFollowsUntilTheUserZoomsOrDrags();
     void commandLine_data();
     void commandLine();
 
@@ -264,6 +310,100 @@ void MonitorTest::recordingFromTheMonitorWritesThatSpan() {
     QCOMPARE(foldersOffered[1], QFileInfo(path).absolutePath());
 }
 
+void MonitorTest::tableKeepsTheLastExchangesAndFollowsTheNewest() {
+    FedMonitor f;
+    f.monitor.tabs().setCurrentIndex(1);
+    app::ExchangeLogView& log = f.monitor.log();
+    const int capacity = log.model().capacity();
+    QVERIFY(capacity >= 10000);
+    const QDateTime start = QDateTime::currentDateTimeUtc().addSecs(-3600);
+    const auto at = [&start](int i) { return start.addMSecs(i * kPeriodMs); };
+    const auto shownTime = [](const QDateTime& t) {
+        return t.toLocalTime().toString("HH:mm:ss.zzz");
+    };
+    for (int i = 0; i < capacity + 50; ++i)
+        f.feed(Polled(f.sensor, at(i)));
+    log.model().flush();
+    QAbstractItemModel* shown = log.table().model();
+    QCOMPARE(shown->rowCount(), capacity);
+    QCOMPARE(shown->index(0, 0).data().toString(), shownTime(at(50)));
+    QCOMPARE(shown->index(capacity - 1, 0).data().toString(), shownTime(at(capacity + 49)));
+
+    // Followed at the bottom ...
+    QScrollBar* bar = log.table().verticalScrollBar();
+    QTRY_VERIFY(bar->maximum() > capacity / 2);
+    QTRY_COMPARE(bar->value(), bar->maximum());
+    // ... until the user scrolls up; back at the bottom it follows again.
+    bar->setValue(bar->maximum() / 2);
+    const int readingAt = bar->value();
+    f.feed(Polled(f.sensor, at(capacity + 50), false));
+    log.model().flush();
+    QCoreApplication::processEvents();
+    QCOMPARE(bar->value(), readingAt);
+    bar->setValue(bar->maximum());
+    record::Exchange hangUp;
+    hangUp.kind = record::EntryKind::HangUp;
+    hangUp.time = at(capacity + 51);
+    hangUp.eventText = "串口已断开";
+    f.feed(hangUp);
+    log.model().flush();
+    QTRY_COMPARE(bar->value(), bar->maximum());
+    QCOMPARE(shown->rowCount(), capacity);
+    QCOMPARE(shown->index(capacity - 1, 0).data(Qt::BackgroundRole).value<QColor>(),
+             app::RowColour(app::RowLook::HangUp));
+    QCOMPARE(shown->index(capacity - 2, 0).data(Qt::BackgroundRole).value<QColor>(),
+             app::RowColour(app::RowLook::Failed));
+
+    // Failures only: the missing reply and the hang-up.
+    log.failuresOnly().click();
+    QCOMPARE(shown->rowCount(), 2);
+    QCOMPARE(shown->index(1, app::ExchangeLogModel::Verdict).data().toString(), hangUp.detail());
+}
+
+void MonitorTest::trendFollowsUntilTheUserZoomsOrDrags_data() {
+    QTest::addColumn<bool>("wheel");
+    QTest::newRow("wheel") << true;
+    QTest::newRow("drag") << false;
+}
+
+void MonitorTest::trendFollowsUntilTheUserZoomsOrDrags() {
+    QFETCH(bool, wheel);
+    FedMonitor f;
+    app::TrendView& trend = f.monitor.trend();
+    QCustomPlot& plot = trend.plot();
+    const QDateTime start = QDateTime::currentDateTimeUtc().addSecs(-60);
+    for (int i = 0; i < 100; ++i)
+        f.feed(Polled(f.sensor, start.addMSecs(i * kPeriodMs)));
+    trend.redrawNow();
+    const auto seconds = [](const QDateTime& t) { return double(t.toMSecsSinceEpoch()) / 1000; };
+    QVERIFY(trend.following());
+    QCOMPARE(plot.xAxis->range().upper, seconds(start.addMSecs(99 * kPeriodMs)));
+    QCOMPARE(plot.xAxis->range().size(), 600.0);  // the last 10 minutes
+
+    const QPoint centre = plot.axisRect()->rect().center();
+    if (wheel) {
+        QWheelEvent event(centre, plot.mapToGlobal(centre), QPoint(), QPoint(0, 120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&plot, &event);
+    } else {
+        QTest::mousePress(&plot, Qt::LeftButton, Qt::NoModifier, centre);
+        QTest::mouseMove(&plot, centre + QPoint(80, 0));
+        QTest::mouseRelease(&plot, Qt::LeftButton, Qt::NoModifier, centre + QPoint(80, 0));
+    }
+    QVERIFY(!trend.following());
+    const QCPRange moved = plot.xAxis->range();
+    QVERIFY(wheel ? moved.size() < 600.0 : moved.upper < seconds(start.addMSecs(99 * kPeriodMs)));
+
+    // New values do not move a range the user chose ...
+    f.feed(Polled(f.sensor, start.addSecs(30)));
+    trend.redrawNow();
+    QCOMPARE(plot.xAxis->range().upper, moved.upper);
+    // ... until the button follows the newest again.
+    QTest::mouseClick(trend.findChild<QPushButton*>("trendFollow"), Qt::LeftButton);
+    QVERIFY(trend.following());
+    QCOMPARE(plot.xAxis->range().upper, seconds(start.addSecs(30)));
+}
+
 void MonitorTest::commandLine_data() {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("exitCode");
@@ -272,13 +412,16 @@ void MonitorTest::commandLine_data() {
     QTest::addColumn<bool>("display");
     QTest::newRow("--version") << QStringList{"--version"} << 0 << "pmtest " PMTEST_VERSION << ""
                                << true;
-    QTest::newRow("--help") << QStringList{"--help"} << 0 << "--monitor" << "" << true;
-    QTest::newRow("a bad option") << QStringList{"--bogus"} << 2 << "" << "bogus" << true;
-    QTest::newRow("a stray argument") << QStringList{"stray"} << 2 << "" << "stray" << true;
+    QTest::newRow("--help") << QStringList{"--help"} << 0 << "--monitor"
+                            << "" << true;
+    QTest::newRow("a bad option") << QStringList{"--bogus"} << 2 << ""
+                                  << "bogus" << true;
+    QTest::newRow("a stray argument") << QStringList{"stray"} << 2 << ""
+                                      << "stray" << true;
     QTest::newRow("--version without a display")
         << QStringList{"--version"} << 0 << "pmtest " PMTEST_VERSION << "" << false;
-    QTest::newRow("--help without a display")
-        << QStringList{"--help"} << 0 << "--monitor" << "" << false;
+    QTest::newRow("--help without a display") << QStringList{"--help"} << 0 << "--monitor"
+                                              << "" << false;
 }
 
 void MonitorTest::commandLine() {
