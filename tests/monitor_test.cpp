@@ -321,38 +321,46 @@ void MonitorTest::tableKeepsTheLastExchangesAndFollowsTheNewest() {
     const auto shownTime = [](const QDateTime& t) {
         return t.toLocalTime().toString("HH:mm:ss.zzz");
     };
-    for (int i = 0; i < capacity + 50; ++i)
-        f.feed(Polled(f.sensor, at(i)));
-    log.model().flush();
     QAbstractItemModel* shown = log.table().model();
-    QCOMPARE(shown->rowCount(), capacity);
-    QCOMPARE(shown->index(0, 0).data().toString(), shownTime(at(50)));
-    QCOMPARE(shown->index(capacity - 1, 0).data().toString(), shownTime(at(capacity + 49)));
-
-    // Followed at the bottom ...
     QScrollBar* bar = log.table().verticalScrollBar();
-    QTRY_VERIFY(bar->maximum() > capacity / 2);
+    const auto feedUpTo = [&](int end, bool answered = true) {
+        for (int i = shown->rowCount(); i < end; ++i)
+            f.feed(Polled(f.sensor, at(i), answered));
+        log.model().flush();
+        QCoreApplication::processEvents();
+    };
+    // Followed at the bottom ...
+    feedUpTo(200);
+    QTRY_VERIFY(bar->maximum() > 100);
     QTRY_COMPARE(bar->value(), bar->maximum());
     // ... until the user scrolls up; back at the bottom it follows again.
     bar->setValue(bar->maximum() / 2);
     const int readingAt = bar->value();
-    f.feed(Polled(f.sensor, at(capacity + 50), false));
-    log.model().flush();
-    QCoreApplication::processEvents();
+    feedUpTo(205);
     QCOMPARE(bar->value(), readingAt);
     bar->setValue(bar->maximum());
+    feedUpTo(210);
+    QTRY_COMPARE(bar->value(), bar->maximum());
+
+    // The ring keeps the newest exchanges.
+    feedUpTo(capacity);
+    for (int i = capacity; i < capacity + 49; ++i)
+        f.feed(Polled(f.sensor, at(i)));
+    f.feed(Polled(f.sensor, at(capacity + 49), false));
     record::Exchange hangUp;
     hangUp.kind = record::EntryKind::HangUp;
-    hangUp.time = at(capacity + 51);
+    hangUp.time = at(capacity + 50);
     hangUp.eventText = "串口已断开";
     f.feed(hangUp);
     log.model().flush();
-    QTRY_COMPARE(bar->value(), bar->maximum());
     QCOMPARE(shown->rowCount(), capacity);
+    QCOMPARE(shown->index(0, 0).data().toString(), shownTime(at(51)));
+    QCOMPARE(shown->index(capacity - 1, 0).data().toString(), shownTime(at(capacity + 50)));
     QCOMPARE(shown->index(capacity - 1, 0).data(Qt::BackgroundRole).value<QColor>(),
              app::RowColour(app::RowLook::HangUp));
     QCOMPARE(shown->index(capacity - 2, 0).data(Qt::BackgroundRole).value<QColor>(),
              app::RowColour(app::RowLook::Failed));
+    QTRY_COMPARE(bar->value(), bar->maximum());
 
     // Failures only: the missing reply and the hang-up.
     log.failuresOnly().click();
