@@ -2,6 +2,7 @@
 
 #include <qcustomplot.h>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,6 +16,9 @@ namespace app {
 namespace {
 
 constexpr int kRedrawIntervalMs = 100;  // at most ten redraws a second
+// A redraw that scans a long visible span (a day of points) waits longer for the next one,
+// so that the trend never takes more than about a tenth of the window's time.
+constexpr int kMaxRedrawIntervalMs = 2000;
 
 struct SeriesLook {
     const char* name;
@@ -97,6 +101,7 @@ TrendView::TrendView(QWidget* parent)
 
 void TrendView::add(const record::Exchange& exchange) {
     const qint64 ms = exchange.time.toMSecsSinceEpoch();
+    newestMs_ = std::max(newestMs_, ms);
     if (exchange.kind != record::EntryKind::Exchange) {
         model_.addGap(ms);
     } else if (exchange.awaited != modbus::ReplyKind::Measurement) {
@@ -116,6 +121,7 @@ void TrendView::add(const record::Exchange& exchange) {
 
 void TrendView::clear() {
     model_.clear();
+    newestMs_ = 0;
     scheduleRedraw();
 }
 
@@ -150,8 +156,12 @@ void TrendView::redrawNow() {
     stale_ = !isVisible();
     if (stale_)
         return;
-    if (following_ && !model_.empty()) {
-        const double last = static_cast<double>(model_.lastTime()) / 1000.0;
+    QElapsedTimer cost;
+    cost.start();
+    // Following, the right edge is the newest exchange: a run of failures shows as a gap
+    // growing at the right.
+    if (following_ && newestMs_ > 0) {
+        const double last = static_cast<double>(newestMs_) / 1000.0;
         const double span = plot_->xAxis->range().size();
         settingRange_ = true;
         plot_->xAxis->setRange(last - span, last);
@@ -176,6 +186,8 @@ void TrendView::redrawNow() {
     plot_->yAxis2->scaleRange(1.1, plot_->yAxis2->range().center());
     showSummary();
     plot_->replot(QCustomPlot::rpQueuedReplot);
+    redraw_.setInterval(
+        std::clamp(static_cast<int>(10 * cost.elapsed()), kRedrawIntervalMs, kMaxRedrawIntervalMs));
 }
 
 void TrendView::showSummary() {

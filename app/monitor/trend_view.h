@@ -65,7 +65,8 @@ class TrendView : public QWidget {
     QTimer redraw_;
     bool following_ = true;
     bool settingRange_ = false;
-    bool stale_ = false;  // data came while hidden
+    bool stale_ = false;   // data came while hidden
+    qint64 newestMs_ = 0;  // the newest exchange, good or not
     std::array<TrendModel::SeriesSummary, TrendModel::kSeries> summary_{};
 };
 
