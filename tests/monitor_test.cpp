@@ -242,6 +242,7 @@ void MonitorTest::statisticsAddUpUnderDroppedReplies() {
     QVERIFY(stats.good() > 0 && stats.good() < kRequests);
 
     app::StatisticsView& view = monitor.statistics();
+    monitor.tabs().setCurrentWidget(&view);  // figures are kept up to date where they are seen
     QTRY_COMPARE(view.figure("requests"), QString::number(kRequests));
     QCOMPARE(view.figure("good"), QString::number(stats.good()));
     QCOMPARE(view.figure("ok"), QString::number(stats.good()));

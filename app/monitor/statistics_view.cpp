@@ -87,8 +87,18 @@ QString StatisticsView::figure(const QString& name) const {
     return label != nullptr ? label->text() : QString();
 }
 
+void StatisticsView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (stale_)
+        refresh();
+}
+
 void StatisticsView::refresh() {
     refresh_.stop();
+    // Hidden (another tab): shown again when it is seen.
+    stale_ = !isVisible();
+    if (stale_)
+        return;
     const auto set = [this](const QString& name, const QString& text) {
         if (auto* label = findChild<QLabel*>(name))
             label->setText(text);

@@ -27,11 +27,15 @@ class StatisticsView : public QWidget {
     // latencyMin, latencyP50, latencyP95, latencyMax, or the verdict's key).
     QString figure(const QString& name) const;
 
+  protected:
+    void showEvent(QShowEvent* event) override;
+
   private:
     QLabel* addFigure(QFormLayout& form, const QString& name, const QString& title);
 
     const record::Statistics& statistics_;
     QTimer refresh_;
+    bool stale_ = true;
 };
 
 }  // namespace app

@@ -17,7 +17,8 @@ namespace {
 
 constexpr int kRedrawIntervalMs = 100;  // at most ten redraws a second
 // A redraw that scans a long visible span (a day of points) waits longer for the next one,
-// so that the trend never takes more than about a tenth of the window's time.
+// so that the trend never takes more than about a tenth of the window's time; and a redraw
+// waits until the newest value has moved by a pixel.
 constexpr int kMaxRedrawIntervalMs = 2000;
 
 struct SeriesLook {
@@ -186,8 +187,11 @@ void TrendView::redrawNow() {
     plot_->yAxis2->scaleRange(1.1, plot_->yAxis2->range().center());
     showSummary();
     plot_->replot(QCustomPlot::rpQueuedReplot);
+    // The next redraw when the time axis has moved by about a pixel: sooner shows nothing new.
+    const double msPerPixel = range.size() * 1000.0 / std::max(plot_->axisRect()->width(), 1);
+    const double wait = std::max(10.0 * static_cast<double>(cost.elapsed()), msPerPixel);
     redraw_.setInterval(
-        std::clamp(static_cast<int>(10 * cost.elapsed()), kRedrawIntervalMs, kMaxRedrawIntervalMs));
+        std::clamp(static_cast<int>(wait), kRedrawIntervalMs, kMaxRedrawIntervalMs));
 }
 
 void TrendView::showSummary() {
