@@ -19,7 +19,7 @@ QMenu* BuildMainContextMenu(MonitorHost& host, QWidget* parent) {
     monitor->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
     QAction* record = menu->addAction(
         host.recorder().recording() ? QStringLiteral("停止记录") : QStringLiteral("开始记录…"),
-        &host, [&host] { host.toggleRecording(); });
+        &host, [&host, parent] { host.toggleRecording(parent); });
     record->setObjectName(QStringLiteral("actionRecord"));
     return menu;
 }

@@ -18,6 +18,7 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
+#include "app/main_context_menu.h"
 #include "app/monitor/exchange_log_view.h"
 #include "app/monitor/statistics_view.h"
 #include "app/monitor/trend_view.h"
@@ -73,6 +74,7 @@ class MonitorTest : public QObject {
     void initTestCase();
     void menuAndShortcutOpenTheMonitor_data();
     void menuAndShortcutOpenTheMonitor();
+    void menuStartsAndStopsRecording();
     void eachReplyInTheTrendAndTheTable_data();
     void eachReplyInTheTrendAndTheTable();
     void statisticsAddUpUnderDroppedReplies();
@@ -138,6 +140,32 @@ void MonitorTest::menuAndShortcutOpenTheMonitor() {
     monitor.close();
     QVERIFY(!monitor.isVisible());
     QVERIFY(f.window->isVisible());
+}
+
+void MonitorTest::menuStartsAndStopsRecording() {
+    SimWindowFixture f;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("menu.csv");
+    app::MonitorHost& host = f.window->monitor();
+    QWidget* dialogParent = nullptr;
+    host.monitor().setFileChooser([&](QWidget* parent, const QString&) {
+        dialogParent = parent;
+        return path;
+    });
+    const auto trigger = [&](const QString& expectedText) {
+        std::unique_ptr<QMenu> menu(app::BuildMainContextMenu(host, f.window.get()));
+        QAction* record = menu->findChild<QAction*>("actionRecord");
+        QCOMPARE(record->text(), expectedText);
+        record->trigger();
+    };
+    trigger("开始记录…");
+    QVERIFY(host.recorder().recording());
+    QCOMPARE(host.recorder().path(), path);
+    QCOMPARE(dialogParent, static_cast<QWidget*>(f.window.get()));
+    QVERIFY(!host.monitor().isVisible());  // recording needs no monitor on screen
+    trigger("停止记录");
+    QVERIFY(!host.recorder().recording());
+    QVERIFY(QFileInfo::exists(path));
 }
 
 void MonitorTest::eachReplyInTheTrendAndTheTable_data() {

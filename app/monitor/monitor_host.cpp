@@ -29,8 +29,8 @@ void MonitorHost::openMonitor() {
     window.activateWindow();
 }
 
-void MonitorHost::toggleRecording() {
-    monitor().toggleRecording();
+void MonitorHost::toggleRecording(QWidget* parent) {
+    monitor().toggleRecording(parent);
 }
 
 void MonitorHost::clearStatistics() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QWidget>
 #include <memory>
 
 #include "record/exchange_tracker.h"
@@ -33,8 +34,8 @@ class MonitorHost : public QObject {
     // The monitor window, made hidden if it does not exist yet.
     MonitorWindow& monitor();
     bool monitorMade() const { return monitor_ != nullptr; }
-    // "开始记录…" / "停止记录", from the monitor or from the main window's menu.
-    void toggleRecording();
+    // "开始记录…" / "停止记录", from the main window's menu: the file dialog over parent.
+    void toggleRecording(QWidget* parent);
     // The counters restarted: so do the statistics.
     void clearStatistics();
 

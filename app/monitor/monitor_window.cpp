@@ -72,7 +72,7 @@ MonitorWindow::MonitorWindow(record::ExchangeTracker& tracker, const record::Sta
     resize(900, 600);
 
     connect(&tracker, &record::ExchangeTracker::finished, this, &MonitorWindow::exchangeFinished);
-    connect(recordButton_, &QPushButton::clicked, this, &MonitorWindow::toggleRecording);
+    connect(recordButton_, &QPushButton::clicked, this, [this] { toggleRecording(); });
     // A row written changes the count: shown a few times a second, not per row.
     recordStateTimer_.setSingleShot(true);
     recordStateTimer_.setInterval(kRecordStateIntervalMs);
@@ -104,7 +104,7 @@ void MonitorWindow::statisticsCleared() {
     statistics_->refresh();
 }
 
-void MonitorWindow::toggleRecording() {
+void MonitorWindow::toggleRecording(QWidget* dialogParent) {
     if (recorder_.recording()) {
         recorder_.stop();
         showRecordState();
@@ -112,7 +112,7 @@ void MonitorWindow::toggleRecording() {
     }
     QSettings settings = MonitorSettings();
     const QString folder = settings.value(kRecordFolderKey, QDir::homePath()).toString();
-    const QString path = chooser_(this, folder);
+    const QString path = chooser_(dialogParent != nullptr ? dialogParent : this, folder);
     if (path.isEmpty())
         return;
     settings.setValue(kRecordFolderKey, QFileInfo(path).absolutePath());

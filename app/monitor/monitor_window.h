@@ -42,8 +42,9 @@ class MonitorWindow : public QWidget {
 
     // The file dialog, unless tests give their own chooser.
     void setFileChooser(FileChooser chooser);
-    // "开始记录…" asks for a file and starts; "停止记录" stops.
-    void toggleRecording();
+    // "开始记录…" asks for a file (its dialog over dialogParent, else this window) and
+    // starts; "停止记录" stops.
+    void toggleRecording(QWidget* dialogParent = nullptr);
     // The statistics were cleared by their owner (the counters restarted).
     void statisticsCleared();
 
