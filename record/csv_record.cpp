@@ -32,20 +32,26 @@ QString Number(int n) {
 
 enum class Existing { Missing, Empty, SameHeader, OtherHeader, Unreadable };
 
-Existing Inspect(const QString& path, QString& reason) {
-    QFile file(path);
-    if (!file.exists())
+Existing Inspect(const QByteArray& name, QString& reason) {
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT)
         return Existing::Missing;
-    if (!file.open(QIODevice::ReadOnly)) {
-        reason = file.errorString();
+    char buffer[kLongestHeaderLine];
+    const ssize_t n = fd < 0 ? -1 : ::read(fd, buffer, sizeof buffer);
+    const int error = errno;
+    if (fd >= 0)
+        ::close(fd);
+    if (n < 0) {
+        reason = QString::fromLocal8Bit(std::strerror(error));
         return Existing::Unreadable;
     }
-    QByteArray first = file.readLine(kLongestHeaderLine);
-    if (first.isEmpty() && file.atEnd())
+    if (n == 0)
         return Existing::Empty;
+    QByteArray first(buffer, n);
+    first.truncate(first.indexOf('\n') < 0 ? first.size() : first.indexOf('\n'));
     if (first.startsWith(kByteOrderMark))
         first.remove(0, 3);
-    while (first.endsWith('\n') || first.endsWith('\r'))
+    if (first.endsWith('\r'))
         first.chop(1);
     return first == CsvRecord::header().toUtf8() ? Existing::SameHeader : Existing::OtherHeader;
 }
@@ -88,7 +94,8 @@ bool CsvRecord::open(const QString& path) {
     path_ = path;
     rowsWritten_ = 0;
     QString reason;
-    const Existing existing = Inspect(path, reason);
+    const QByteArray name = QFile::encodeName(path);
+    const Existing existing = Inspect(name, reason);
     if (existing == Existing::Unreadable) {
         errorString_ = QStringLiteral("无法读取记录文件 %1：%2").arg(path, reason);
         return false;
@@ -97,12 +104,22 @@ bool CsvRecord::open(const QString& path) {
         errorString_ = QStringLiteral("记录文件 %1 已有另一种表头，不会改动它，也不记录").arg(path);
         return false;
     }
-    const QByteArray name = QFile::encodeName(path);
-    fd_ = ::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    fd_ = ::open(name.constData(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     if (fd_ < 0)
         return fail(QStringLiteral("无法打开记录文件 %1：%2"), errno);
-    if (existing == Existing::SameHeader)
+    if (existing == Existing::SameHeader) {
+        // A row cut short by a power loss or another program: ours start on a line of their own.
+        char last = '\n';
+        const off_t size = ::lseek(fd_, 0, SEEK_END);
+        if (size > 0 && ::pread(fd_, &last, 1, size - 1) != 1)
+            last = '\n';
+        if (last != '\n' && ::write(fd_, "\n", 1) != 1) {
+            const int error = errno;
+            close();
+            return fail(QStringLiteral("无法写入记录文件 %1：%2"), error);
+        }
         return true;
+    }
     const QByteArray start = QByteArray(kByteOrderMark) + header().toUtf8() + '\n';
     if (::write(fd_, start.constData(), static_cast<std::size_t>(start.size())) != start.size()) {
         const int error = errno;

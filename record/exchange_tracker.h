@@ -31,14 +31,18 @@ class ExchangeTracker : public QObject {
 
     // Ends the open exchange, if any, with the bytes it has and those still buffered in the
     // port (the next request is its deadline). Senders call it before they empty the buffer.
+    // A reply completed only by bytes taken here or at the timeout has no latency: when its
+    // last byte arrived is not known.
     void endOpen();
-    // A request was written (or refused by a closed port: it is judged all the same).
+    // A request was written (or refused by a closed port: it is judged all the same). An
+    // exchange still open ends first, as endOpen() ends it. The latency clock starts here.
     void begin(std::span<const std::uint8_t> request, modbus::ReplyKind awaited);
     // Bytes the receive handler took from the port. Returns the judgement of everything
     // received for the open exchange; once it is complete the exchange finishes at once.
     // Without an open exchange the bytes are judged against no request.
     modbus::Judgement received(std::span<const std::uint8_t> bytes);
-    // A hang-up or a reconnection, recorded between the exchanges.
+    // A hang-up or a reconnection, recorded between the exchanges: the open exchange ends
+    // first, then the event comes as a finished() entry of its own kind.
     void lineEvent(EntryKind kind, const QString& text);
 
     bool exchangeOpen() const;

@@ -4,6 +4,8 @@
 #include "serial/port_directory.h"
 #include "serial/tty_tuning.h"
 
+#include <algorithm>
+
 namespace serial {
 
 SerialPort::SerialPort(QObject* parent) : QObject(parent) {
@@ -134,7 +136,18 @@ std::vector<std::uint8_t> SerialPort::Input() {
     if (!port_.isOpen())
         return {};
     const QByteArray data = inputLen_ > 0 ? port_.read(inputLen_) : port_.readAll();
-    return {data.begin(), data.end()};
+    std::vector<std::uint8_t> bytes(data.begin(), data.end());
+    // Below the read minimum, bytes wait in the driver, where QSerialPort does not look.
+    const int fd = static_cast<int>(port_.handle());
+    int room = DriverBytesWaiting(fd);
+    if (inputLen_ > 0)
+        room = std::min(room, inputLen_ - static_cast<int>(bytes.size()));
+    if (room > 0) {
+        const std::size_t had = bytes.size();
+        bytes.resize(had + static_cast<std::size_t>(room));
+        bytes.resize(had + static_cast<std::size_t>(ReadWaiting(fd, bytes.data() + had, room)));
+    }
+    return bytes;
 }
 
 void SerialPort::scheduleReceiveCheck() {

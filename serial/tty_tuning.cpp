@@ -3,8 +3,10 @@
 #include <linux/serial.h>
 #include <sys/ioctl.h>
 #include <termios.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace serial {
 
@@ -21,6 +23,14 @@ bool RequestLowLatency(int fd) {
 int DriverBytesWaiting(int fd) {
     int count = 0;
     return ioctl(fd, TIOCINQ, &count) == 0 ? count : 0;
+}
+
+int ReadWaiting(int fd, unsigned char* into, int size) {
+    ssize_t n;
+    do {
+        n = ::read(fd, into, static_cast<std::size_t>(size));
+    } while (n < 0 && errno == EINTR);
+    return n > 0 ? static_cast<int>(n) : 0;
 }
 
 bool SetReadMinimum(int fd, int count) {

@@ -15,4 +15,8 @@ bool SetReadMinimum(int fd, int count);
 // Bytes received by the driver and not yet read from it.
 int DriverBytesWaiting(int fd);
 
+// Takes up to `size` bytes that wait in the driver, without waiting for more: a read minimum
+// holds back readiness, not a non-blocking read. Returns how many it took.
+int ReadWaiting(int fd, unsigned char* into, int size);
+
 }  // namespace serial

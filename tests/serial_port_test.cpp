@@ -116,6 +116,22 @@ class SerialPortTest : public QObject {
         QCOMPARE(p.port.Input(), std::vector<std::uint8_t>{4});
     }
 
+    // A reply shorter than the threshold (an exception reply) waits in the driver below the
+    // read minimum; a read takes it all the same, within InputLen.
+    void inputTakesBytesWaitingBelowTheThreshold() {
+        PtyPeer peer;
+        OpenPort p(peer);
+        p.port.setRThreshold(13);
+        peer.write({1, 0x83, 2, 0xC0, 0xF1});
+        QTRY_COMPARE(p.port.InBufferCount(), 5);
+        p.port.setInputLen(2);
+        QCOMPARE(p.port.Input(), (std::vector<std::uint8_t>{1, 0x83}));
+        p.port.setInputLen(0);
+        QCOMPARE(p.port.Input(), (std::vector<std::uint8_t>{2, 0xC0, 0xF1}));
+        QCOMPARE(p.port.InBufferCount(), 0);
+        QVERIFY(p.events.empty());
+    }
+
     void hangUpClosesThePortWithOneEventAndLeavesTheProcessIdle() {
         PtyPeer peer;
         OpenPort p(peer);

@@ -1,0 +1,363 @@
+// The exchange tracker over the real serial control on a pseudo-terminal: each request ends in
+// exactly one finished(), at its complete reply, at the next request or at the timeout.
+#include <QElapsedTimer>
+#include <QTest>
+
+#include <QTemporaryDir>
+
+#include "line_server.h"
+#include "modbus/request_frames.h"
+#include "record/exchange_tracker.h"
+#include "record/recorder.h"
+#include "record/statistics.h"
+#include "serial/serial_port.h"
+#include "support/pty_peer.h"
+
+using record::Exchange;
+using record::ExchangeTracker;
+using serial::SerialPort;
+using testing_support::PtyPeer;
+using Bytes = std::vector<std::uint8_t>;
+using Pieces = std::vector<Bytes>;
+
+Q_DECLARE_METATYPE(modbus::ReplyKind)
+Q_DECLARE_METATYPE(pmsim::Faults)
+
+namespace {
+
+Bytes Hex(const char* text) {
+    const QByteArray raw = QByteArray::fromHex(QByteArray(text));
+    return {raw.begin(), raw.end()};
+}
+
+constexpr int kTimeoutMs = 500;
+
+// The sender and the receive handler as the window has them: the sender ends the open
+// exchange before it empties the buffer, and the handler hands every received byte over.
+struct Line {
+    explicit Line(PtyPeer& peer) : Line(peer.devicePath()) {}
+    explicit Line(const QString& device) : tracker(port) {
+        qputenv("PMTEST_PORTS", device.toLocal8Bit());
+        port.setCommPort(1);
+        port.setSettings("19200,N,8,1");
+        if (!port.setPortOpen(true))
+            qFatal("cannot open %s", qPrintable(port.errorString()));
+        port.setInputLen(0);
+        port.setInputMode(1);
+        tracker.setTimeoutMs(kTimeoutMs);
+        QObject::connect(&port, &SerialPort::OnComm, [this] {
+            if (port.CommEvent() != serial::comEvReceive)
+                return;
+            const Bytes bytes = port.Input();
+            port.setInBufferCount(0);
+            judged.push_back(tracker.received(bytes).verdict);
+        });
+        QObject::connect(&tracker, &ExchangeTracker::finished,
+                         [this](const Exchange& e) { finished.push_back(e); });
+    }
+
+    void send(const Bytes& frame, modbus::ReplyKind awaited, int threshold) {
+        tracker.endOpen();
+        port.setInBufferCount(0);
+        port.setRThreshold(threshold);
+        sentAt.start();
+        port.Output(frame);
+        tracker.begin(frame, awaited);
+    }
+
+    SerialPort port;
+    ExchangeTracker tracker;
+    std::vector<Exchange> finished;
+    std::vector<modbus::Verdict> judged;
+    QElapsedTimer sentAt;
+};
+
+const Bytes kRead = Hex("010300000004440900");
+const Bytes kWorked = Hex("010308007B00C8010E0258DFA5");
+
+}  // namespace
+
+class ExchangeTrackerTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void oneExchange_data() {
+        QTest::addColumn<Bytes>("request");
+        QTest::addColumn<modbus::ReplyKind>("awaited");
+        QTest::addColumn<int>("threshold");
+        QTest::addColumn<Pieces>("pieces");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("latency");
+        QTest::addColumn<bool>("atDeadline");
+
+        const auto M = modbus::ReplyKind::Measurement;
+        QTest::newRow("good reply") << kRead << M << 13 << Pieces{kWorked} << "ok" << true << false;
+        // A threshold of 1 hands every piece over: the first leaves the exchange open.
+        QTest::newRow("reply in pieces")
+            << kRead << M << 1 << Pieces{Hex("010308007B"), Hex("00C8010E0258DFA5")} << "ok" << true
+            << false;
+        QTest::newRow("broken reply finishes at once")
+            << kRead << M << 13 << Pieces{Hex("010308007B00C8010E0258DFA4")} << "crc" << true
+            << false;
+        QTest::newRow("no reply until the timeout")
+            << kRead << M << 13 << Pieces{} << "no-reply" << false << true;
+        QTest::newRow("exception below the threshold, judged at the deadline")
+            << kRead << M << 13 << Pieces{Hex("018302C0F1")} << "exception" << false << true;
+        QTest::newRow("part of a reply at the deadline")
+            << kRead << M << 13 << Pieces{Hex("010308007B")} << "incomplete" << false << true;
+        // The threshold of 6 raises the event with six bytes of the eight-byte echo; the last
+        // two wait in the port until the deadline.
+        QTest::newRow("address change echo completed at the deadline")
+            << Hex("01060B000007CA2C") << modbus::ReplyKind::AddressChange << 6
+            << Pieces{Hex("01060B000007"), Hex("CA2C")} << "ok" << false << true;
+        QTest::newRow("address change acknowledged")
+            << Hex("01060B000007CA2C") << modbus::ReplyKind::AddressChange << 6
+            << Pieces{Hex("01060107A18B")} << "ok" << true << false;
+        QTest::newRow("address read at the threshold of its reply")
+            << Hex("FA03000000019181") << modbus::ReplyKind::AddressRead << 7
+            << Pieces{Hex("05030200058987")} << "ok" << true << false;
+    }
+
+    void oneExchange() {
+        QFETCH(Bytes, request);
+        QFETCH(modbus::ReplyKind, awaited);
+        QFETCH(int, threshold);
+        QFETCH(Pieces, pieces);
+        QFETCH(QString, key);
+        QFETCH(bool, latency);
+        QFETCH(bool, atDeadline);
+
+        PtyPeer peer;
+        Line line(peer);
+        line.send(request, awaited, threshold);
+        QCOMPARE(peer.read(request.size()),
+                 QByteArray(reinterpret_cast<const char*>(request.data()),
+                            static_cast<qsizetype>(request.size())));
+        QVERIFY(line.tracker.exchangeOpen());
+        Bytes all;
+        std::size_t buffered = 0;
+        std::size_t events = 0;
+        for (const Bytes& piece : pieces) {
+            peer.write(piece);
+            all.insert(all.end(), piece.begin(), piece.end());
+            buffered += piece.size();
+            if (static_cast<int>(buffered) >= threshold) {  // the receive handler takes them
+                ++events;
+                QTRY_COMPARE(line.judged.size(), events);
+                buffered = 0;
+            }
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(line.finished.size(), std::size_t{1}, 5 * kTimeoutMs);
+        const qint64 elapsedMs = line.sentAt.elapsed();
+        const Exchange& e = line.finished[0];
+        QCOMPARE(e.key(), key);
+        QCOMPARE(e.request, request);
+        QCOMPARE(e.reply, all);
+        QCOMPARE(e.awaited, awaited);
+        QCOMPARE(e.port, peer.devicePath());
+        QCOMPARE(e.baud, 19200);
+        QCOMPARE(e.endedAtDeadline, atDeadline);
+        QCOMPARE(e.latencyMs.has_value(), latency);
+        if (latency)
+            QVERIFY2(*e.latencyMs > 0 && *e.latencyMs <= static_cast<double>(elapsedMs) + 1,
+                     qPrintable(QString::number(*e.latencyMs)));
+        if (atDeadline)  // not before the timeout: nothing but the timer ended it
+            QVERIFY(elapsedMs >= kTimeoutMs);
+        QVERIFY(e.time.isValid() && e.time.timeSpec() == Qt::UTC);
+        QVERIFY(!line.tracker.exchangeOpen());
+        QCOMPARE(line.tracker.current().key(), key);
+
+        // Past the deadline of a finished exchange nothing more comes.
+        QTest::qWait(static_cast<int>(std::max<qint64>(0, kTimeoutMs - line.sentAt.elapsed())) +
+                     100);
+        QCOMPARE(line.finished.size(), std::size_t{1});
+    }
+
+    // The next request is the open exchange's deadline, long before the timeout: it takes the
+    // bytes waiting below the threshold.
+    void nextRequestEndsTheOpenOne() {
+        PtyPeer peer;
+        Line line(peer);
+        line.tracker.setTimeoutMs(60000);
+        line.send(kRead, modbus::ReplyKind::Measurement, 13);
+        peer.read(kRead.size());
+        peer.write(Hex("018302C0F1"));
+        QTRY_COMPARE(line.port.InBufferCount(), 5);
+        QVERIFY(line.finished.empty());
+
+        line.send(kRead, modbus::ReplyKind::Measurement, 13);
+        QCOMPARE(line.finished.size(), std::size_t{1});
+        QCOMPARE(line.finished[0].key(), QStringLiteral("exception"));
+        QCOMPARE(line.finished[0].reply, Hex("018302C0F1"));
+        QVERIFY(line.finished[0].endedAtDeadline);
+        QVERIFY(!line.finished[0].latencyMs);
+        QVERIFY(line.tracker.exchangeOpen());
+
+        peer.read(kRead.size());
+        peer.write(kWorked);
+        QTRY_COMPARE(line.finished.size(), std::size_t{2});
+        QCOMPARE(line.finished[1].key(), QStringLiteral("ok"));
+        QVERIFY(line.finished[1].latencyMs);
+
+        // A begin without endOpen ends the open exchange all the same, once.
+        line.tracker.begin(kRead, modbus::ReplyKind::Measurement);
+        line.tracker.begin(kRead, modbus::ReplyKind::Measurement);
+        QCOMPARE(line.finished.size(), std::size_t{3});
+        QCOMPARE(line.finished[2].key(), QStringLiteral("no-reply"));
+    }
+
+    void lineEventsAreEntriesOfTheirOwn() {
+        PtyPeer peer;
+        Line line(peer);
+        line.send(kRead, modbus::ReplyKind::Measurement, 13);
+        line.tracker.lineEvent(record::EntryKind::HangUp, QStringLiteral("线路已断开"));
+        QCOMPARE(line.finished.size(), std::size_t{2});
+        QCOMPARE(line.finished[0].key(), QStringLiteral("no-reply"));
+        QCOMPARE(line.finished[1].kind, record::EntryKind::HangUp);
+        QCOMPARE(line.finished[1].key(), QStringLiteral("hang-up"));
+        QCOMPARE(line.finished[1].detail(), QStringLiteral("线路已断开"));
+        QVERIFY(line.finished[1].request.empty());
+        QVERIFY(!line.tracker.exchangeOpen());
+
+        line.tracker.lineEvent(record::EntryKind::Reconnected, QStringLiteral("again"));
+        QCOMPARE(line.finished.size(), std::size_t{3});
+        QCOMPARE(line.finished[2].key(), QStringLiteral("reconnected"));
+        QTest::qWait(2 * kTimeoutMs);
+        QCOMPARE(line.finished.size(), std::size_t{3});
+    }
+
+    // Bytes with no exchange open are judged against no request and end nothing.
+    void bytesWithoutAnExchange() {
+        PtyPeer peer;
+        Line line(peer);
+        line.port.setRThreshold(2);
+        peer.write(Hex("0103"));
+        QTRY_COMPARE(line.judged.size(), std::size_t{1});
+        QCOMPARE(line.judged[0], modbus::Verdict::OtherFunction);
+        QVERIFY(line.finished.empty());
+    }
+
+    // Polling the simulated sensor with its faults: the statistics and the record agree with
+    // every finished exchange.
+    void simulatedSensor_data() {
+        QTest::addColumn<pmsim::Faults>("faults");
+        QTest::addColumn<int>("threshold");
+        QTest::addColumn<int>("timeoutMs");
+        QTest::addColumn<QString>("only");  // the verdict of every exchange, or empty
+
+        // Deadlines far above the line's time, so that only a missing reply meets one.
+        QTest::newRow("clean line") << pmsim::Faults{} << 13 << 2000 << "ok";
+        pmsim::Faults split;
+        split.splitPieces = 3;
+        split.splitGap = std::chrono::milliseconds(20);
+        QTest::newRow("replies in three pieces, handed over byte by byte")
+            << split << 1 << 2000 << "ok";
+        pmsim::Faults drop;
+        drop.dropShare = 1;
+        QTest::newRow("every reply dropped") << drop << 13 << kTimeoutMs << "no-reply";
+        pmsim::Faults exception;
+        exception.exception = 2;
+        QTest::newRow("exception 02 below the threshold") << exception << 13 << 2000 << "exception";
+        pmsim::Faults corrupt;
+        corrupt.corruptShare = 1;
+        QTest::newRow("every reply corrupted") << corrupt << 13 << 2000 << "";
+    }
+
+    void simulatedSensor() {
+        QFETCH(pmsim::Faults, faults);
+        QFETCH(int, threshold);
+        QFETCH(int, timeoutMs);
+        QFETCH(QString, only);
+        constexpr int kRequests = 6;
+
+        pmsim::LineConfig config;
+        config.faults = faults;
+        pmsim::LineServer server(pmsim::SensorConfig{}, config);
+        QVERIFY(server.openPseudoTerminal());
+        server.start();
+        QTemporaryDir dir;
+        const QString path = dir.filePath("record.csv");
+        {
+            Line line(QString::fromStdString(server.devicePath()));
+            record::Statistics statistics;
+            record::Recorder recorder;
+            QVERIFY(recorder.start(path));
+            connect(&line.tracker, &ExchangeTracker::finished, &recorder, &record::Recorder::add);
+            connect(&line.tracker, &ExchangeTracker::finished,
+                    [&](const Exchange& e) { statistics.add(e); });
+            line.tracker.setTimeoutMs(timeoutMs);
+            QStringList keys;
+            for (int i = 0; i < kRequests; ++i) {
+                line.send(kRead, modbus::ReplyKind::Measurement, threshold);
+                if (only == "exception") {
+                    // Once the five bytes are in, the next request's sender ends the exchange.
+                    QTRY_VERIFY(line.port.InBufferCount() >= 5);
+                    line.tracker.endOpen();
+                }
+                QTRY_COMPARE_WITH_TIMEOUT(line.finished.size(), std::size_t(i + 1), 2 * timeoutMs);
+                keys << line.finished.back().key();
+            }
+            QCOMPARE(statistics.requests(), kRequests);
+            QCOMPARE(recorder.rowsWritten(), kRequests);
+            std::int64_t counted = 0;
+            for (int v = 0; v < record::kVerdicts; ++v) {
+                const auto verdict = static_cast<modbus::Verdict>(v);
+                const auto seen = std::count_if(
+                    line.finished.begin(), line.finished.end(),
+                    [&](const Exchange& e) { return e.judgement.verdict == verdict; });
+                QCOMPARE(statistics.count(verdict), seen);
+                counted += statistics.count(verdict);
+            }
+            QCOMPARE(counted, kRequests);
+            if (!only.isEmpty())
+                QVERIFY2(keys.count(only) == kRequests, qPrintable(keys.join(' ')));
+            if (!only.isEmpty())
+                QCOMPARE(statistics.count(*modbus::VerdictFromKey(only.toStdString())), kRequests);
+            else
+                QCOMPARE(statistics.good(), 0);
+            const auto timed = std::count_if(line.finished.begin(), line.finished.end(),
+                                             [](const Exchange& e) { return e.latencyMs; });
+            QCOMPARE(statistics.latencies(), timed);
+            if (only == "ok") {
+                QCOMPARE(timed, kRequests);
+                QVERIFY(*statistics.latencyMinMs() <= *statistics.latencyPercentileMs(50));
+                QVERIFY(*statistics.latencyPercentileMs(95) <= *statistics.latencyMaxMs());
+                QCOMPARE(statistics.successRate(), 1.0);
+            }
+        }
+        server.stop();
+
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = file.readAll().split('\n');
+        QCOMPARE(lines.size(), kRequests + 2);  // the header, the rows, nothing after the last
+        QVERIFY(lines.last().isEmpty());
+        for (int i = 1; i <= kRequests; ++i) {
+            const QList<QByteArray> fields = lines[i].split(',');
+            QVERIFY(fields.size() >= 14);
+            QCOMPARE(fields[5], QByteArray("01 03 00 00 00 04 44 09 00"));
+            if (!only.isEmpty())
+                QCOMPARE(QString::fromUtf8(fields[7]), only);
+        }
+    }
+
+    // A request that a closed port refused is judged at its deadline like any other.
+    void requestOnAClosedPort() {
+        SerialPort port;
+        ExchangeTracker tracker(port);
+        QCOMPARE(tracker.timeoutMs(), 1000);
+        tracker.setTimeoutMs(kTimeoutMs);
+        std::vector<Exchange> finished;
+        connect(&tracker, &ExchangeTracker::finished,
+                [&](const Exchange& e) { finished.push_back(e); });
+        QVERIFY(!port.Output(kRead));
+        tracker.begin(kRead, modbus::ReplyKind::Measurement);
+        QTRY_COMPARE(finished.size(), std::size_t{1});
+        QCOMPARE(finished[0].key(), QStringLiteral("no-reply"));
+        QCOMPARE(finished[0].baud, 9600);
+        QVERIFY(finished[0].endedAtDeadline);
+    }
+};
+
+QTEST_GUILESS_MAIN(ExchangeTrackerTest)
+#include "exchange_tracker_test.moc"

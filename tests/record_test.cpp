@@ -1,0 +1,383 @@
+// The record room's pure parts and the CSV file: rows, JSON lines, statistics, and a file that
+// survives a full disk and a SIGKILL with whole rows only.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTimeZone>
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <sstream>
+
+#include "record/csv_record.h"
+#include "record/exchange_json.h"
+#include "record/recorder.h"
+#include "record/statistics.h"
+
+using namespace record;
+using Bytes = std::vector<std::uint8_t>;
+
+namespace {
+
+Bytes Hex(const std::string& text) {
+    Bytes bytes;
+    std::istringstream in(text);
+    std::string b;
+    while (in >> b)
+        bytes.push_back(static_cast<std::uint8_t>(std::stoi(b, nullptr, 16)));
+    return bytes;
+}
+
+const QDateTime kTime(QDate(2026, 12, 31), QTime(11, 7, 40, 123), Qt::UTC);
+const char* const kRequest = "01 03 00 00 00 04 44 09 00";
+const char* const kWorked = "01 03 08 00 7B 00 C8 01 0E 02 58 DF A5";
+
+Exchange Judged(const char* request, modbus::ReplyKind awaited, const char* reply,
+                std::optional<double> latency) {
+    Exchange e;
+    e.time = kTime;
+    e.port = QStringLiteral("/dev/ttyUSB0");
+    e.baud = 9600;
+    e.awaited = awaited;
+    e.request = Hex(request);
+    e.reply = Hex(reply);
+    e.judgement = modbus::JudgeExchange(e.request, awaited, e.reply);
+    e.latencyMs = latency;
+    return e;
+}
+
+Exchange LineEvent(EntryKind kind, const QString& text) {
+    Exchange e;
+    e.kind = kind;
+    e.time = kTime;
+    e.port = QStringLiteral("/dev/ttyUSB0");
+    e.baud = 9600;
+    e.eventText = text;
+    return e;
+}
+
+const QString kHeader = QStringLiteral(
+    "time,port,baud,address,function,request,reply,verdict,latency_ms,pm25,pm10,temperature,"
+    "humidity,detail");
+
+QByteArray ReadAll(const QString& path) {
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+void WriteAll(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+// ---- Rows
+
+struct RowCase {
+    const char* name;
+    Exchange exchange;
+    const char* row;
+};
+
+const RowCase kRowCases[] = {
+    {"ok", Judged(kRequest, modbus::ReplyKind::Measurement, kWorked, 31.2),
+     "2026-12-31T11:07:40.123Z,/dev/ttyUSB0,9600,1,3,01 03 00 00 00 04 44 09 00,01 03 08 00 7B 00 "
+     "C8 01 0E 02 58 DF A5,ok,31.200,12.3,20,27,60,正常：4 个寄存器"},
+    {"no_reply", Judged(kRequest, modbus::ReplyKind::Measurement, "", std::nullopt),
+     "2026-12-31T11:07:40.123Z,/dev/ttyUSB0,9600,1,3,01 03 00 00 00 04 44 09 00,,no-reply,,,,,,"
+     "无应答：未收到任何字节"},
+    {"crc_decodes_nothing",
+     Judged(kRequest, modbus::ReplyKind::Measurement, "01 03 08 00 7B 00 C8 01 0E 02 58 DF A4",
+            12.5),
+     "2026-12-31T11:07:40.123Z,/dev/ttyUSB0,9600,1,3,01 03 00 00 00 04 44 09 00,01 03 08 00 7B 00 "
+     "C8 01 0E 02 58 DF A4,crc,12.500,,,,,CRC 校验错误：收到 DF A4，应为 DF A5"},
+    {"address_read_decodes_no_quantity",
+     Judged("FA 03 00 00 00 01 91 81", modbus::ReplyKind::AddressRead, "05 03 02 00 05 89 87", 8),
+     "2026-12-31T11:07:40.123Z,/dev/ttyUSB0,9600,250,3,FA 03 00 00 00 01 91 81,05 03 02 00 05 89 "
+     "87,ok,8.000,,,,,正常：设备地址 5"},
+    {"hang_up", LineEvent(EntryKind::HangUp, QStringLiteral("线路已断开")),
+     "2026-12-31T11:07:40.123Z,/dev/ttyUSB0,9600,,,,,hang-up,,,,,,线路已断开"},
+    {"quoted_where_csv_needs_it",
+     LineEvent(EntryKind::Reconnected, QStringLiteral("back, \"COM1\"\nagain")),
+     "2026-12-31T11:07:40.123Z,/dev/ttyUSB0,9600,,,,,reconnected,,,,,,\"back, "
+     "\"\"COM1\"\"\nagain\""},
+};
+
+class Row : public testing::TestWithParam<RowCase> {};
+
+TEST_P(Row, Csv) {
+    EXPECT_EQ(CsvRecord::row(GetParam().exchange).toStdString(), GetParam().row);
+}
+
+INSTANTIATE_TEST_SUITE_P(Exchanges, Row, testing::ValuesIn(kRowCases),
+                         [](const testing::TestParamInfo<RowCase>& c) {
+                             return std::string(c.param.name);
+                         });
+
+TEST(Row, HeaderAndTimeInUtcWhateverZoneTheTimeCameIn) {
+    EXPECT_EQ(CsvRecord::header(), kHeader);
+    Exchange e = Judged(kRequest, modbus::ReplyKind::Measurement, kWorked, 1.0);
+    e.time = QDateTime(QDate(2027, 1, 1), QTime(3, 0, 0, 5), QTimeZone(8 * 3600));
+    EXPECT_TRUE(CsvRecord::row(e).startsWith(QStringLiteral("2026-12-31T19:00:00.005Z,")));
+}
+
+TEST(Json, NumbersAsNumbersAndNullWhereNothingWasDecoded) {
+    const QJsonObject ok =
+        ExchangeToJson(Judged(kRequest, modbus::ReplyKind::Measurement, kWorked, 31.23456));
+    EXPECT_EQ(ok.value("time").toString(), "2026-12-31T11:07:40.123Z");
+    EXPECT_EQ(ok.value("port").toString(), "/dev/ttyUSB0");
+    EXPECT_EQ(ok.value("baud").toInteger(), 9600);
+    EXPECT_EQ(ok.value("address").toInteger(), 1);
+    EXPECT_EQ(ok.value("function").toInteger(), 3);
+    EXPECT_EQ(ok.value("request").toString(), "01 03 00 00 00 04 44 09 00");
+    EXPECT_EQ(ok.value("verdict").toString(), "ok");
+    EXPECT_DOUBLE_EQ(ok.value("latency_ms").toDouble(), 31.235);
+    EXPECT_DOUBLE_EQ(ok.value("pm25").toDouble(), 12.3);
+    EXPECT_DOUBLE_EQ(ok.value("humidity").toDouble(), 60);
+    EXPECT_EQ(ok.value("detail").toString(), QStringLiteral("正常：4 个寄存器"));
+    EXPECT_EQ(ok.keys().size(), kHeader.split(',').size());
+    for (const QString& field : kHeader.split(','))
+        EXPECT_TRUE(ok.contains(field)) << field.toStdString();
+
+    const QJsonObject none =
+        ExchangeToJson(Judged(kRequest, modbus::ReplyKind::Measurement, "", std::nullopt));
+    for (const char* field : {"latency_ms", "pm25", "pm10", "temperature", "humidity"})
+        EXPECT_TRUE(none.value(field).isNull()) << field;
+    const QJsonObject event = ExchangeToJson(LineEvent(EntryKind::HangUp, "x"));
+    EXPECT_TRUE(event.value("address").isNull());
+    EXPECT_EQ(event.value("verdict").toString(), "hang-up");
+
+    const QByteArray line =
+        ExchangeJsonLine(Judged(kRequest, modbus::ReplyKind::Measurement, kWorked, 31.2));
+    EXPECT_TRUE(line.endsWith("}\n"));
+    EXPECT_EQ(line.count('\n'), 1);
+    EXPECT_TRUE(line.contains("\"pm25\":12.3"));
+    EXPECT_TRUE(line.contains("\"baud\":9600"));
+}
+
+// ---- Statistics
+
+TEST(Statistics, CountsEachVerdictAndLeavesLineEventsOut) {
+    Statistics s;
+    EXPECT_EQ(s.successRate(), 0.0);
+    EXPECT_FALSE(s.latencyMinMs());
+    EXPECT_FALSE(s.latencyPercentileMs(50));
+    const char* const replies[] = {
+        kWorked, kWorked, kWorked, "", "01 83 02 C0 F1", "01 03 08 00 7B 00 C8 01 0E 02 58 DF A4"};
+    for (const char* reply : replies)
+        s.add(Judged(kRequest, modbus::ReplyKind::Measurement, reply,
+                     *reply ? std::optional<double>(10.0) : std::nullopt));
+    s.add(LineEvent(EntryKind::HangUp, "x"));
+    EXPECT_EQ(s.requests(), 6);
+    EXPECT_EQ(s.good(), 3);
+    EXPECT_DOUBLE_EQ(s.successRate(), 0.5);
+    EXPECT_EQ(s.count(modbus::Verdict::Ok), 3);
+    EXPECT_EQ(s.count(modbus::Verdict::NoReply), 1);
+    EXPECT_EQ(s.count(modbus::Verdict::Exception), 1);
+    EXPECT_EQ(s.count(modbus::Verdict::Crc), 1);
+    EXPECT_EQ(s.count(modbus::Verdict::Incomplete), 0);
+    EXPECT_EQ(s.latencies(), 5);
+    s.clear();
+    EXPECT_EQ(s.requests(), 0);
+    EXPECT_EQ(s.count(modbus::Verdict::Ok), 0);
+    EXPECT_FALSE(s.latencyMaxMs());
+}
+
+// Against the exact nearest-rank percentiles of the same latencies.
+TEST(Statistics, PercentilesWithinHalfAPercentOfTheExactOnes) {
+    std::mt19937 random(11);
+    std::lognormal_distribution<double> spread(std::log(20.0), 1.0);
+    std::vector<double> latencies;
+    Statistics s;
+    for (int i = 0; i < 5001; ++i) {
+        const double ms = spread(random);
+        latencies.push_back(ms);
+        s.add(Judged(kRequest, modbus::ReplyKind::Measurement, kWorked, ms));
+    }
+    std::sort(latencies.begin(), latencies.end());
+    EXPECT_EQ(*s.latencyMinMs(), latencies.front());
+    EXPECT_EQ(*s.latencyMaxMs(), latencies.back());
+    for (double p : {1.0, 50.0, 95.0, 99.0, 99.9}) {
+        const auto rank =
+            static_cast<std::size_t>(std::ceil(p / 100 * static_cast<double>(latencies.size())));
+        const double exact = latencies[rank - 1];
+        EXPECT_NEAR(*s.latencyPercentileMs(p), exact, exact * 0.005) << "p" << p;
+    }
+    EXPECT_EQ(*s.latencyPercentileMs(0), latencies.front());
+    EXPECT_EQ(*s.latencyPercentileMs(100), latencies.back());
+}
+
+TEST(Statistics, OneLatencyIsEveryPercentile) {
+    Statistics s;
+    s.add(Judged(kRequest, modbus::ReplyKind::Measurement, kWorked, 7.25));
+    for (double p : {0.0, 50.0, 95.0, 99.0, 100.0})
+        EXPECT_EQ(*s.latencyPercentileMs(p), 7.25) << p;
+}
+
+// ---- The CSV file
+
+class CsvFile : public testing::Test {
+  protected:
+    QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+    QTemporaryDir dir;
+    const Exchange ok = Judged(kRequest, modbus::ReplyKind::Measurement, kWorked, 31.2);
+    const Exchange none = Judged(kRequest, modbus::ReplyKind::Measurement, "", std::nullopt);
+};
+
+TEST_F(CsvFile, NewFileHasByteOrderMarkAndHeaderAndIsAppendedToWithTheSameHeader) {
+    const QString p = path("record.csv");
+    {
+        CsvRecord csv;
+        ASSERT_TRUE(csv.open(p)) << csv.errorString().toStdString();
+        EXPECT_TRUE(csv.append(ok));
+        EXPECT_EQ(csv.rowsWritten(), 1);
+        // Written through at once, before any close.
+        EXPECT_EQ(ReadAll(p),
+                  "\xEF\xBB\xBF" + (kHeader + "\n" + CsvRecord::row(ok) + "\n").toUtf8());
+    }
+    CsvRecord again;
+    ASSERT_TRUE(again.open(p));
+    EXPECT_TRUE(again.append(none));
+    EXPECT_EQ(again.rowsWritten(), 1);
+    EXPECT_EQ(
+        ReadAll(p),
+        "\xEF\xBB\xBF" +
+            (kHeader + "\n" + CsvRecord::row(ok) + "\n" + CsvRecord::row(none) + "\n").toUtf8());
+}
+
+TEST_F(CsvFile, ExistingFiles) {
+    struct Case {
+        const char* name;
+        QByteArray content;
+        bool opens;
+        QByteArray after;  // what the file holds after one appended row
+    };
+    const QByteArray header = kHeader.toUtf8() + "\n";
+    const QByteArray row = CsvRecord::row(ok).toUtf8() + "\n";
+    const Case cases[] = {
+        {"empty", "", true, "\xEF\xBB\xBF" + header + row},
+        {"same_header_without_mark", header, true, header + row},
+        {"same_header_crlf", kHeader.toUtf8() + "\r\n", true, kHeader.toUtf8() + "\r\n" + row},
+        {"last_row_cut_short", header + "2026-12-31T11", true, header + "2026-12-31T11\n" + row},
+        {"another_header", "time,value\n1,2\n", false, "time,value\n1,2\n"},
+        {"header_with_a_column_more", "\xEF\xBB\xBF" + kHeader.toUtf8() + ",extra\n", false,
+         "\xEF\xBB\xBF" + kHeader.toUtf8() + ",extra\n"},
+        {"no_line_end", "no header at all", false, "no header at all"},
+    };
+    for (const Case& c : cases) {
+        const QString p = path(c.name);
+        WriteAll(p, c.content);
+        CsvRecord csv;
+        EXPECT_EQ(csv.open(p), c.opens) << c.name;
+        if (c.opens) {
+            EXPECT_TRUE(csv.append(ok)) << c.name;
+        } else {
+            EXPECT_FALSE(csv.isOpen()) << c.name;
+            EXPECT_TRUE(csv.errorString().contains(p)) << c.name;
+            EXPECT_FALSE(csv.append(ok)) << c.name;
+        }
+        EXPECT_EQ(ReadAll(p), c.after) << c.name;
+    }
+}
+
+TEST_F(CsvFile, UnwritablePathsAreRefusedWithPathAndReason) {
+    const std::pair<QString, QString> cases[] = {
+        {path("missing/record.csv"), QString::fromLocal8Bit(strerror(ENOENT))},
+        {dir.path(), QString::fromLocal8Bit(strerror(EISDIR))},
+    };
+    for (const auto& [p, reason] : cases) {
+        CsvRecord csv;
+        EXPECT_FALSE(csv.open(p));
+        EXPECT_FALSE(csv.isOpen());
+        EXPECT_TRUE(csv.errorString().contains(p)) << csv.errorString().toStdString();
+        EXPECT_TRUE(csv.errorString().contains(reason)) << csv.errorString().toStdString();
+        Recorder recorder;
+        EXPECT_FALSE(recorder.start(p));
+        EXPECT_FALSE(recorder.recording());
+        EXPECT_EQ(recorder.errorString(), csv.errorString());
+    }
+}
+
+// A file size limit makes the operating system refuse a write, as a full disk does: the row
+// cut short is taken back, and the recorder stops and reports once.
+TEST_F(CsvFile, AFailedWriteStopsRecordingOnceLeavingWholeRows) {
+    const QString p = path("limited.csv");
+    const QByteArray row = CsvRecord::row(ok).toUtf8() + "\n";
+    const rlim_t limit = static_cast<rlim_t>(3 + kHeader.toUtf8().size() + 1 + 2 * row.size() + 10);
+    rlimit before{};
+    getrlimit(RLIMIT_FSIZE, &before);
+    const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+
+    Recorder recorder;
+    QStringList messages;
+    int changes = 0;
+    QObject::connect(&recorder, &Recorder::failed, [&](const QString& m) { messages << m; });
+    QObject::connect(&recorder, &Recorder::stateChanged, [&] { ++changes; });
+    ASSERT_TRUE(recorder.start(p));
+    rlimit small = before;
+    small.rlim_cur = limit;
+    setrlimit(RLIMIT_FSIZE, &small);
+    for (int i = 0; i < 5; ++i)
+        recorder.add(ok);
+    setrlimit(RLIMIT_FSIZE, &before);
+    signal(SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE(recorder.recording());
+    EXPECT_EQ(recorder.rowsWritten(), 2);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(p));
+    EXPECT_TRUE(messages[0].contains(QString::fromLocal8Bit(strerror(EFBIG))) ||
+                messages[0].contains(QString::fromLocal8Bit(strerror(ENOSPC))))
+        << messages[0].toStdString();
+    EXPECT_EQ(changes, 1 + 2 + 1);  // started, two rows, stopped
+    EXPECT_EQ(ReadAll(p), "\xEF\xBB\xBF" + kHeader.toUtf8() + "\n" + row + row);
+}
+
+// A child appends rows as fast as it can until it is killed; the file holds whole rows only.
+TEST_F(CsvFile, KilledMidWritingLeavesWholeRows) {
+    const QString p = path("killed.csv");
+    Exchange big = ok;
+    big.judgement.detail = std::string(3000, 'x');  // wide rows make a cut more likely
+    const QByteArray row = CsvRecord::row(big).toUtf8() + "\n";
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        CsvRecord csv;
+        if (!csv.open(p))
+            _exit(1);
+        for (;;) {
+            if (!csv.append(big))
+                _exit(2);
+        }
+    }
+    const qint64 enough = 200 * row.size();
+    while (QFileInfo(p).size() < enough) {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, WNOHANG), 0) << "the writer ended early";
+        usleep(1000);
+    }
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    QByteArray content = ReadAll(p);
+    const QByteArray start = "\xEF\xBB\xBF" + kHeader.toUtf8() + "\n";
+    ASSERT_TRUE(content.startsWith(start));
+    content.remove(0, start.size());
+    ASSERT_GE(content.size(), enough - start.size());
+    EXPECT_EQ(content.size() % row.size(), 0);
+    EXPECT_EQ(content, row.repeated(static_cast<int>(content.size() / row.size())));
+}
+
+}  // namespace
