@@ -1,13 +1,28 @@
 #include <QApplication>
 
 #include "app/app_icon.h"
+#include "app/command_line.h"
 #include "app/main_window.h"
+#include "app/monitor/monitor_host.h"
 
 int main(int argc, char* argv[]) {
+    int exitCode = 0;
+    if (app::AsksForTextOnly(argc, argv)) {  // no display needed
+        QCoreApplication core(argc, argv);
+        app::ParseStartOptions(QCoreApplication::arguments(), exitCode);
+        return exitCode;
+    }
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("pmtest"));
+    QApplication::setApplicationVersion(QStringLiteral(PMTEST_VERSION));
     QApplication::setWindowIcon(app::AppIcon());
+    const std::optional<app::StartOptions> options =
+        app::ParseStartOptions(QApplication::arguments(), exitCode);
+    if (!options)
+        return exitCode;
     app::MainWindow window;
     window.show();
+    if (options->monitor)
+        window.monitor().openMonitor();
     return QApplication::exec();
 }

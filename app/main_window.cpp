@@ -7,6 +7,8 @@
 #include "address/address_tool.h"
 #include "app/app_icon.h"
 #include "app/caret_blink_timeout.h"
+#include "app/main_context_menu.h"
+#include "app/monitor/monitor_host.h"
 #include "app/modal_messages.h"
 #include "app/status_picture.h"
 #include "form/receive_handler.h"
@@ -82,6 +84,8 @@ MainWindow::MainWindow(form::MessageBoxes* messages, QWidget* parent)
     placeOnScreen();
     ui_->txtFunID->setFocus();
     caretBlink_ = std::make_unique<CaretBlinkTimeout>(kCaretBlinkTimeout);
+    monitor_ = std::make_unique<MonitorHost>(MSComm1_);
+    InstallMainContextMenu(*this, *monitor_);
 }
 
 MainWindow::~MainWindow() = default;

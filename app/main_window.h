@@ -30,6 +30,7 @@ class AddressTool;
 namespace app {
 
 class CaretBlinkTimeout;
+class MonitorHost;
 class StatusPicture;
 
 // frmMain: the tool's one window. It owns the shared state, the serial control and the
@@ -46,6 +47,10 @@ class MainWindow : public QWidget {
     serial::SerialPort& MSComm1() { return MSComm1_; }
     const StatusPicture& statusIndicator() const;
     measure::PollTimer& Timer2();
+    // The exchanges' tracker, statistics and recorder, and the monitor window.
+    MonitorHost& monitor() {
+        return *monitor_;
+    }
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -68,6 +73,7 @@ class MainWindow : public QWidget {
     std::unique_ptr<measure::Polling> polling_;
     std::unique_ptr<address::AddressTool> address_;
     std::unique_ptr<CaretBlinkTimeout> caretBlink_;
+    std::unique_ptr<MonitorHost> monitor_;
 };
 
 }  // namespace app

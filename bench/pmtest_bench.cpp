@@ -5,6 +5,7 @@
 //   pmtest_bench libmodbus N      modbus_read_registers on the same kind of line, N cycles
 //   pmtest_bench wire N           as roundtrip, against a sensor paced at 9600 baud
 //   pmtest_bench cost PMSIM S     CPU polling at 50 ms for S seconds, then idle for S seconds
+//   pmtest_bench cost-monitor PMSIM S   the same with the monitor window open beside it
 //   pmtest_bench mbpoll PMSIM S   mbpoll polling the same simulator for S seconds
 //   pmtest_bench startup PROBE N  wall time from exec to the first paint, N starts
 #include <fcntl.h>
@@ -15,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <QApplication>
+#include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -30,7 +32,11 @@
 #include <vector>
 
 #include "app/main_window.h"
+#include "app/monitor/monitor_host.h"
+#include "app/monitor/monitor_window.h"
 #include "line_server.h"
+#include "modbus/crc16.h"
+#include "modbus/request_frames.h"
 #include "support/recording_messages.h"
 
 extern char** environ;
@@ -186,11 +192,38 @@ int LibModbus(int cycles) {
     return 0;
 }
 
-int Cost(const std::string& pmsim, int seconds) {
+// The exchanges of polling as the tracker reports them: the window's request and the
+// sensor's reply, judged, one a period (the monitor's cost, not the judge's).
+record::Exchange PolledExchange() {
+    record::Exchange e;
+    e.time = QDateTime::currentDateTimeUtc();
+    e.awaited = modbus::ReplyKind::Measurement;
+    const modbus::MeasurementFrame request = modbus::BuildMeasurementFrame(1, 3, 0, 4);
+    e.request.assign(request.begin(), request.end());
+    e.reply = {0x01, 0x03, 0x08, 0x00, 123, 0x00, 200, 0x01, 0x0E, 0x02, 0x58};
+    const std::uint16_t crc = modbus::Crc16Value(e.reply);
+    e.reply.push_back(static_cast<std::uint8_t>(crc & 0xFF));
+    e.reply.push_back(static_cast<std::uint8_t>(crc >> 8));
+    e.judgement = modbus::JudgeExchange(e.request, e.awaited, e.reply);
+    e.latencyMs = 15.0;
+    return e;
+}
+
+int Cost(const std::string& pmsim, int seconds, bool monitor = false) {
     const std::string link = "/tmp/pmtest-bench-" + std::to_string(getpid());
     SimProcess sim(pmsim, link);
     TimedWindow w(link);
     w.window->show();  // painting is part of the cost
+    QTimer exchanges;
+    if (monitor) {
+        app::MonitorHost& host = w.window->monitor();
+        host.openMonitor();
+        QObject::connect(&exchanges, &QTimer::timeout, &host, [&host] {
+            record::Exchange e = PolledExchange();
+            emit host.tracker().finished(e);
+        });
+        exchanges.start(50);
+    }
     const auto run = [](std::chrono::milliseconds length) { RunFor(length); };
     w.window->findChild<QLineEdit*>("txtTimerSet")->setText("50");
     w.window->findChild<QPushButton*>("cmdOneM")->click();
@@ -203,6 +236,7 @@ int Cost(const std::string& pmsim, int seconds) {
     const int requests =
         w.window->findChild<QLabel*>("lblCounter")->text().toInt() - requestsBefore;
     w.window->findChild<QPushButton*>("cmdStopOnce")->click();
+    exchanges.stop();
     run(1s);
     cpu = SelfCpu();
     start = Clock::now();
@@ -282,6 +316,8 @@ int main(int argc, char* argv[]) {
         return RoundTrip("wire", true, std::atoi(argv[2]));
     if (mode == "cost")
         return Cost(argv[2], std::atoi(argv[3]));
+    if (mode == "cost-monitor")
+        return Cost(argv[2], std::atoi(argv[3]), true);
     std::fprintf(stderr, "unknown mode %s\n", mode.c_str());
     return 2;
 }

@@ -34,6 +34,7 @@ repeat startup "$runs" "$bin/pmtest_bench" startup "$bin/startup_probe_pmtest" 2
 repeat startup_bare "$runs" "$bin/pmtest_bench" startup "$bin/startup_probe_bare" 20
 repeat startup_label "$runs" "$bin/pmtest_bench" startup "$bin/startup_probe_label" 20
 repeat cost "$cost_runs" "$bin/pmtest_bench" cost "$bin/pmsim" "$cost_seconds"
+repeat cost_monitor "$cost_runs" "$bin/pmtest_bench" cost-monitor "$bin/pmsim" "$cost_seconds"
 repeat mbpoll "$cost_runs" "$bin/pmtest_bench" mbpoll "$bin/pmsim" 20
 repeat pmcli "$cost_runs" "$(dirname "$0")/pmcli_bench.sh" "$bin/pmcli" "$bin/pmsim" 20
 
@@ -51,6 +52,7 @@ poll=$(median polling_cpu_percent cost)
 idle=$(median idle_cpu_percent cost)
 rss=$(median peak_rss_mib cost)
 per=$(median cpu_us_per_request cost)
+poll_monitor=$(median polling_cpu_percent cost_monitor)
 mb_per=$(median mbpoll_cpu_us_per_request mbpoll)
 mb_cpu=$(median mbpoll_cpu_percent mbpoll)
 
@@ -70,6 +72,7 @@ mem=$(awk '/MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo)
     echo "| round trip p99 | $rt99 ms | libmodbus $lm99 ms | $(ratio "$rt99" "$lm99") | ≤ 1.5 | $(verdict "$(awk -v a="$rt99" -v b="$lm99" 'BEGIN{print a<=1.5*b}')") |"
     echo "| request to values at 9600 baud, p50 (minimum $wiremin ms) | $wire50 ms | wire minimum $wire_ideal ms | $(ratio "$wire50" "$wire_ideal") | ≤ 1.05 | $(verdict "$(awk -v a="$wire50" -v b="$wire_ideal" 'BEGIN{print a<=1.05*b}')") |"
     echo "| CPU while polling at 50 ms, ${cost_seconds} s | $poll % of a core ($per µs a request) | mbpoll $mb_cpu % ($mb_per µs a request) | $(ratio "$per" "$mb_per") a request | < 0.5 % | $(verdict "$(awk -v a="$poll" 'BEGIN{print a<0.5}')") |"
+    echo "| CPU while polling at 50 ms with the monitor open, ${cost_seconds} s | $poll_monitor % of a core | the window alone $poll % | $(ratio "$poll_monitor" "$poll") | ≤ 2 | $(verdict "$(awk -v a="$poll_monitor" -v b="$poll" 'BEGIN{print a<=2*b}')") |"
     echo "| CPU with the window idle, ${cost_seconds} s | $idle % of a core | | | < 0.05 % | $(verdict "$(awk -v a="$idle" 'BEGIN{print a<0.05}')") |"
     echo "| peak resident memory | $rss MiB | | | < 60 MiB | $(verdict "$(awk -v a="$rss" 'BEGIN{print a<60}')") |"
     echo "| start-up, exec to the window painted | $up ms | bare Qt window $bare ms | $(ratio "$up" "$bare") | ≤ 1.2 | $(verdict "$(awk -v a="$up" -v b="$bare" 'BEGIN{print a<=1.2*b}')") |"

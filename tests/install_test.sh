@@ -16,6 +16,7 @@ expected=(
     usr/share/metainfo/org.pmtest.PmTest.metainfo.xml
     usr/share/man/man1/pmsim.1.gz
     usr/share/man/man1/pmcli.1.gz
+    usr/share/doc/pmtest/copyright
 )
 for size in 16 22 24 32 48 64 128 256; do
     expected+=("usr/share/icons/hicolor/${size}x${size}/apps/org.pmtest.PmTest.png")
@@ -32,5 +33,6 @@ zcat "$dest/usr/share/man/man1/pmsim.1.gz" | grep -q 'hang.\{0,2\}up.\{0,2\}afte
 zcat "$dest/usr/share/man/man1/pmcli.1.gz" | grep -q 'set.-address: the sensor does not answer' ||
     fail "pmcli's man page lists its exit codes"
 "$dest/usr/bin/pmcli" --version | grep -q '^pmcli ' || fail "pmcli --version"
+grep -q "^License: GPL-3.0-or-later" "$dest/usr/share/doc/pmtest/copyright" || fail "copyright file"
 "$dest/usr/bin/pmsim" --version | grep -q '^pmsim ' || fail "pmsim --version"
 echo "1 passed, 0 failed"

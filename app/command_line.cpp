@@ -1,0 +1,57 @@
+#include "app/command_line.h"
+
+#include <QCommandLineParser>
+#include <cstdio>
+#include <cstring>
+
+namespace app {
+
+std::optional<StartOptions> ParseStartOptions(const QStringList& arguments, int& exitCode) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Test tool for a particulate-matter sensor on MODBUS RTU."));
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+    const QCommandLineOption monitor(QStringLiteral("monitor"),
+                                     QStringLiteral("Open the monitor window at start-up."));
+    parser.addOption(monitor);
+    // The option to record at start-up is added here.
+
+    if (!parser.parse(arguments)) {
+        std::fprintf(stderr, "pmtest: %s\n%s\n", qPrintable(parser.errorText()),
+                     "Try 'pmtest --help'.");
+        exitCode = 2;
+        return std::nullopt;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        std::fprintf(stderr, "pmtest: unexpected argument '%s'\nTry 'pmtest --help'.\n",
+                     qPrintable(parser.positionalArguments().first()));
+        exitCode = 2;
+        return std::nullopt;
+    }
+    if (parser.isSet(help)) {
+        std::fputs(qPrintable(parser.helpText()), stdout);
+        exitCode = 0;
+        return std::nullopt;
+    }
+    if (parser.isSet(version)) {
+        std::printf("pmtest %s\n", PMTEST_VERSION);
+        exitCode = 0;
+        return std::nullopt;
+    }
+    StartOptions options;
+    options.monitor = parser.isSet(monitor);
+    return options;
+}
+
+bool AsksForTextOnly(int argc, const char* const* argv) {
+    for (int i = 1; i < argc; ++i) {
+        for (const char* option : {"-h", "--help", "--help-all", "-v", "--version"}) {
+            if (std::strcmp(argv[i], option) == 0)
+                return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace app

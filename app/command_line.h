@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QStringList>
+#include <optional>
+
+namespace app {
+
+// What pmtest was asked to do at start-up.
+struct StartOptions {
+    bool monitor = false;  // --monitor: open the monitor window beside the main window
+    // --record FILE belongs here.
+};
+
+// Parses the arguments (the program's name first). Without a value the program ends at
+// once with exitCode: 0 after --help or --version (printed on standard output), 2 after a
+// bad option (a message on standard error).
+std::optional<StartOptions> ParseStartOptions(const QStringList& arguments, int& exitCode);
+
+// True when the arguments ask for the help or the version text only, which needs no display.
+bool AsksForTextOnly(int argc, const char* const* argv);
+
+}  // namespace app

@@ -1,0 +1,200 @@
+#include "app/monitor/exchange_log_model.h"
+
+#include <QDateTime>
+
+#include "modbus/hex_text.h"
+#include "record/exchange.h"
+
+namespace app {
+namespace {
+
+constexpr int kFlushIntervalMs = 100;
+
+QString Hex(const std::vector<std::uint8_t>& bytes) {
+    QString text;
+    text.reserve(static_cast<qsizetype>(bytes.size() * 3));
+    for (std::uint8_t b : bytes) {
+        if (!text.isEmpty())
+            text += QLatin1Char(' ');
+        text += QString::fromStdString(modbus::FormatHex(b));
+    }
+    return text;
+}
+
+RowLook LookOf(const record::Exchange& exchange) {
+    switch (exchange.kind) {
+        case record::EntryKind::HangUp:
+            return RowLook::HangUp;
+        case record::EntryKind::Reconnected:
+            return RowLook::Reconnected;
+        case record::EntryKind::Exchange:
+            break;
+    }
+    switch (exchange.judgement.severity) {
+        case modbus::Severity::Good:
+            return RowLook::Good;
+        case modbus::Severity::Warning:
+            return RowLook::Warning;
+        case modbus::Severity::Failed:
+            break;
+    }
+    return RowLook::Failed;
+}
+
+}  // namespace
+
+QColor RowColour(RowLook look) {
+    switch (look) {
+        case RowLook::Good:
+            return {226, 244, 226};
+        case RowLook::Warning:
+            return {255, 243, 196};
+        case RowLook::Failed:
+            return {250, 214, 214};
+        case RowLook::HangUp:
+            return {214, 214, 250};
+        case RowLook::Reconnected:
+            return {214, 238, 250};
+    }
+    return {};
+}
+
+ExchangeLogModel::ExchangeLogModel(int capacity, QObject* parent)
+    : QAbstractTableModel(parent), capacity_(std::max(capacity, 1)) {
+    rows_.resize(static_cast<std::size_t>(capacity_));
+    flush_.setSingleShot(true);
+    flush_.setInterval(kFlushIntervalMs);
+    connect(&flush_, &QTimer::timeout, this, &ExchangeLogModel::flush);
+}
+
+void ExchangeLogModel::add(const record::Exchange& exchange) {
+    Row row;
+    row.msecs = exchange.time.toMSecsSinceEpoch();
+    row.request = Hex(exchange.request);
+    row.reply = Hex(exchange.reply);
+    row.verdict = exchange.detail();
+    row.latencyMs = exchange.latencyMs.value_or(-1.0);
+    row.look = LookOf(exchange);
+    pending_.push_back(std::move(row));
+    // Only the last capacity_ exchanges can ever be shown.
+    if (pending_.size() > 2 * static_cast<std::size_t>(capacity_))
+        pending_.erase(pending_.begin(), pending_.end() - capacity_);
+    if (!flush_.isActive())
+        flush_.start();
+}
+
+void ExchangeLogModel::flush() {
+    flush_.stop();
+    if (pending_.empty())
+        return;
+    const auto capacity = static_cast<std::size_t>(capacity_);
+    if (pending_.size() > capacity)
+        pending_.erase(pending_.begin(), pending_.end() - capacity_);
+    const std::size_t overflow =
+        count_ + pending_.size() > capacity ? count_ + pending_.size() - capacity : 0;
+    if (overflow > 0) {
+        beginRemoveRows({}, 0, static_cast<int>(overflow) - 1);
+        head_ = (head_ + overflow) % capacity;
+        count_ -= overflow;
+        endRemoveRows();
+    }
+    beginInsertRows({}, static_cast<int>(count_), static_cast<int>(count_ + pending_.size()) - 1);
+    for (Row& row : pending_) {
+        rows_[(head_ + count_) % capacity] = std::move(row);
+        ++count_;
+    }
+    endInsertRows();
+    pending_.clear();
+}
+
+void ExchangeLogModel::clear() {
+    beginResetModel();
+    pending_.clear();
+    head_ = 0;
+    count_ = 0;
+    endResetModel();
+}
+
+int ExchangeLogModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(count_);
+}
+
+int ExchangeLogModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+const ExchangeLogModel::Row& ExchangeLogModel::rowAt(int row) const {
+    return rows_[(head_ + static_cast<std::size_t>(row)) % rows_.size()];
+}
+
+QVariant ExchangeLogModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    const Row& row = rowAt(index.row());
+    switch (role) {
+        case Qt::DisplayRole:
+            switch (index.column()) {
+                case Time:
+                    return QDateTime::fromMSecsSinceEpoch(row.msecs).toLocalTime().toString(
+                        QStringLiteral("HH:mm:ss.zzz"));
+                case Request:
+                    return row.request;
+                case Reply:
+                    return row.reply;
+                case Verdict:
+                    return row.verdict;
+                case Latency:
+                    return row.latencyMs < 0 ? QString() : QString::number(row.latencyMs, 'f', 1);
+                default:
+                    return {};
+            }
+        case Qt::BackgroundRole:
+            return RowColour(row.look);
+        case Qt::ToolTipRole:
+            return index.column() == Verdict ? QVariant(row.verdict) : QVariant();
+        case kFailureRole:
+            return row.look == RowLook::Failed || row.look == RowLook::HangUp ||
+                   row.look == RowLook::Reconnected;
+        case kLookRole:
+            return static_cast<int>(row.look);
+        default:
+            return {};
+    }
+}
+
+QVariant ExchangeLogModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role != Qt::DisplayRole || orientation != Qt::Horizontal)
+        return {};
+    switch (section) {
+        case Time:
+            return QStringLiteral("时间");
+        case Request:
+            return QStringLiteral("请求");
+        case Reply:
+            return QStringLiteral("应答");
+        case Verdict:
+            return QStringLiteral("结果");
+        case Latency:
+            return QStringLiteral("延迟 (ms)");
+        default:
+            return {};
+    }
+}
+
+void FailuresOnlyFilter::setFailuresOnly(bool on) {
+    if (on == failuresOnly_)
+        return;
+    failuresOnly_ = on;
+    invalidateRowsFilter();
+}
+
+bool FailuresOnlyFilter::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const {
+    if (!failuresOnly_)
+        return true;
+    return sourceModel()
+        ->index(sourceRow, 0, sourceParent)
+        .data(ExchangeLogModel::kFailureRole)
+        .toBool();
+}
+
+}  // namespace app

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QColor>
+#include <QSortFilterProxyModel>
+#include <QString>
+#include <QTimer>
+#include <vector>
+
+namespace record {
+struct Exchange;
+}
+
+namespace app {
+
+// How a row of the exchange table looks.
+enum class RowLook { Good, Warning, Failed, HangUp, Reconnected };
+QColor RowColour(RowLook look);
+
+// 通讯记录: the last exchanges in a ring buffer, oldest first. New exchanges are gathered
+// and shown at most ten times a second, so that fast polling does not relayout the table on
+// every reply.
+class ExchangeLogModel : public QAbstractTableModel {
+    Q_OBJECT
+
+  public:
+    enum Column { Time, Request, Reply, Verdict, Latency, ColumnCount };
+    // True for a failed exchange or a line event: the rows the failures-only filter keeps.
+    static constexpr int kFailureRole = Qt::UserRole + 1;
+    static constexpr int kLookRole = Qt::UserRole + 2;
+    static constexpr int kDefaultCapacity = 10000;
+
+    explicit ExchangeLogModel(int capacity = kDefaultCapacity, QObject* parent = nullptr);
+
+    void add(const record::Exchange& exchange);
+    // Shows the gathered exchanges now.
+    void flush();
+    void clear();
+    int capacity() const { return capacity_; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+  private:
+    struct Row {
+        qint64 msecs = 0;
+        QString request;
+        QString reply;
+        QString verdict;
+        double latencyMs = -1;  // negative: none
+        RowLook look = RowLook::Good;
+    };
+    const Row& rowAt(int row) const;
+
+    int capacity_;
+    std::vector<Row> rows_;  // a ring of capacity_ slots: row i is at (head_ + i) % capacity_
+    std::size_t head_ = 0;
+    std::size_t count_ = 0;
+    std::vector<Row> pending_;
+    QTimer flush_;
+};
+
+// 只显示失败: keeps the failed exchanges and the line events.
+class FailuresOnlyFilter : public QSortFilterProxyModel {
+    Q_OBJECT
+
+  public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+    void setFailuresOnly(bool on);
+    bool failuresOnly() const { return failuresOnly_; }
+
+  protected:
+    bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
+
+  private:
+    bool failuresOnly_ = false;
+};
+
+}  // namespace app

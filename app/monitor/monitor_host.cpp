@@ -1,0 +1,42 @@
+#include "app/monitor/monitor_host.h"
+
+#include "app/monitor/monitor_window.h"
+
+namespace app {
+
+MonitorHost::MonitorHost(serial::SerialPort& port, QObject* parent)
+    : QObject(parent), tracker_(port) {
+    // The statistics and the record first: the monitor, connected later, shows them.
+    connect(&tracker_, &record::ExchangeTracker::finished, this,
+            [this](const record::Exchange& exchange) {
+                statistics_.add(exchange);
+                recorder_.add(exchange);
+            });
+}
+
+MonitorHost::~MonitorHost() = default;
+
+MonitorWindow& MonitorHost::monitor() {
+    if (!monitor_)
+        monitor_ = std::make_unique<MonitorWindow>(tracker_, statistics_, recorder_);
+    return *monitor_;
+}
+
+void MonitorHost::openMonitor() {
+    MonitorWindow& window = monitor();
+    window.show();
+    window.raise();
+    window.activateWindow();
+}
+
+void MonitorHost::toggleRecording(QWidget* parent) {
+    monitor().toggleRecording(parent);
+}
+
+void MonitorHost::clearStatistics() {
+    statistics_.clear();
+    if (monitor_)
+        monitor_->statisticsCleared();
+}
+
+}  // namespace app

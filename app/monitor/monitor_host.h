@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QObject>
+#include <QWidget>
+#include <memory>
+
+#include "record/exchange_tracker.h"
+#include "record/recorder.h"
+#include "record/statistics.h"
+
+namespace serial {
+class SerialPort;
+}
+
+namespace app {
+
+class MonitorWindow;
+
+// What the main window shares with the monitor: the tracker of its exchanges, their
+// statistics and the recorder, and the monitor window itself, made when first opened.
+class MonitorHost : public QObject {
+    Q_OBJECT
+
+  public:
+    explicit MonitorHost(serial::SerialPort& port, QObject* parent = nullptr);
+    ~MonitorHost() override;
+
+    record::ExchangeTracker& tracker() { return tracker_; }
+    record::Statistics& statistics() { return statistics_; }
+    record::Recorder& recorder() { return recorder_; }
+
+    // Shows the monitor window and brings it to the front.
+    void openMonitor();
+    // The monitor window, made hidden if it does not exist yet.
+    MonitorWindow& monitor();
+    bool monitorMade() const { return monitor_ != nullptr; }
+    // "开始记录…" / "停止记录", from the main window's menu: the file dialog over parent.
+    void toggleRecording(QWidget* parent);
+    // The counters restarted: so do the statistics.
+    void clearStatistics();
+
+  private:
+    record::ExchangeTracker tracker_;
+    record::Statistics statistics_;
+    record::Recorder recorder_;
+    std::unique_ptr<MonitorWindow> monitor_;
+};
+
+}  // namespace app

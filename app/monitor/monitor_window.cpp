@@ -1,0 +1,154 @@
+#include "app/monitor/monitor_window.h"
+
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSettings>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "app/app_icon.h"
+#include "app/monitor/exchange_log_view.h"
+#include "app/monitor/monitor_settings.h"
+#include "app/monitor/statistics_view.h"
+#include "app/monitor/trend_view.h"
+#include "record/exchange_tracker.h"
+#include "record/recorder.h"
+#include "record/statistics.h"
+
+namespace app {
+namespace {
+
+constexpr int kRecordStateIntervalMs = 200;
+const char kGeometryKey[] = "monitor/geometry";
+const char kRecordFolderKey[] = "monitor/recordFolder";
+
+QString AskForCsvFile(QWidget* parent, const QString& folder) {
+    const QString name =
+        QStringLiteral("pmtest-%1.csv")
+            .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
+    QString path = QFileDialog::getSaveFileName(
+        parent, QStringLiteral("开始记录"), QDir(folder).filePath(name),
+        QStringLiteral("CSV (*.csv)"), nullptr, QFileDialog::DontConfirmOverwrite);
+    if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".csv");
+    return path;
+}
+
+}  // namespace
+
+MonitorWindow::MonitorWindow(record::ExchangeTracker& tracker, const record::Statistics& statistics,
+                             record::Recorder& recorder, QWidget* parent)
+    : QWidget(parent, Qt::Window),
+      recorder_(recorder),
+      tabs_(new QTabWidget(this)),
+      trend_(new TrendView),
+      log_(new ExchangeLogView),
+      statistics_(new StatisticsView(statistics)),
+      recordButton_(new QPushButton(this)),
+      recordState_(new QLabel(this)),
+      chooser_(AskForCsvFile) {
+    setObjectName(QStringLiteral("monitor"));
+    setWindowTitle(QStringLiteral("监视"));
+    setWindowIcon(AppIcon());
+    tabs_->addTab(trend_, QStringLiteral("趋势"));
+    tabs_->addTab(log_, QStringLiteral("通讯记录"));
+    tabs_->addTab(statistics_, QStringLiteral("统计"));
+    recordButton_->setObjectName(QStringLiteral("recordButton"));
+    recordState_->setObjectName(QStringLiteral("recordState"));
+    recordState_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    auto* bar = new QHBoxLayout;
+    bar->addWidget(recordButton_);
+    bar->addWidget(recordState_, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(tabs_, 1);
+    layout->addLayout(bar);
+    resize(900, 600);
+
+    connect(&tracker, &record::ExchangeTracker::finished, this, &MonitorWindow::exchangeFinished);
+    connect(recordButton_, &QPushButton::clicked, this, [this] { toggleRecording(); });
+    // A row written changes the count: shown a few times a second, not per row.
+    recordStateTimer_.setSingleShot(true);
+    recordStateTimer_.setInterval(kRecordStateIntervalMs);
+    connect(&recordStateTimer_, &QTimer::timeout, this, &MonitorWindow::showRecordState);
+    connect(&recorder_, &record::Recorder::stateChanged, this, [this] {
+        if (!recordStateTimer_.isActive())
+            recordStateTimer_.start();
+    });
+    connect(&recorder_, &record::Recorder::failed, this, [this](const QString& message) {
+        recordError_ = message;
+        showRecordState();
+    });
+    showRecordState();
+}
+
+MonitorWindow::~MonitorWindow() = default;
+
+void MonitorWindow::setFileChooser(FileChooser chooser) {
+    chooser_ = std::move(chooser);
+}
+
+void MonitorWindow::exchangeFinished(const record::Exchange& exchange) {
+    trend_->add(exchange);
+    log_->add(exchange);
+    statistics_->scheduleRefresh();
+}
+
+void MonitorWindow::statisticsCleared() {
+    statistics_->refresh();
+}
+
+void MonitorWindow::toggleRecording(QWidget* dialogParent) {
+    if (recorder_.recording()) {
+        recorder_.stop();
+        showRecordState();
+        return;
+    }
+    QSettings settings = MonitorSettings();
+    const QString folder = settings.value(kRecordFolderKey, QDir::homePath()).toString();
+    const QString path = chooser_(dialogParent != nullptr ? dialogParent : this, folder);
+    if (path.isEmpty())
+        return;
+    settings.setValue(kRecordFolderKey, QFileInfo(path).absolutePath());
+    recordError_ = recorder_.start(path) ? QString() : recorder_.errorString();
+    showRecordState();
+}
+
+void MonitorWindow::showRecordState() {
+    recordStateTimer_.stop();
+    const bool on = recorder_.recording();
+    recordButton_->setText(on ? QStringLiteral("停止记录") : QStringLiteral("开始记录…"));
+    if (on) {
+        recordState_->setText(QStringLiteral("正在记录到 %1，已写 %2 行")
+                                  .arg(QDir::toNativeSeparators(recorder_.path()))
+                                  .arg(recorder_.rowsWritten()));
+    } else if (!recordError_.isEmpty()) {
+        recordState_->setText(recordError_);
+    } else {
+        recordState_->setText(QStringLiteral("未在记录"));
+    }
+}
+
+void MonitorWindow::showEvent(QShowEvent* event) {
+    if (!placed_) {
+        placed_ = true;
+        const QByteArray geometry = MonitorSettings().value(kGeometryKey).toByteArray();
+        if (!geometry.isEmpty())
+            restoreGeometry(geometry);
+    }
+    showRecordState();
+    QWidget::showEvent(event);
+}
+
+void MonitorWindow::closeEvent(QCloseEvent* event) {
+    MonitorSettings().setValue(kGeometryKey, saveGeometry());
+    QWidget::closeEvent(event);  // hides the window; polling and recording go on
+}
+
+}  // namespace app

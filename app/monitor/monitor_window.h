@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+
+class QLabel;
+class QPushButton;
+class QTabWidget;
+
+namespace record {
+class ExchangeTracker;
+class Recorder;
+class Statistics;
+struct Exchange;
+}  // namespace record
+
+namespace app {
+
+class ExchangeLogView;
+class StatisticsView;
+class TrendView;
+
+// 监视: the trend, the table of exchanges and the statistics, and recording on and off.
+// It listens to the tracker's finished exchanges only; the statistics and the recorder
+// belong to its owner. Closing it hides it: nothing stops.
+class MonitorWindow : public QWidget {
+    Q_OBJECT
+
+  public:
+    // Asks for the file to record to, starting in folder; empty when the user cancelled.
+    using FileChooser = std::function<QString(QWidget* parent, const QString& folder)>;
+
+    MonitorWindow(record::ExchangeTracker& tracker, const record::Statistics& statistics,
+                  record::Recorder& recorder, QWidget* parent = nullptr);
+    ~MonitorWindow() override;
+
+    TrendView& trend() { return *trend_; }
+    ExchangeLogView& log() { return *log_; }
+    StatisticsView& statistics() { return *statistics_; }
+    QTabWidget& tabs() { return *tabs_; }
+
+    // The file dialog, unless tests give their own chooser.
+    void setFileChooser(FileChooser chooser);
+    // "开始记录…" asks for a file (its dialog over dialogParent, else this window) and
+    // starts; "停止记录" stops.
+    void toggleRecording(QWidget* dialogParent = nullptr);
+    // The statistics were cleared by their owner (the counters restarted).
+    void statisticsCleared();
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void exchangeFinished(const record::Exchange& exchange);
+    void showRecordState();
+
+    record::Recorder& recorder_;
+    QTabWidget* tabs_;
+    TrendView* trend_;
+    ExchangeLogView* log_;
+    StatisticsView* statistics_;
+    QPushButton* recordButton_;
+    QLabel* recordState_;
+    QString recordError_;
+    FileChooser chooser_;
+    QTimer recordStateTimer_;
+    bool placed_ = false;
+};
+
+}  // namespace app

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QTimer>
+#include <QWidget>
+#include <array>
+
+#include "app/monitor/trend_model.h"
+
+class QCustomPlot;
+class QCPGraph;
+class QLabel;
+class QPushButton;
+
+namespace record {
+struct Exchange;
+}
+
+namespace app {
+
+// 趋势: the four values of the good replies over local time, PM on the left axis and
+// temperature and humidity on the right. It follows the newest value over the last ten
+// minutes until the user zooms or drags, and redraws at most ten times a second.
+class TrendView : public QWidget {
+    Q_OBJECT
+
+  public:
+    static constexpr qint64 kDefaultSpanMs = 10 * 60 * 1000;
+
+    explicit TrendView(QWidget* parent = nullptr);
+
+    // Good replies (ok, out-of-range) add a point; any other measurement exchange and every
+    // line event break the lines.
+    void add(const record::Exchange& exchange);
+    void clear();
+
+    const TrendModel& model() const { return model_; }
+    TrendModel& model() { return model_; }
+    bool following() const { return following_; }
+    QCustomPlot& plot() { return *plot_; }
+    // The minimum, maximum and mean of each series over the visible time, as shown.
+    const std::array<TrendModel::SeriesSummary, TrendModel::kSeries>& visibleSummary() const {
+        return summary_;
+    }
+
+    void follow();
+    bool savePng(const QString& path);
+    // Redraws now rather than at the next coalesced turn.
+    void redrawNow();
+    // Redraws at the next coalesced turn.
+    void scheduleRedraw();
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+
+  private:
+    void userMovedRange();
+    void showSummary();
+    void savePngAsked();
+
+    TrendModel model_;
+    QCustomPlot* plot_;
+    std::array<QCPGraph*, TrendModel::kSeries> graphs_{};
+    QLabel* summaryLabel_;
+    QPushButton* followButton_;
+    QTimer redraw_;
+    bool following_ = true;
+    bool settingRange_ = false;
+    bool stale_ = false;   // data came while hidden
+    qint64 newestMs_ = 0;  // the newest exchange, good or not
+    std::array<TrendModel::SeriesSummary, TrendModel::kSeries> summary_{};
+};
+
+}  // namespace app

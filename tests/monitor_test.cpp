@@ -1,0 +1,490 @@
+// The monitor window over the simulated sensor: opened from the main window, the trend, the
+// table of exchanges, the statistics and recording.
+#include <QApplication>
+#include <QCheckBox>
+#include <QContextMenuEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QProcess>
+#include <QPushButton>
+#include <QSettings>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <qcustomplot.h>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+#include "app/main_context_menu.h"
+#include "app/monitor/exchange_log_view.h"
+#include "app/monitor/statistics_view.h"
+#include "app/monitor/trend_view.h"
+#include "modbus/exchange_judge.h"
+#include "sensor.h"
+#include "support/monitored_line.h"
+#include "support/sim_window_fixture.h"
+
+using testing_support::MonitoredLine;
+using testing_support::SimWindowFixture;
+
+namespace {
+
+constexpr qint64 kPeriodMs = 50;
+
+// A measurement exchange from real frames: the request, the simulated sensor's reply to it
+// (or none), judged as the tracker judges it, at the given time.
+record::Exchange Polled(pmsim::Sensor& sensor, const QDateTime& time, bool answered = true) {
+    record::Exchange e;
+    e.time = time;
+    e.awaited = modbus::ReplyKind::Measurement;
+    const modbus::MeasurementFrame request = modbus::BuildMeasurementFrame(1, 3, 0, 4);
+    e.request.assign(request.begin(), request.end());
+    if (answered) {
+        e.reply = *sensor.answer(std::span<const std::uint8_t>(request.data(), 8));
+        e.latencyMs = 15.0;
+    }
+    e.judgement = modbus::JudgeExchange(e.request, e.awaited, e.reply);
+    return e;
+}
+
+// The monitor fed with exchanges straight through the tracker's signal.
+struct FedMonitor {
+    FedMonitor() {
+        monitor.show();
+        if (!QTest::qWaitForWindowExposed(&monitor))
+            qFatal("the monitor was not shown");
+    }
+    void feed(const record::Exchange& e) { emit host.tracker().finished(e); }
+
+    serial::SerialPort port;  // never opened
+    app::MonitorHost host{port};
+    app::MonitorWindow& monitor = host.monitor();
+    pmsim::Sensor sensor;
+};
+
+}  // namespace
+
+class MonitorTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase();
+    void menuAndShortcutOpenTheMonitor_data();
+    void menuAndShortcutOpenTheMonitor();
+    void menuStartsAndStopsRecording();
+    void eachReplyInTheTrendAndTheTable_data();
+    void eachReplyInTheTrendAndTheTable();
+    void statisticsAddUpUnderDroppedReplies();
+    void recordingFromTheMonitorWritesThatSpan();
+    void tableKeepsTheLastExchangesAndFollowsTheNewest();
+    void trendFollowsUntilTheUserZoomsOrDrags_data();
+    void trendFollowsUntilTheUserZoomsOrDrags();
+    void commandLine_data();
+    void commandLine();
+
+  private:
+    QTemporaryDir settingsDir_;
+};
+
+void MonitorTest::initTestCase() {
+    // The monitor's remembered size and folder go to a folder of the test's own.
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir_.path());
+}
+
+void MonitorTest::menuAndShortcutOpenTheMonitor_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("right-click on a frame") << "Frame5";
+    QTest::newRow("right-click on the background") << "frmMain";
+    QTest::newRow("Ctrl+M") << "Ctrl+M";
+}
+
+void MonitorTest::menuAndShortcutOpenTheMonitor() {
+    QFETCH(QString, how);
+    SimWindowFixture f;
+    f.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+    QVERIFY(!f.window->monitor().monitorMade());
+
+    if (how == "Ctrl+M") {
+        f.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+        QTest::keyClick(f.window.get(), Qt::Key_M, Qt::ControlModifier);
+    } else {
+        QWidget* target = how == "frmMain" ? static_cast<QWidget*>(f.window.get())
+                                           : f.get<QGroupBox>(qPrintable(how));
+        const QPoint pos(3, target->height() - 3);  // a corner with no control on it
+        QContextMenuEvent event(QContextMenuEvent::Mouse, pos, target->mapToGlobal(pos));
+        QApplication::sendEvent(target, &event);
+        auto* menu = f.window->findChild<QMenu*>("mainContextMenu");
+        QVERIFY(menu != nullptr);
+        QTRY_VERIFY(menu->isVisible());
+        QStringList texts;
+        for (QAction* action : menu->actions())
+            texts << action->text();
+        QCOMPARE(texts, (QStringList{"监视窗口…", "开始记录…"}));
+        menu->findChild<QAction*>("actionMonitor")->trigger();
+    }
+    QTRY_VERIFY(f.window->monitor().monitorMade() && f.window->monitor().monitor().isVisible());
+    app::MonitorWindow& monitor = f.window->monitor().monitor();
+    QCOMPARE(monitor.windowTitle(), QString("监视"));
+    QVERIFY(monitor.isWindow());
+    QCOMPARE(monitor.tabs().count(), 3);
+    QCOMPARE(monitor.tabs().tabText(0), QString("趋势"));
+    QCOMPARE(monitor.tabs().tabText(1), QString("通讯记录"));
+    QCOMPARE(monitor.tabs().tabText(2), QString("统计"));
+
+    // Closing the monitor leaves the main window as it was.
+    monitor.close();
+    QVERIFY(!monitor.isVisible());
+    QVERIFY(f.window->isVisible());
+}
+
+void MonitorTest::menuStartsAndStopsRecording() {
+    SimWindowFixture f;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("menu.csv");
+    app::MonitorHost& host = f.window->monitor();
+    QWidget* dialogParent = nullptr;
+    host.monitor().setFileChooser([&](QWidget* parent, const QString&) {
+        dialogParent = parent;
+        return path;
+    });
+    const auto trigger = [&](const QString& expectedText) {
+        std::unique_ptr<QMenu> menu(app::BuildMainContextMenu(host, f.window.get()));
+        QAction* record = menu->findChild<QAction*>("actionRecord");
+        QCOMPARE(record->text(), expectedText);
+        record->trigger();
+    };
+    trigger("开始记录…");
+    QVERIFY(host.recorder().recording());
+    QCOMPARE(host.recorder().path(), path);
+    QCOMPARE(dialogParent, static_cast<QWidget*>(f.window.get()));
+    QVERIFY(!host.monitor().isVisible());  // recording needs no monitor on screen
+    trigger("停止记录");
+    QVERIFY(!host.recorder().recording());
+    QVERIFY(QFileInfo::exists(path));
+}
+
+void MonitorTest::eachReplyInTheTrendAndTheTable_data() {
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("key");  // empty: any failed verdict (a changed byte lands anywhere)
+    QTest::addColumn<int>("pointsAdded");
+    QTest::addColumn<int>("look");
+    QTest::addColumn<bool>("failure");
+    const auto look = [](app::RowLook l) { return static_cast<int>(l); };
+    QTest::newRow("good") << ""
+                          << "ok" << 1 << look(app::RowLook::Good) << false;
+    QTest::newRow("out of range") << "out-of-range"
+                                  << "out-of-range" << 1 << look(app::RowLook::Warning) << false;
+    QTest::newRow("broken") << "corrupt"
+                            << "" << 0 << look(app::RowLook::Failed) << true;
+    QTest::newRow("missing") << "drop"
+                             << "no-reply" << 0 << look(app::RowLook::Failed) << true;
+    QTest::newRow("exception") << "exception"
+                               << "exception" << 0 << look(app::RowLook::Failed) << true;
+}
+
+void MonitorTest::eachReplyInTheTrendAndTheTable() {
+    QFETCH(QString, fault);
+    QFETCH(QString, key);
+    QFETCH(int, pointsAdded);
+    QFETCH(int, look);
+    QFETCH(bool, failure);
+    MonitoredLine line;
+    app::MonitorWindow& monitor = line.host.monitor();
+    monitor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&monitor));
+
+    QCOMPARE(line.measure().key(), QString("ok"));
+    pmsim::Faults faults;
+    if (fault == "corrupt")
+        faults.corruptShare = 1.0;
+    else if (fault == "drop")
+        faults.dropShare = 1.0;
+    else if (fault == "exception")
+        faults.exception = 0x02;
+    line.server.setFaults(faults);
+    if (fault == "out-of-range")
+        line.server.withSensor([](pmsim::Sensor& s) { s.setMeasurements({10000, 200, 270, 600}); });
+    const record::Exchange exchange = line.measure();
+    if (key.isEmpty())
+        QCOMPARE(exchange.judgement.severity, modbus::Severity::Failed);
+    else
+        QCOMPARE(exchange.key(), key);
+
+    // The trend: a point per good reply; anything else breaks the line.
+    app::TrendView& trend = monitor.trend();
+    QCOMPARE(trend.model().pointCount(), std::size_t(1 + pointsAdded));
+    QCOMPARE(trend.model().rowCount(), std::size_t(2));
+    trend.redrawNow();
+    QCOMPARE(trend.visibleSummary()[0].count, std::size_t(1 + pointsAdded));
+
+    // The table: both exchanges, coloured by their verdicts.
+    app::ExchangeLogView& log = monitor.log();
+    QAbstractItemModel* shown = log.table().model();
+    QTRY_COMPARE(shown->rowCount(), 2);
+    const auto cell = [shown](int row, int column, int role = Qt::DisplayRole) {
+        return shown->index(row, column).data(role);
+    };
+    QCOMPARE(cell(1, app::ExchangeLogModel::Request).toString(),
+             QString("01 03 00 00 00 04 44 09 00"));
+    QCOMPARE(cell(1, app::ExchangeLogModel::Reply).toString().isEmpty(), fault == "drop");
+    QCOMPARE(cell(1, app::ExchangeLogModel::Verdict).toString(), exchange.detail());
+    QCOMPARE(cell(1, app::ExchangeLogModel::Latency).toString().isEmpty(),
+             !exchange.latencyMs.has_value());
+    QCOMPARE(cell(0, 0, Qt::BackgroundRole).value<QColor>(), app::RowColour(app::RowLook::Good));
+    QCOMPARE(cell(1, 0, Qt::BackgroundRole).value<QColor>(),
+             app::RowColour(static_cast<app::RowLook>(look)));
+
+    // Failures only.
+    log.failuresOnly().click();
+    QCOMPARE(shown->rowCount(), failure ? 1 : 0);
+    if (failure)
+        QCOMPARE(cell(0, app::ExchangeLogModel::Verdict).toString(), exchange.detail());
+    log.failuresOnly().click();
+    QCOMPARE(shown->rowCount(), 2);
+}
+
+void MonitorTest::statisticsAddUpUnderDroppedReplies() {
+    pmsim::LineConfig config;
+    config.faults.dropShare = 0.5;
+    MonitoredLine line({}, config);
+    app::MonitorWindow& monitor = line.host.monitor();
+    monitor.show();
+    constexpr int kRequests = 30;
+    for (int i = 0; i < kRequests; ++i)
+        line.measure();
+
+    const record::Statistics& stats = line.host.statistics();
+    QCOMPARE(stats.requests(), std::int64_t(kRequests));
+    std::int64_t counted = 0;
+    for (int v = 0; v <= static_cast<int>(modbus::Verdict::OutOfRange); ++v)
+        counted += stats.count(static_cast<modbus::Verdict>(v));
+    QCOMPARE(counted, std::int64_t(kRequests));
+    // Every reply the sensor sent was good, and only those.
+    QCOMPARE(stats.good(), std::int64_t(line.server.stats().replies));
+    QCOMPARE(stats.good() + stats.count(modbus::Verdict::NoReply), std::int64_t(kRequests));
+    QVERIFY(stats.good() > 0 && stats.good() < kRequests);
+
+    app::StatisticsView& view = monitor.statistics();
+    monitor.tabs().setCurrentWidget(&view);  // figures are kept up to date where they are seen
+    QTRY_COMPARE(view.figure("requests"), QString::number(kRequests));
+    QCOMPARE(view.figure("good"), QString::number(stats.good()));
+    QCOMPARE(view.figure("ok"), QString::number(stats.good()));
+    QCOMPARE(view.figure("no-reply"), QString::number(stats.count(modbus::Verdict::NoReply)));
+    QCOMPARE(view.figure("crc"), QString("0"));
+    QCOMPARE(view.figure("rate"),
+             QString("%1 %").arg(100.0 * double(stats.good()) / kRequests, 0, 'f', 1));
+    QVERIFY(view.figure("latencyP50") != "-");
+
+    // They restart with the counters.
+    line.host.clearStatistics();
+    QCOMPARE(view.figure("requests"), QString("0"));
+    QCOMPARE(view.figure("ok"), QString("0"));
+    QCOMPARE(view.figure("latencyMax"), QString("-"));
+}
+
+void MonitorTest::recordingFromTheMonitorWritesThatSpan() {
+    MonitoredLine line;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("readings.csv");
+    app::MonitorWindow& monitor = line.host.monitor();
+    QStringList foldersOffered;
+    monitor.setFileChooser([&](QWidget*, const QString& folder) {
+        foldersOffered << folder;
+        return path;
+    });
+    monitor.show();
+    auto* button = monitor.findChild<QPushButton*>("recordButton");
+    auto* state = monitor.findChild<QLabel*>("recordState");
+    QCOMPARE(button->text(), QString("开始记录…"));
+
+    line.measure();  // before recording: not in the file
+    QTest::mouseClick(button, Qt::LeftButton);
+    QVERIFY(line.host.recorder().recording());
+    QCOMPARE(button->text(), QString("停止记录"));
+    line.measure();
+    // Closing the monitor stops nothing.
+    monitor.close();
+    line.measure();
+    QVERIFY(line.host.recorder().recording());
+    line.host.openMonitor();
+    line.measure();
+    QTRY_VERIFY(state->text().contains("已写 3 行"));
+    QVERIFY(state->text().contains("readings.csv"));
+    QTest::mouseClick(button, Qt::LeftButton);
+    QVERIFY(!line.host.recorder().recording());
+    QCOMPARE(button->text(), QString("开始记录…"));
+    line.measure();  // after recording: not in the file either
+
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QStringList lines =
+        QString::fromUtf8(file.readAll()).remove(QChar(0xFEFF)).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 1 + 3);
+    QVERIFY(lines[0].startsWith("time,port,baud,address,function,request,reply,verdict"));
+    for (int i = 1; i < lines.size(); ++i) {
+        const QStringList fields = lines[i].split(',');
+        QCOMPARE(fields.value(5), QString("01 03 00 00 00 04 44 09 00"));
+        QCOMPARE(fields.value(7), QString("ok"));
+    }
+
+    // The next recording offers the folder of the last.
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(foldersOffered.size(), 2);
+    QCOMPARE(foldersOffered[1], QFileInfo(path).absolutePath());
+}
+
+void MonitorTest::tableKeepsTheLastExchangesAndFollowsTheNewest() {
+    FedMonitor f;
+    f.monitor.tabs().setCurrentIndex(1);
+    app::ExchangeLogView& log = f.monitor.log();
+    const int capacity = log.model().capacity();
+    QVERIFY(capacity >= 10000);
+    const QDateTime start = QDateTime::currentDateTimeUtc().addSecs(-3600);
+    const auto at = [&start](int i) { return start.addMSecs(i * kPeriodMs); };
+    const auto shownTime = [](const QDateTime& t) {
+        return t.toLocalTime().toString("HH:mm:ss.zzz");
+    };
+    QAbstractItemModel* shown = log.table().model();
+    QScrollBar* bar = log.table().verticalScrollBar();
+    const auto feedUpTo = [&](int end, bool answered = true) {
+        for (int i = shown->rowCount(); i < end; ++i)
+            f.feed(Polled(f.sensor, at(i), answered));
+        log.model().flush();
+        QCoreApplication::processEvents();
+    };
+    // Followed at the bottom ...
+    feedUpTo(200);
+    QTRY_VERIFY(bar->maximum() > 100);
+    QTRY_COMPARE(bar->value(), bar->maximum());
+    // ... until the user scrolls up; back at the bottom it follows again.
+    bar->setValue(bar->maximum() / 2);
+    const int readingAt = bar->value();
+    feedUpTo(205);
+    QCOMPARE(bar->value(), readingAt);
+    bar->setValue(bar->maximum());
+    feedUpTo(210);
+    QTRY_COMPARE(bar->value(), bar->maximum());
+
+    // The ring keeps the newest exchanges.
+    feedUpTo(capacity);
+    for (int i = capacity; i < capacity + 49; ++i)
+        f.feed(Polled(f.sensor, at(i)));
+    f.feed(Polled(f.sensor, at(capacity + 49), false));
+    record::Exchange hangUp;
+    hangUp.kind = record::EntryKind::HangUp;
+    hangUp.time = at(capacity + 50);
+    hangUp.eventText = "串口已断开";
+    f.feed(hangUp);
+    log.model().flush();
+    QCOMPARE(shown->rowCount(), capacity);
+    QCOMPARE(shown->index(0, 0).data().toString(), shownTime(at(51)));
+    QCOMPARE(shown->index(capacity - 1, 0).data().toString(), shownTime(at(capacity + 50)));
+    QCOMPARE(shown->index(capacity - 1, 0).data(Qt::BackgroundRole).value<QColor>(),
+             app::RowColour(app::RowLook::HangUp));
+    QCOMPARE(shown->index(capacity - 2, 0).data(Qt::BackgroundRole).value<QColor>(),
+             app::RowColour(app::RowLook::Failed));
+    QTRY_COMPARE(bar->value(), bar->maximum());
+
+    // Failures only: the missing reply and the hang-up.
+    log.failuresOnly().click();
+    QCOMPARE(shown->rowCount(), 2);
+    QCOMPARE(shown->index(1, app::ExchangeLogModel::Verdict).data().toString(), hangUp.detail());
+}
+
+void MonitorTest::trendFollowsUntilTheUserZoomsOrDrags_data() {
+    QTest::addColumn<bool>("wheel");
+    QTest::newRow("wheel") << true;
+    QTest::newRow("drag") << false;
+}
+
+void MonitorTest::trendFollowsUntilTheUserZoomsOrDrags() {
+    QFETCH(bool, wheel);
+    FedMonitor f;
+    app::TrendView& trend = f.monitor.trend();
+    QCustomPlot& plot = trend.plot();
+    const QDateTime start = QDateTime::currentDateTimeUtc().addSecs(-60);
+    for (int i = 0; i < 100; ++i)
+        f.feed(Polled(f.sensor, start.addMSecs(i * kPeriodMs)));
+    trend.redrawNow();
+    const auto seconds = [](const QDateTime& t) { return double(t.toMSecsSinceEpoch()) / 1000; };
+    QVERIFY(trend.following());
+    QCOMPARE(plot.xAxis->range().upper, seconds(start.addMSecs(99 * kPeriodMs)));
+    QCOMPARE(plot.xAxis->range().size(), 600.0);  // the last 10 minutes
+
+    const QPoint centre = plot.axisRect()->rect().center();
+    if (wheel) {
+        QWheelEvent event(centre, plot.mapToGlobal(centre), QPoint(), QPoint(0, 120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&plot, &event);
+    } else {
+        QTest::mousePress(&plot, Qt::LeftButton, Qt::NoModifier, centre);
+        QTest::mouseMove(&plot, centre + QPoint(80, 0));
+        QTest::mouseRelease(&plot, Qt::LeftButton, Qt::NoModifier, centre + QPoint(80, 0));
+    }
+    QVERIFY(!trend.following());
+    const QCPRange moved = plot.xAxis->range();
+    QVERIFY(wheel ? moved.size() < 600.0 : moved.upper < seconds(start.addMSecs(99 * kPeriodMs)));
+
+    // New values do not move a range the user chose ...
+    f.feed(Polled(f.sensor, start.addSecs(30)));
+    trend.redrawNow();
+    QCOMPARE(plot.xAxis->range().upper, moved.upper);
+    // ... until the button follows the newest again.
+    QTest::mouseClick(trend.findChild<QPushButton*>("trendFollow"), Qt::LeftButton);
+    QVERIFY(trend.following());
+    QCOMPARE(plot.xAxis->range().upper, seconds(start.addSecs(30)));
+}
+
+void MonitorTest::commandLine_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("err");
+    QTest::addColumn<bool>("display");
+    QTest::newRow("--version") << QStringList{"--version"} << 0 << "pmtest " PMTEST_VERSION << ""
+                               << true;
+    QTest::newRow("--help") << QStringList{"--help"} << 0 << "--monitor"
+                            << "" << true;
+    QTest::newRow("a bad option") << QStringList{"--bogus"} << 2 << ""
+                                  << "bogus" << true;
+    QTest::newRow("a stray argument") << QStringList{"stray"} << 2 << ""
+                                      << "stray" << true;
+    QTest::newRow("--version without a display")
+        << QStringList{"--version"} << 0 << "pmtest " PMTEST_VERSION << "" << false;
+    QTest::newRow("--help without a display") << QStringList{"--help"} << 0 << "--monitor"
+                                              << "" << false;
+}
+
+void MonitorTest::commandLine() {
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    QFETCH(bool, display);
+    QProcess pmtest;
+    if (!display) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+            env.remove(name);
+        pmtest.setProcessEnvironment(env);
+    }
+    pmtest.start(PMTEST_BINARY, arguments);
+    QVERIFY(pmtest.waitForFinished(10000));
+    QCOMPARE(pmtest.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(pmtest.exitCode(), exitCode);
+    const QString stdoutText = QString::fromUtf8(pmtest.readAllStandardOutput());
+    const QString stderrText = QString::fromUtf8(pmtest.readAllStandardError());
+    QVERIFY2(out.isEmpty() ? stdoutText.isEmpty() : stdoutText.contains(out),
+             qPrintable(stdoutText));
+    if (!err.isEmpty())
+        QVERIFY2(stderrText.contains(err), qPrintable(stderrText));
+}
+
+QTEST_MAIN(MonitorTest)
+#include "monitor_test.moc"
