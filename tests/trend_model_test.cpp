@@ -54,6 +54,11 @@ struct DecimationCase {
     std::size_t count;
 };
 
+// A row is named by its case, not dumped byte by byte.
+void PrintTo(const DecimationCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class Decimation : public testing::TestWithParam<DecimationCase> {};
 
 TEST_P(Decimation, KeepsExtremesAndBreaksAndSummarisesWhatIsVisible) {
