@@ -74,6 +74,13 @@ double SelfCpu() {
     return CpuSeconds(u);
 }
 
+// Times a thread of this process went to sleep waiting for something: its wake-ups.
+long SelfWakeUps() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_nvcsw;
+}
+
 pid_t Spawn(const std::vector<std::string>& args, const char* out = nullptr) {
     std::vector<char*> argv;
     for (const std::string& a : args)
@@ -209,8 +216,11 @@ struct MbPollProcess {
             requests += line.rfind("-- Polling", 0) == 0;
         std::remove(out.c_str());
         const double cpu = CpuSeconds(u);
-        std::printf("mbpoll_requests=%d\nmbpoll_cpu_us_per_request=%.2f\n", requests,
-                    1e6 * cpu / std::max(requests, 1));
+        std::printf(
+            "mbpoll_requests=%d\nmbpoll_cpu_us_per_request=%.2f\n"
+            "mbpoll_wakeups_per_request=%.2f\n",
+            requests, 1e6 * cpu / std::max(requests, 1),
+            static_cast<double>(u.ru_nvcsw) / std::max(requests, 1));
     }
     std::string link, out;
     SimProcess sim;
@@ -230,15 +240,20 @@ int Cost(const std::string& pmsim, int seconds, bool shown) {
     MbPollProcess mbpoll(pmsim);
     const int requestsBefore = w.window->findChild<QLabel*>("lblCounter")->text().toInt();
     double cpu = SelfCpu();
+    const long wakeUps = SelfWakeUps();
     Clock::time_point start = Clock::now();
     run(std::chrono::seconds(seconds));
+    const double wakeUpsPerRequest = static_cast<double>(SelfWakeUps() - wakeUps);
     const double pollingShare = (SelfCpu() - cpu) / (Ms(Clock::now() - start) / 1000);
     const int requests =
         w.window->findChild<QLabel*>("lblCounter")->text().toInt() - requestsBefore;
     mbpoll.finish();
     w.window->findChild<QPushButton*>("cmdStopOnce")->click();
-    std::printf("polling_cpu_percent=%.4f\nrequests=%d\ncpu_us_per_request=%.2f\n",
-                100 * pollingShare, requests, 1e6 * pollingShare * seconds / std::max(requests, 1));
+    std::printf(
+        "polling_cpu_percent=%.4f\nrequests=%d\ncpu_us_per_request=%.2f\n"
+        "wakeups_per_request=%.2f\n",
+        100 * pollingShare, requests, 1e6 * pollingShare * seconds / std::max(requests, 1),
+        wakeUpsPerRequest / std::max(requests, 1));
     if (!shown)
         return 0;
     run(1s);

@@ -59,6 +59,9 @@ per=$(median cpu_us_per_request shown)
 mb_per=$(median mbpoll_cpu_us_per_request shown)
 hid=$(median cpu_us_per_request hidden)
 mb_hid=$(median mbpoll_cpu_us_per_request hidden)
+wk_shown=$(median wakeups_per_request shown)
+wk_hidden=$(median wakeups_per_request hidden)
+mb_wk=$(median mbpoll_wakeups_per_request hidden)
 at_most() { verdict "$(awk -v a="$1" -v b="$2" -v k="$3" 'BEGIN{print a<=k*b}')"; }
 
 cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
@@ -78,6 +81,7 @@ mem=$(awk '/MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo)
     echo "| request to values at 9600 baud, p50 (minimum $wiremin ms) | $wire50 ms | wire minimum $wire_ideal ms | $(ratio "$wire50" "$wire_ideal") | ≤ 1.05 | $(at_most "$wire50" "$wire_ideal" 1.05) |"
     echo "| CPU a request, polling at 50 ms, window shown (Xvfb), reply paced at 9600 baud, ${cost_seconds} s | $per µs ($poll % of a core) | mbpoll at the same time $mb_per µs | $(ratio "$per" "$mb_per") | ≤ 1.5 | $(at_most "$per" "$mb_per" 1.5) |"
     echo "| the same, window never shown | $hid µs | mbpoll at the same time $mb_hid µs | $(ratio "$hid" "$mb_hid") | ≤ 1.0 | $(at_most "$hid" "$mb_hid" 1.0) |"
+    echo "| wake-ups a request (voluntary context switches of every thread), shown / never shown | $wk_shown / $wk_hidden | mbpoll $mb_wk | | | |"
     echo "| CPU with the window shown and idle, ${cost_seconds} s | $idle % of a core | | | < 0.05 % | $(verdict "$(awk -v a="$idle" 'BEGIN{print a<0.05}')") |"
     echo "| peak resident memory | $rss MiB | | | < 60 MiB | $(verdict "$(awk -v a="$rss" 'BEGIN{print a<60}')") |"
     echo "| start-up, exec to the first frame (Xvfb) | $up ms | bare Qt window with one label of Chinese text $label ms | $(ratio "$up" "$label") | ≤ 1.5 | $(at_most "$up" "$label" 1.5) |"

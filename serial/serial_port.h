@@ -4,12 +4,15 @@
 #include <QSerialPort>
 #include <QString>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
 #include "serial/line_settings.h"
 
 namespace serial {
+
+class FrameWait;
 
 // Codes that CommEvent reports inside OnComm.
 enum CommEventCode : int {
@@ -81,7 +84,6 @@ class SerialPort : public QObject {
 
   private:
     void scheduleReceiveCheck();
-    void applyReadMinimum();
     void deliverReceive();
     void onError(QSerialPort::SerialPortError error);
     void hangUp();
@@ -101,10 +103,9 @@ class SerialPort : public QObject {
     // errors, and only the first one counts.
     bool faulted_ = false;
     bool lowLatency_ = false;
-    // The VMIN the open line has, -1 when unknown.
-    int readMinimum_ = -1;
     QString errorString_;
     QString devicePath_;
+    std::unique_ptr<FrameWait> frameWait_;
 };
 
 }  // namespace serial

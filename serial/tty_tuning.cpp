@@ -2,9 +2,6 @@
 
 #include <linux/serial.h>
 #include <sys/ioctl.h>
-#include <termios.h>
-
-#include <algorithm>
 
 namespace serial {
 
@@ -21,18 +18,6 @@ bool RequestLowLatency(int fd) {
 int DriverBytesWaiting(int fd) {
     int count = 0;
     return ioctl(fd, TIOCINQ, &count) == 0 ? count : 0;
-}
-
-bool SetReadMinimum(int fd, int count) {
-    termios t{};
-    if (tcgetattr(fd, &t) != 0)
-        return false;
-    const auto minimum = static_cast<cc_t>(std::clamp(count, 0, 255));
-    if (t.c_cc[VMIN] == minimum && t.c_cc[VTIME] == 0)
-        return true;
-    t.c_cc[VMIN] = minimum;
-    t.c_cc[VTIME] = 0;
-    return tcsetattr(fd, TCSANOW, &t) == 0;
 }
 
 }  // namespace serial
