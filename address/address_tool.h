@@ -1,9 +1,9 @@
 #pragma once
 
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <array>
 
+#include "serial/hex_box.h"
 #include "serial/link_state.h"
 #include "serial/serial_port.h"
 #include "serial/window_seams.h"
@@ -12,8 +12,8 @@ namespace address {
 
 struct AddressControls {
     std::array<QLineEdit*, 2> txtSetID;  // 0: current address, 1: new address
-    QPlainTextEdit* txtState;
-    QPlainTextEdit* txtCommand;
+    serial::HexBox* txtState;
+    serial::HexBox* txtCommand;
 };
 
 // "读地址" and "执行". Neither counts a request nor touches polling.

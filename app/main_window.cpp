@@ -116,7 +116,7 @@ void MainWindow::styleControls() {
 
     // The frame boxes show hex digits and blanks only, which need no shaping; laying them out
     // without it makes each update of these boxes several times cheaper.
-    for (QPlainTextEdit* hex : {ui_->txtCommand, ui_->txtState}) {
+    for (serial::HexBox* hex : {ui_->txtCommand, ui_->txtState}) {
         QFont font = hex->font();
         font.setStyleStrategy(QFont::PreferNoShaping);
         hex->setFont(font);

@@ -2,8 +2,8 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 
+#include "serial/hex_box.h"
 #include "serial/link_state.h"
 #include "serial/serial_port.h"
 #include "serial/window_seams.h"
@@ -16,8 +16,8 @@ struct MeasurementControls {
     QLineEdit* txtFunID;       // function code
     QLineEdit* txtStartID;     // start register
     QLineEdit* txtDataLength;  // register count
-    QPlainTextEdit* txtState;
-    QPlainTextEdit* txtCommand;
+    serial::HexBox* txtState;
+    serial::HexBox* txtCommand;
     QLabel* lblCounter;     // requests
     QLabel* lblErrCounter;  // events of the serial control
 };

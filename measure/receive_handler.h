@@ -2,10 +2,10 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <array>
 
 #include "modbus/reply_decoder.h"
+#include "serial/hex_box.h"
 #include "serial/link_state.h"
 #include "serial/serial_port.h"
 #include "serial/window_seams.h"
@@ -15,7 +15,7 @@ namespace measure {
 // The controls the receive handler writes, and the start register it reads.
 struct ReceiveControls {
     QLabel* lblErrCounter;
-    QPlainTextEdit* txtState;
+    serial::HexBox* txtState;
     std::array<QLineEdit*, modbus::kValueBoxes> txtValue;
     QLineEdit* txtStartID;
     QLineEdit* txtSetID0;  // current device address

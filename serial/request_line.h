@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QPlainTextEdit>
 #include <cstdint>
 #include <span>
 
+#include "serial/hex_box.h"
 #include "serial/link_state.h"
 #include "serial/serial_port.h"
 
@@ -17,7 +17,6 @@ void PrepareForRequest(SerialPort& port);
 void RecordCrc(LinkState& state, std::span<const std::uint8_t> frame);
 
 // Builds SendText from the frame and shows it in txtCommand.
-void ShowSentFrame(LinkState& state, QPlainTextEdit& txtCommand,
-                   std::span<const std::uint8_t> frame);
+void ShowSentFrame(LinkState& state, HexBox& txtCommand, std::span<const std::uint8_t> frame);
 
 }  // namespace serial

@@ -13,7 +13,7 @@ class AddressTest : public QObject {
   private slots:
     void readAddressWithThePortOpen() {
         WindowFixture f;
-        f.get<QPlainTextEdit>("txtState")->setPlainText(" 99");
+        f.get<serial::HexBox>("txtState")->setPlainText(" 99");
         f.setText("txtSetID_0", "x");  // the read reads no box
         f.click("cmdReadAdd");
         f.click("cmdReadAdd");
@@ -93,7 +93,7 @@ class AddressTest : public QObject {
         WindowFixture f;
         f.click("comDoOnce");  // a measurement in flight: its state must survive
         f.com1.read(9);
-        f.get<QPlainTextEdit>("txtState")->setPlainText(" 42");
+        f.get<serial::HexBox>("txtState")->setPlainText(" 42");
         for (const auto& [current, next, message] : cases) {
             f.messages.clear();
             f.setText("txtSetID_0", current);

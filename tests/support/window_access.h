@@ -3,7 +3,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <memory>
@@ -11,6 +10,7 @@
 #include "app/main_window.h"
 #include "app/status_picture.h"
 #include "recording_messages.h"
+#include "serial/hex_box.h"
 
 namespace testing_support {
 
@@ -29,7 +29,7 @@ struct WindowAccess {
     QString text(const char* name) const {
         if (auto* e = window->findChild<QLineEdit*>(name))
             return e->text();
-        if (auto* p = window->findChild<QPlainTextEdit*>(name))
+        if (auto* p = window->findChild<serial::HexBox*>(name))
             return p->toPlainText();
         return get<QLabel>(name)->text();
     }
