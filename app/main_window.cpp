@@ -8,6 +8,7 @@
 #include "app/app_icon.h"
 #include "app/caret_blink_timeout.h"
 #include "app/modal_messages.h"
+#include "app/paint_coalescer.h"
 #include "app/status_picture.h"
 #include "measure/measurement.h"
 #include "measure/polling.h"
@@ -83,6 +84,7 @@ MainWindow::MainWindow(serial::MessageSink* messages, QWidget* parent)
         address::AddressControls{
             {ui_->txtSetID_0, ui_->txtSetID_1}, ui_->txtState, ui_->txtCommand},
         *ui_->Picture2, *messages_);
+    painting_ = new PaintCoalescer(*this);
     connectHandlers();
 
     Form_Load();
@@ -154,15 +156,28 @@ void MainWindow::connectHandlers() {
     connect(ui_->Combo2, &QComboBox::activated, this, [this] { ports_->Combo2Click(); });
     connect(ui_->cmdCom, &QPushButton::clicked, this, [this] { ports_->cmdComClick(); });
     connect(ui_->Command1, &QPushButton::clicked, this, [this] { ports_->Command1Click(); });
-    connect(ui_->comDoOnce, &QPushButton::clicked, this,
-            [this] { measurement_->comDoOnceClick(); });
+    connect(ui_->comDoOnce, &QPushButton::clicked, this, [this] {
+        painting_->requestSent();
+        measurement_->comDoOnceClick();
+    });
     connect(ui_->cmdOneM, &QPushButton::clicked, this, [this] { polling_->cmdOneMClick(); });
     connect(ui_->cmdStopOnce, &QPushButton::clicked, this,
             [this] { polling_->cmdStopOnceClick(); });
-    connect(ui_->cmdReadAdd, &QPushButton::clicked, this, [this] { address_->cmdReadAddClick(); });
-    connect(ui_->cmdChangeID, &QPushButton::clicked, this,
-            [this] { address_->cmdChangeIDClick(); });
-    connect(&MSComm1_, &serial::SerialPort::OnComm, this, [this] { receive_->OnComm(); });
+    connect(ui_->cmdReadAdd, &QPushButton::clicked, this, [this] {
+        painting_->requestSent();
+        address_->cmdReadAddClick();
+    });
+    connect(ui_->cmdChangeID, &QPushButton::clicked, this, [this] {
+        painting_->requestSent();
+        address_->cmdChangeIDClick();
+    });
+    // Runs after the polling's own handler of the tick, before the tick's changes are painted.
+    connect(&polling_->Timer2(), &measure::PollTimer::Timer, this,
+            [this] { painting_->requestSent(); });
+    connect(&MSComm1_, &serial::SerialPort::OnComm, this, [this] {
+        receive_->OnComm();
+        painting_->replyHandled();
+    });
 }
 
 void MainWindow::Form_Load() {

@@ -28,6 +28,7 @@ class AddressTool;
 namespace app {
 
 class CaretBlinkTimeout;
+class PaintCoalescer;
 class StatusPicture;
 
 // frmMain: the tool's one window. It owns the shared state, the serial control and the
@@ -66,6 +67,7 @@ class MainWindow : public QWidget {
     std::unique_ptr<measure::Polling> polling_;
     std::unique_ptr<address::AddressTool> address_;
     std::unique_ptr<CaretBlinkTimeout> caretBlink_;
+    PaintCoalescer* painting_ = nullptr;
 };
 
 }  // namespace app
