@@ -7,7 +7,7 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("pmtest"));
     QApplication::setWindowIcon(app::AppIcon());
-    app::MainWindow window;
+    app::MainWindow window(nullptr, nullptr, app::MainWindow::PortStartUp::AfterFirstFrame);
     window.show();
     return QApplication::exec();
 }

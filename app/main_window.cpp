@@ -5,6 +5,7 @@
 #include <QScreen>
 
 #include "address/address_tool.h"
+#include "app/after_first_frame.h"
 #include "app/app_icon.h"
 #include "app/caret_blink_timeout.h"
 #include "app/modal_messages.h"
@@ -42,7 +43,7 @@ void SelectEntry(QComboBox& combo, const QString& text, Handler handler) {
 
 }  // namespace
 
-MainWindow::MainWindow(serial::MessageSink* messages, QWidget* parent)
+MainWindow::MainWindow(serial::MessageSink* messages, QWidget* parent, PortStartUp ports)
     : QWidget(parent), ui_(std::make_unique<Ui::frmMain>()) {
     ui_->setupUi(this);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -87,7 +88,7 @@ MainWindow::MainWindow(serial::MessageSink* messages, QWidget* parent)
     painting_ = new PaintCoalescer(*this);
     connectHandlers();
 
-    Form_Load();
+    Form_Load(ports);
     placeOnScreen();
     ui_->txtFunID->setFocus();
     caretBlink_ = std::make_unique<CaretBlinkTimeout>(kCaretBlinkTimeout);
@@ -180,7 +181,7 @@ void MainWindow::connectHandlers() {
     });
 }
 
-void MainWindow::Form_Load() {
+void MainWindow::Form_Load(PortStartUp ports) {
     ui_->txtStationID->setText(QStringLiteral("1"));
 
     ui_->Combo2->clear();
@@ -203,6 +204,15 @@ void MainWindow::Form_Load() {
     MSComm1_.setSettings(ports_->settingsText());
 
     ui_->Combo1->view()->installEventFilter(this);
+    if (ports == PortStartUp::AtOnce) {
+        openFirstPort();
+    } else {
+        new AfterFirstFrame(*this, [this] { openFirstPort(); });
+    }
+}
+
+// The rest of start-up, from the selection of COM1 on.
+void MainWindow::openFirstPort() {
     SelectEntry(*ui_->Combo1, QStringLiteral("COM%1").arg(state_.CommNum),
                 [this] { ports_->Combo1Click(); });
 

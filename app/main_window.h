@@ -37,8 +37,13 @@ class MainWindow : public QWidget {
     Q_OBJECT
 
   public:
+    // When start-up opens COM1: before the constructor returns, or right after the window's
+    // first frame (the listing of ports and the open then do not delay it).
+    enum class PortStartUp { AtOnce, AfterFirstFrame };
+
     // Message boxes go to messages when given (tests read them there), else to modal boxes.
-    explicit MainWindow(serial::MessageSink* messages = nullptr, QWidget* parent = nullptr);
+    explicit MainWindow(serial::MessageSink* messages = nullptr, QWidget* parent = nullptr,
+                        PortStartUp ports = PortStartUp::AtOnce);
     ~MainWindow() override;
 
     const serial::LinkState& state() const { return state_; }
@@ -50,7 +55,8 @@ class MainWindow : public QWidget {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    void Form_Load();
+    void Form_Load(PortStartUp ports);
+    void openFirstPort();
     void placeOnScreen();
     void styleControls();
     void describePorts();

@@ -16,7 +16,9 @@ namespace testing_support {
 
 // A real window with recorded message boxes, and its controls by name.
 struct WindowAccess {
-    void createWindow() { window = std::make_unique<app::MainWindow>(&messages); }
+    void createWindow(app::MainWindow::PortStartUp ports = app::MainWindow::PortStartUp::AtOnce) {
+        window = std::make_unique<app::MainWindow>(&messages, nullptr, ports);
+    }
 
     template <typename T>
     T* get(const char* name) const {
