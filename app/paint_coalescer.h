@@ -20,7 +20,7 @@ class PaintCoalescer : public QObject {
     Q_OBJECT
 
   public:
-    static constexpr std::chrono::milliseconds kFrameInterval{150};
+    static constexpr std::chrono::milliseconds kFrameInterval{200};
     static constexpr std::chrono::milliseconds kLatest{200};
 
     explicit PaintCoalescer(QWidget& window);
