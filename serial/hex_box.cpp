@@ -1,5 +1,7 @@
 #include "serial/hex_box.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -16,9 +18,35 @@ namespace {
 // Where a plain text box puts its text: this far inside its frame, on every side.
 constexpr qreal kMargin = 4;
 
+// What assistive tools read of the box: its text, read-only, selectable.
+class HexBoxAccessible : public QAccessibleWidget {
+  public:
+    explicit HexBoxAccessible(QWidget* box) : QAccessibleWidget(box, QAccessible::EditableText) {}
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Value)
+            return static_cast<const HexBox*>(widget())->toPlainText();
+        return QAccessibleWidget::text(t);
+    }
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.readOnly = true;
+        s.multiLine = true;
+        s.selectableText = true;
+        return s;
+    }
+};
+
+QAccessibleInterface* AccessibleHexBox(const QString& key, QObject* object) {
+    if (key == QLatin1String(HexBox::staticMetaObject.className()) && object->isWidgetType())
+        return new HexBoxAccessible(static_cast<QWidget*>(object));
+    return nullptr;
+}
+
 }  // namespace
 
 HexBox::HexBox(QWidget* parent) : QFrame(parent) {
+    static const bool accessible = (QAccessible::installFactory(AccessibleHexBox), true);
+    Q_UNUSED(accessible);
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     setFocusPolicy(Qt::StrongFocus);
     setBackgroundRole(QPalette::Base);
@@ -38,6 +66,10 @@ void HexBox::setPlainText(const QString& text) {
     anchor_ = position_ = 0;
     laidOut_ = false;
     update();
+    if (QAccessible::isActive()) {
+        QAccessibleValueChangeEvent changed(this, text_);
+        QAccessible::updateAccessibility(&changed);
+    }
 }
 
 QString HexBox::selectedText() const {

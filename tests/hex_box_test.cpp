@@ -1,5 +1,6 @@
 // The window's frame boxes: what a user selects with the mouse or the keyboard is what the
 // clipboard gets, and the boxes show the handlers' text unchanged.
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QFontMetrics>
@@ -69,8 +70,8 @@ class HexBoxTest : public QObject {
         QCOMPARE(f.text("txtState"), kReply);
     }
 
-    // The handlers' text is kept as given; the user's keys change nothing, and a new text
-    // drops the old selection.
+    // The handlers' text is kept as given; the user's keys change nothing, a new text drops
+    // the old selection, and assistive tools read the text.
     void typingChangesNothingAndANewTextClearsTheSelection() {
         WindowFixture f;
         f.window->show();
@@ -86,6 +87,11 @@ class HexBoxTest : public QObject {
         box->setPlainText("01 03 0B 00 00 01 ");
         QCOMPARE(box->selectedText(), QString());
         QCOMPARE(f.text("txtCommand"), QString("01 03 0B 00 00 01 "));
+        // Assistive tools read the same text, and a box they cannot type into.
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(box);
+        QVERIFY(accessible);
+        QCOMPARE(accessible->text(QAccessible::Value), QString("01 03 0B 00 00 01 "));
+        QVERIFY(accessible->state().readOnly);
     }
 };
 
