@@ -1,19 +1,19 @@
 #pragma once
 
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <array>
 
 #include "form/handler_context.h"
 #include "form/window_seams.h"
+#include "form/hex_box.h"
 #include "serial/serial_port.h"
 
 namespace address {
 
 struct AddressControls {
     std::array<QLineEdit*, 2> txtSetID;  // 0: current address, 1: new address
-    QPlainTextEdit* txtState;
-    QPlainTextEdit* txtCommand;
+    form::HexBox* txtState;
+    form::HexBox* txtCommand;
 };
 
 // "读地址" and "执行". Neither counts a request nor touches polling.

@@ -20,7 +20,7 @@ int main(int argc, char* argv[]) {
         app::ParseStartOptions(QApplication::arguments(), exitCode);
     if (!options)
         return exitCode;
-    app::MainWindow window;
+    app::MainWindow window(nullptr, nullptr, app::MainWindow::PortStartUp::AfterFirstFrame);
     window.show();
     if (options->monitor)
         window.monitor().openMonitor();

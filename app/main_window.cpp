@@ -5,11 +5,13 @@
 #include <QScreen>
 
 #include "address/address_tool.h"
+#include "app/after_first_frame.h"
 #include "app/app_icon.h"
 #include "app/caret_blink_timeout.h"
 #include "app/main_context_menu.h"
 #include "app/monitor/monitor_host.h"
 #include "app/modal_messages.h"
+#include "app/paint_coalescer.h"
 #include "app/status_picture.h"
 #include "form/receive_handler.h"
 #include "measure/measurement.h"
@@ -43,7 +45,7 @@ void SelectEntry(QComboBox& combo, const QString& text, Handler handler) {
 
 }  // namespace
 
-MainWindow::MainWindow(form::MessageBoxes* messages, QWidget* parent)
+MainWindow::MainWindow(form::MessageBoxes* messages, QWidget* parent, PortStartUp ports)
     : QWidget(parent), ui_(std::make_unique<Ui::frmMain>()) {
     ui_->setupUi(this);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -78,9 +80,10 @@ MainWindow::MainWindow(form::MessageBoxes* messages, QWidget* parent)
     address_ = std::make_unique<address::AddressTool>(
         context, address::AddressControls{
                      {ui_->txtSetID_0, ui_->txtSetID_1}, ui_->txtState, ui_->txtCommand});
+    painting_ = new PaintCoalescer(*this);
     connectHandlers();
 
-    Form_Load();
+    Form_Load(ports);
     placeOnScreen();
     ui_->txtFunID->setFocus();
     caretBlink_ = std::make_unique<CaretBlinkTimeout>(kCaretBlinkTimeout);
@@ -113,7 +116,7 @@ void MainWindow::styleControls() {
 
     // The frame boxes show hex digits and blanks only, which need no shaping; laying them out
     // without it makes each update of these boxes several times cheaper.
-    for (QPlainTextEdit* hex : {ui_->txtCommand, ui_->txtState}) {
+    for (form::HexBox* hex : {ui_->txtCommand, ui_->txtState}) {
         QFont font = hex->font();
         font.setStyleStrategy(QFont::PreferNoShaping);
         hex->setFont(font);
@@ -151,19 +154,31 @@ void MainWindow::connectHandlers() {
     connect(ui_->Combo2, &QComboBox::activated, this, [this] { ports_->Combo2Click(); });
     connect(ui_->cmdCom, &QPushButton::clicked, this, [this] { ports_->cmdComClick(); });
     connect(ui_->Command1, &QPushButton::clicked, this, [this] { ports_->Command1Click(); });
-    connect(ui_->comDoOnce, &QPushButton::clicked, this,
-            [this] { measurement_->comDoOnceClick(); });
+    connect(ui_->comDoOnce, &QPushButton::clicked, this, [this] {
+        painting_->requestSent();
+        measurement_->comDoOnceClick();
+    });
     connect(ui_->cmdOneM, &QPushButton::clicked, this, [this] { polling_->cmdOneMClick(); });
     connect(ui_->cmdStopOnce, &QPushButton::clicked, this,
             [this] { polling_->cmdStopOnceClick(); });
-    connect(ui_->cmdReadAdd, &QPushButton::clicked, this, [this] { address_->cmdReadAddClick(); });
-    connect(ui_->cmdChangeID, &QPushButton::clicked, this,
-            [this] { address_->cmdChangeIDClick(); });
-    connect(&MSComm1_, &serial::SerialPort::OnComm, this,
-            [this](int event) { receive_->OnComm(event); });
+    connect(ui_->cmdReadAdd, &QPushButton::clicked, this, [this] {
+        painting_->requestSent();
+        address_->cmdReadAddClick();
+    });
+    connect(ui_->cmdChangeID, &QPushButton::clicked, this, [this] {
+        painting_->requestSent();
+        address_->cmdChangeIDClick();
+    });
+    // Runs after the polling's own handler of the tick, before the tick's changes are painted.
+    connect(&polling_->Timer2(), &measure::PollTimer::Timer, this,
+            [this] { painting_->requestSent(); });
+    connect(&MSComm1_, &serial::SerialPort::OnComm, this, [this](int event) {
+        receive_->OnComm(event);
+        painting_->replyHandled();
+    });
 }
 
-void MainWindow::Form_Load() {
+void MainWindow::Form_Load(PortStartUp ports) {
     ui_->txtStationID->setText(QStringLiteral("1"));
 
     ui_->Combo2->clear();
@@ -186,6 +201,15 @@ void MainWindow::Form_Load() {
     MSComm1_.setSettings(ports_->settingsText());
 
     ui_->Combo1->view()->installEventFilter(this);
+    if (ports == PortStartUp::AtOnce) {
+        openFirstPort();
+    } else {
+        new AfterFirstFrame(*this, [this] { openFirstPort(); });
+    }
+}
+
+// The rest of start-up, from the selection of COM1 on.
+void MainWindow::openFirstPort() {
     SelectEntry(*ui_->Combo1, QStringLiteral("COM%1").arg(state_.CommNum),
                 [this] { ports_->Combo1Click(); });
 

@@ -31,6 +31,7 @@ namespace app {
 
 class CaretBlinkTimeout;
 class MonitorHost;
+class PaintCoalescer;
 class StatusPicture;
 
 // frmMain: the tool's one window. It owns the shared state, the serial control and the
@@ -39,8 +40,13 @@ class MainWindow : public QWidget {
     Q_OBJECT
 
   public:
+    // When start-up opens COM1: before the constructor returns, or right after the window's
+    // first frame (the listing of ports and the open then do not delay it).
+    enum class PortStartUp { AtOnce, AfterFirstFrame };
+
     // Message boxes go to messages when given (tests read them there), else to modal boxes.
-    explicit MainWindow(form::MessageBoxes* messages = nullptr, QWidget* parent = nullptr);
+    explicit MainWindow(form::MessageBoxes* messages = nullptr, QWidget* parent = nullptr,
+                        PortStartUp ports = PortStartUp::AtOnce);
     ~MainWindow() override;
 
     const form::FormState& state() const { return state_; }
@@ -56,7 +62,8 @@ class MainWindow : public QWidget {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    void Form_Load();
+    void Form_Load(PortStartUp ports);
+    void openFirstPort();
     void placeOnScreen();
     void styleControls();
     void describePorts();
@@ -74,6 +81,7 @@ class MainWindow : public QWidget {
     std::unique_ptr<address::AddressTool> address_;
     std::unique_ptr<CaretBlinkTimeout> caretBlink_;
     std::unique_ptr<MonitorHost> monitor_;
+    PaintCoalescer* painting_ = nullptr;
 };
 
 }  // namespace app

@@ -4,10 +4,13 @@
 //   pmtest_bench roundtrip N      the window's request handler to its four values, N cycles
 //   pmtest_bench libmodbus N      modbus_read_registers on the same kind of line, N cycles
 //   pmtest_bench wire N           as roundtrip, against a sensor paced at 9600 baud
-//   pmtest_bench cost PMSIM S     CPU polling at 50 ms for S seconds, then idle for S seconds
-//   pmtest_bench cost-monitor PMSIM S   the same with the monitor window open beside it
-//   pmtest_bench mbpoll PMSIM S   mbpoll polling the same simulator for S seconds
-//   pmtest_bench startup PROBE N  wall time from exec to the first paint, N starts
+//   pmtest_bench cost PMSIM S shown|hidden|monitor
+//                                 CPU a request polling at 50 ms for S seconds, beside mbpoll
+//                                 polling its own simulator at 50 ms at the same time (both
+//                                 replies paced at 9600 baud); then, shown, idle for S seconds;
+//                                 monitor: shown with the monitor window open beside it
+//   pmtest_bench startup N PROBE...  wall time from exec to the first paint, N starts of each
+//                                 probe, interleaved
 #include <fcntl.h>
 #include <modbus.h>
 #include <signal.h>
@@ -16,7 +19,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <QApplication>
-#include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -33,7 +35,6 @@
 
 #include "app/main_window.h"
 #include "app/monitor/monitor_host.h"
-#include "app/monitor/monitor_window.h"
 #include "line_server.h"
 #include "modbus/crc16.h"
 #include "modbus/request_frames.h"
@@ -75,6 +76,13 @@ double SelfCpu() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return CpuSeconds(u);
+}
+
+// Times a thread of this process went to sleep waiting for something: its wake-ups.
+long SelfWakeUps() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_nvcsw;
 }
 
 pid_t Spawn(const std::vector<std::string>& args, const char* out = nullptr) {
@@ -192,51 +200,71 @@ int LibModbus(int cycles) {
     return 0;
 }
 
-// The exchanges of polling as the tracker reports them: the window's request and the
-// sensor's reply, judged, one a period (the monitor's cost, not the judge's).
-record::Exchange PolledExchange() {
-    record::Exchange e;
-    e.time = QDateTime::currentDateTimeUtc();
-    e.awaited = modbus::ReplyKind::Measurement;
-    const modbus::MeasurementFrame request = modbus::BuildMeasurementFrame(1, 3, 0, 4);
-    e.request.assign(request.begin(), request.end());
-    e.reply = {0x01, 0x03, 0x08, 0x00, 123, 0x00, 200, 0x01, 0x0E, 0x02, 0x58};
-    const std::uint16_t crc = modbus::Crc16Value(e.reply);
-    e.reply.push_back(static_cast<std::uint8_t>(crc & 0xFF));
-    e.reply.push_back(static_cast<std::uint8_t>(crc >> 8));
-    e.judgement = modbus::JudgeExchange(e.request, e.awaited, e.reply);
-    e.latencyMs = 15.0;
-    return e;
-}
+// mbpoll polling its own simulator every 50 ms, until finish() reports its CPU a request.
+struct MbPollProcess {
+    explicit MbPollProcess(const std::string& pmsim)
+        : link("/tmp/pmtest-bench-mbpoll-" + std::to_string(getpid())),
+          out(link + ".out"),
+          sim(pmsim, link),
+          pid(Spawn({"/usr/bin/mbpoll", "-m", "rtu", "-a", "1", "-b", "9600", "-P", "none", "-t",
+                     "4", "-0", "-r", "0", "-c", "4", "-l", "50", link},
+                    out.c_str())) {}
+    void finish() {
+        kill(pid, SIGINT);
+        int status = 0;
+        rusage u{};
+        wait4(pid, &status, 0, &u);
+        std::ifstream in(out);
+        int requests = 0;
+        for (std::string line; std::getline(in, line);)
+            requests += line.rfind("-- Polling", 0) == 0;
+        std::remove(out.c_str());
+        const double cpu = CpuSeconds(u);
+        std::printf(
+            "mbpoll_requests=%d\nmbpoll_cpu_us_per_request=%.2f\n"
+            "mbpoll_wakeups_per_request=%.2f\n",
+            requests, 1e6 * cpu / std::max(requests, 1),
+            static_cast<double>(u.ru_nvcsw) / std::max(requests, 1));
+    }
+    std::string link, out;
+    SimProcess sim;
+    pid_t pid;
+};
 
-int Cost(const std::string& pmsim, int seconds, bool monitor = false) {
+enum class Showing { Hidden, Shown, WithMonitor };
+
+int Cost(const std::string& pmsim, int seconds, Showing showing) {
+    const bool shown = showing != Showing::Hidden;
     const std::string link = "/tmp/pmtest-bench-" + std::to_string(getpid());
     SimProcess sim(pmsim, link);
     TimedWindow w(link);
-    w.window->show();  // painting is part of the cost
-    QTimer exchanges;
-    if (monitor) {
-        app::MonitorHost& host = w.window->monitor();
-        host.openMonitor();
-        QObject::connect(&exchanges, &QTimer::timeout, &host, [&host] {
-            record::Exchange e = PolledExchange();
-            emit host.tracker().finished(e);
-        });
-        exchanges.start(50);
-    }
+    if (shown)
+        w.window->show();  // painting is part of the cost
+    if (showing == Showing::WithMonitor)
+        w.window->monitor().openMonitor();
     const auto run = [](std::chrono::milliseconds length) { RunFor(length); };
     w.window->findChild<QLineEdit*>("txtTimerSet")->setText("50");
     w.window->findChild<QPushButton*>("cmdOneM")->click();
     run(2s);  // warm-up
+    MbPollProcess mbpoll(pmsim);
     const int requestsBefore = w.window->findChild<QLabel*>("lblCounter")->text().toInt();
     double cpu = SelfCpu();
+    const long wakeUps = SelfWakeUps();
     Clock::time_point start = Clock::now();
     run(std::chrono::seconds(seconds));
+    const double wakeUpsPerRequest = static_cast<double>(SelfWakeUps() - wakeUps);
     const double pollingShare = (SelfCpu() - cpu) / (Ms(Clock::now() - start) / 1000);
     const int requests =
         w.window->findChild<QLabel*>("lblCounter")->text().toInt() - requestsBefore;
+    mbpoll.finish();
     w.window->findChild<QPushButton*>("cmdStopOnce")->click();
-    exchanges.stop();
+    std::printf(
+        "polling_cpu_percent=%.4f\nrequests=%d\ncpu_us_per_request=%.2f\n"
+        "wakeups_per_request=%.2f\n",
+        100 * pollingShare, requests, 1e6 * pollingShare * seconds / std::max(requests, 1),
+        wakeUpsPerRequest / std::max(requests, 1));
+    if (!shown)
+        return 0;
     run(1s);
     cpu = SelfCpu();
     start = Clock::now();
@@ -244,53 +272,31 @@ int Cost(const std::string& pmsim, int seconds, bool monitor = false) {
     const double idleShare = (SelfCpu() - cpu) / (Ms(Clock::now() - start) / 1000);
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
-    std::printf(
-        "polling_cpu_percent=%.4f\nidle_cpu_percent=%.4f\nrequests=%d\n"
-        "cpu_us_per_request=%.2f\npeak_rss_mib=%.1f\n",
-        100 * pollingShare, 100 * idleShare, requests,
-        1e6 * pollingShare * seconds / std::max(requests, 1),
-        static_cast<double>(u.ru_maxrss) / 1024.0);
+    std::printf("idle_cpu_percent=%.4f\npeak_rss_mib=%.1f\n", 100 * idleShare,
+                static_cast<double>(u.ru_maxrss) / 1024.0);
     return 0;
 }
 
-int MbPoll(const std::string& pmsim, int seconds) {
-    const std::string link = "/tmp/pmtest-bench-mbpoll-" + std::to_string(getpid());
-    const std::string out = link + ".out";
-    SimProcess sim(pmsim, link);
-    const pid_t pid = Spawn({"/usr/bin/mbpoll", "-m", "rtu", "-a", "1", "-b", "9600", "-P", "none",
-                             "-t", "4", "-0", "-r", "0", "-c", "4", "-l", "10", link},
-                            out.c_str());
-    std::this_thread::sleep_for(std::chrono::seconds(seconds));
-    kill(pid, SIGINT);
-    int status = 0;
-    rusage u{};
-    wait4(pid, &status, 0, &u);
-    std::ifstream in(out);
-    int requests = 0;
-    for (std::string line; std::getline(in, line);)
-        requests += line.rfind("-- Polling", 0) == 0;
-    std::remove(out.c_str());
-    const double cpu = CpuSeconds(u);
-    std::printf("mbpoll_cpu_percent=%.4f\nmbpoll_requests=%d\nmbpoll_cpu_us_per_request=%.2f\n",
-                100 * cpu / seconds, requests, 1e6 * cpu / std::max(requests, 1));
-    return 0;
-}
-
-int StartUp(const std::string& probe, int runs) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    std::vector<double> ms;
+// Interleaved, so that a change of the machine's load weighs on every probe alike.
+int StartUp(int runs, const std::vector<std::string>& probes) {
+    std::vector<std::vector<double>> ms(probes.size());
     for (int i = 0; i < runs; ++i) {
-        const Clock::time_point start = Clock::now();
-        const pid_t pid = Spawn({probe});
-        int status = 0;
-        waitpid(pid, &status, 0);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-            std::fprintf(stderr, "%s failed\n", probe.c_str());
-            return 1;
+        for (std::size_t p = 0; p < probes.size(); ++p) {
+            const Clock::time_point start = Clock::now();
+            const pid_t pid = Spawn({probes[p]});
+            int status = 0;
+            waitpid(pid, &status, 0);
+            if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+                std::fprintf(stderr, "%s failed\n", probes[p].c_str());
+                return 1;
+            }
+            ms[p].push_back(Ms(Clock::now() - start));
         }
-        ms.push_back(Ms(Clock::now() - start));
     }
-    std::printf("startup_ms=%.3f\n", Percentile(ms, 0.5));
+    for (std::size_t p = 0; p < probes.size(); ++p) {
+        const std::string name = probes[p].substr(probes[p].rfind('/') + 1);
+        std::printf("%s_ms=%.3f\n", name.c_str(), Percentile(ms[p], 0.5));
+    }
     return 0;
 }
 
@@ -303,21 +309,24 @@ int main(int argc, char* argv[]) {
     }
     const std::string mode = argv[1];
     if (mode == "startup")
-        return StartUp(argv[2], argc > 3 ? std::atoi(argv[3]) : 20);
+        return StartUp(std::atoi(argv[2]), std::vector<std::string>(argv + 3, argv + argc));
     if (mode == "libmodbus")
         return LibModbus(std::atoi(argv[2]));
-    if (mode == "mbpoll")
-        return MbPoll(argv[2], std::atoi(argv[3]));
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The machine cost runs on the platform it is given (Xvfb for the shown window).
+    if (mode != "cost")
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     if (mode == "roundtrip")
         return RoundTrip("roundtrip", false, std::atoi(argv[2]));
     if (mode == "wire")
         return RoundTrip("wire", true, std::atoi(argv[2]));
-    if (mode == "cost")
-        return Cost(argv[2], std::atoi(argv[3]));
-    if (mode == "cost-monitor")
-        return Cost(argv[2], std::atoi(argv[3]), true);
+    if (mode == "cost" && argc > 4) {
+        const std::string showing = argv[4];
+        return Cost(argv[2], std::atoi(argv[3]),
+                    showing == "monitor" ? Showing::WithMonitor
+                    : showing == "shown" ? Showing::Shown
+                                         : Showing::Hidden);
+    }
     std::fprintf(stderr, "unknown mode %s\n", mode.c_str());
     return 2;
 }

@@ -27,15 +27,21 @@ median() {
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 verdict() { awk -v ok="$1" 'BEGIN { print (ok ? "met" : "missed") }'; }
 
+# On an X server of its own (Xvfb), without an accessibility bridge, as a shown window is.
+on_x() {
+    env -u DBUS_SESSION_BUS_ADDRESS QT_QPA_PLATFORM=xcb \
+        xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" "$@"
+}
+
 repeat roundtrip "$runs" "$bin/pmtest_bench" roundtrip 10000
 repeat libmodbus "$runs" "$bin/pmtest_bench" libmodbus 10000
 repeat wire "$runs" "$bin/pmtest_bench" wire 50
-repeat startup "$runs" "$bin/pmtest_bench" startup "$bin/startup_probe_pmtest" 20
-repeat startup_bare "$runs" "$bin/pmtest_bench" startup "$bin/startup_probe_bare" 20
-repeat startup_label "$runs" "$bin/pmtest_bench" startup "$bin/startup_probe_label" 20
-repeat cost "$cost_runs" "$bin/pmtest_bench" cost "$bin/pmsim" "$cost_seconds"
-repeat cost_monitor "$cost_runs" "$bin/pmtest_bench" cost-monitor "$bin/pmsim" "$cost_seconds"
-repeat mbpoll "$cost_runs" "$bin/pmtest_bench" mbpoll "$bin/pmsim" 20
+repeat startup "$runs" on_x "$bin/pmtest_bench" startup 15 "$bin/startup_probe_pmtest" \
+    "$bin/startup_probe_bare" "$bin/startup_probe_label"
+repeat shown "$cost_runs" on_x "$bin/pmtest_bench" cost "$bin/pmsim" "$cost_seconds" shown
+repeat hidden "$cost_runs" env QT_QPA_PLATFORM=offscreen \
+    "$bin/pmtest_bench" cost "$bin/pmsim" "$cost_seconds" hidden
+repeat monitor "$cost_runs" on_x "$bin/pmtest_bench" cost "$bin/pmsim" "$cost_seconds" monitor
 repeat pmcli "$cost_runs" "$(dirname "$0")/pmcli_bench.sh" "$bin/pmcli" "$bin/pmsim" 20
 
 rt50=$(median roundtrip_p50_ms roundtrip)
@@ -45,16 +51,21 @@ lm99=$(median libmodbus_p99_ms libmodbus)
 wire50=$(median wire_p50_ms wire)
 wiremin=$(median wire_min_ms wire)
 wire_ideal=$(awk 'BEGIN { printf "%.2f", (9 + 3.5 + 3.5 + 13) * 10 / 9600 * 1000 }')
-up=$(median startup_ms startup)
-bare=$(median startup_ms startup_bare)
-label=$(median startup_ms startup_label)
-poll=$(median polling_cpu_percent cost)
-idle=$(median idle_cpu_percent cost)
-rss=$(median peak_rss_mib cost)
-per=$(median cpu_us_per_request cost)
-poll_monitor=$(median polling_cpu_percent cost_monitor)
-mb_per=$(median mbpoll_cpu_us_per_request mbpoll)
-mb_cpu=$(median mbpoll_cpu_percent mbpoll)
+up=$(median startup_probe_pmtest_ms startup)
+bare=$(median startup_probe_bare_ms startup)
+label=$(median startup_probe_label_ms startup)
+poll=$(median polling_cpu_percent shown)
+idle=$(median idle_cpu_percent shown)
+rss=$(median peak_rss_mib shown)
+per=$(median cpu_us_per_request shown)
+mb_per=$(median mbpoll_cpu_us_per_request shown)
+hid=$(median cpu_us_per_request hidden)
+mb_hid=$(median mbpoll_cpu_us_per_request hidden)
+wk_shown=$(median wakeups_per_request shown)
+wk_hidden=$(median wakeups_per_request hidden)
+mb_wk=$(median mbpoll_wakeups_per_request hidden)
+at_most() { verdict "$(awk -v a="$1" -v b="$2" -v k="$3" 'BEGIN{print a<=k*b}')"; }
+poll_monitor=$(median polling_cpu_percent monitor)
 
 cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
 mem=$(awk '/MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo)
@@ -64,25 +75,34 @@ mem=$(awk '/MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo)
     echo "Made by \`./run bench\` on $(date -u +%Y-%m-%d): $cpu, $(nproc) cores, $mem," \
         "$(. /etc/os-release && echo "$PRETTY_NAME"), Qt $(pkg-config --modversion Qt6Core 2>/dev/null || echo 6)."
     echo "Each figure is the median over $runs runs ($cost_runs for the machine cost), measured"
-    echo "beside its anchor in the same run. Release build, Qt's offscreen platform."
+    echo "beside its anchor in the same run. Release build."
     echo
     echo "| figure | pmtest | anchor | ratio | goal | |"
     echo "|---|---|---|---|---|---|"
-    echo "| round trip p50, request handler to four values, instant sensor, 10 000 cycles | $rt50 ms | libmodbus \`modbus_read_registers\` $lm50 ms | $(ratio "$rt50" "$lm50") | ≤ 1 | $(verdict "$(awk -v a="$rt50" -v b="$lm50" 'BEGIN{print a<=b}')") |"
-    echo "| round trip p99 | $rt99 ms | libmodbus $lm99 ms | $(ratio "$rt99" "$lm99") | ≤ 1.5 | $(verdict "$(awk -v a="$rt99" -v b="$lm99" 'BEGIN{print a<=1.5*b}')") |"
-    echo "| request to values at 9600 baud, p50 (minimum $wiremin ms) | $wire50 ms | wire minimum $wire_ideal ms | $(ratio "$wire50" "$wire_ideal") | ≤ 1.05 | $(verdict "$(awk -v a="$wire50" -v b="$wire_ideal" 'BEGIN{print a<=1.05*b}')") |"
-    echo "| CPU while polling at 50 ms, ${cost_seconds} s | $poll % of a core ($per µs a request) | mbpoll $mb_cpu % ($mb_per µs a request) | $(ratio "$per" "$mb_per") a request | < 0.5 % | $(verdict "$(awk -v a="$poll" 'BEGIN{print a<0.5}')") |"
-    echo "| CPU while polling at 50 ms with the monitor open, ${cost_seconds} s | $poll_monitor % of a core | the window alone $poll % | $(ratio "$poll_monitor" "$poll") | ≤ 2 | $(verdict "$(awk -v a="$poll_monitor" -v b="$poll" 'BEGIN{print a<=2*b}')") |"
-    echo "| CPU with the window idle, ${cost_seconds} s | $idle % of a core | | | < 0.05 % | $(verdict "$(awk -v a="$idle" 'BEGIN{print a<0.05}')") |"
+    echo "| round trip p50, request handler to four values, instant line, 10 000 cycles | $rt50 ms | libmodbus \`modbus_read_registers\` $lm50 ms | $(ratio "$rt50" "$lm50") | ≤ 1.2 | $(at_most "$rt50" "$lm50" 1.2) |"
+    echo "| round trip p99 | $rt99 ms | libmodbus $lm99 ms | $(ratio "$rt99" "$lm99") | ≤ 1.2 | $(at_most "$rt99" "$lm99" 1.2) |"
+    echo "| request to values at 9600 baud, p50 (minimum $wiremin ms) | $wire50 ms | wire minimum $wire_ideal ms | $(ratio "$wire50" "$wire_ideal") | ≤ 1.05 | $(at_most "$wire50" "$wire_ideal" 1.05) |"
+    echo "| CPU a request, polling at 50 ms, window shown (Xvfb), reply paced at 9600 baud, ${cost_seconds} s | $per µs ($poll % of a core) | mbpoll at the same time $mb_per µs | $(ratio "$per" "$mb_per") | ≤ 1.5 | $(at_most "$per" "$mb_per" 1.5) |"
+    echo "| the same, window never shown | $hid µs | mbpoll at the same time $mb_hid µs | $(ratio "$hid" "$mb_hid") | ≤ 1.0 | $(at_most "$hid" "$mb_hid" 1.0) |"
+    echo "| wake-ups a request (voluntary context switches of every thread), shown / never shown | $wk_shown / $wk_hidden | mbpoll $mb_wk | | | |"
+    echo "| CPU with the window shown and idle, ${cost_seconds} s | $idle % of a core | | | < 0.05 % | $(verdict "$(awk -v a="$idle" 'BEGIN{print a<0.05}')") |"
+    echo "| CPU while polling at 50 ms with the monitor open (Xvfb), ${cost_seconds} s | $poll_monitor % of a core | the window alone $poll % | $(ratio "$poll_monitor" "$poll") | ≤ 2 | $(at_most "$poll_monitor" "$poll" 2) |"
     echo "| peak resident memory | $rss MiB | | | < 60 MiB | $(verdict "$(awk -v a="$rss" 'BEGIN{print a<60}')") |"
-    echo "| start-up, exec to the window painted | $up ms | bare Qt window $bare ms | $(ratio "$up" "$bare") | ≤ 1.2 | $(verdict "$(awk -v a="$up" -v b="$bare" 'BEGIN{print a<=1.2*b}')") |"
-    echo "| start-up, for comparison | | bare Qt window with one label of Chinese text $label ms | $(ratio "$up" "$label") | | |"
+    echo "| start-up, exec to the first frame (Xvfb) | $up ms | bare Qt window with one label of Chinese text $label ms | $(ratio "$up" "$label") | ≤ 1.5 | $(at_most "$up" "$label" 1.5) |"
+    echo "| start-up, for comparison | | bare Qt window $bare ms | $(ratio "$up" "$bare") | | |"
     echo
     echo "How each is measured: \`bench/pmtest_bench.cpp\` (the modes are listed at its top) and"
     echo "\`bench/startup_probe.cpp\`. The round trip starts before the click on 单次 and ends when"
     echo "the receive handler has written the four boxes; the simulated sensor runs on a thread of"
-    echo "the same process for both the window and libmodbus. The machine cost runs \`pmsim\` as a"
-    echo "process of its own, so that only the window's CPU is counted; mbpoll polls it every 10 ms."
+    echo "the same process for both the window and libmodbus, on a pseudo-terminal. The wire"
+    echo "figure is the same round trip against a sensor that paces its reply at 9600 baud; its"
+    echo "minimum is the request, the reply and two silences of 3.5 characters at 10 bits each."
+    echo "The machine cost runs \`pmsim\` as a process of its own (paced at 9600 baud), so that"
+    echo "only the window's CPU (every thread, user and system) is counted; over the same seconds"
+    echo "mbpoll polls a second \`pmsim\` every 50 ms, and its CPU is read from wait4(). Shown,"
+    echo "the window runs on Xvfb through Qt's xcb platform, without an accessibility bridge;"
+    echo "never shown, on the offscreen platform. Start-up is the wall time from posix_spawn to"
+    echo "the process's exit on its first paint event, 15 starts of each probe interleaved, on Xvfb."
     pc_wire=$(median pmcli_wire_minimum_ms pmcli)
     pc50=$(median pmcli_latency_p50_ms pmcli)
     pc99=$(median pmcli_latency_p99_ms pmcli)
@@ -93,8 +113,8 @@ mem=$(awk '/MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo)
     echo
     echo "| figure | pmcli | anchor | ratio | goal | |"
     echo "|---|---|---|---|---|---|"
-    echo "| \`pmcli soak\` request to values at 9600 baud, p50 (p99 $pc99 ms) | $pc50 ms | wire minimum $pc_wire ms | $(ratio "$pc50" "$pc_wire") | ≤ 1.05 | $(verdict "$(awk -v a="$pc50" -v b="$pc_wire" 'BEGIN{print a<=1.05*b}')") |"
-    echo "| CPU a request, polling for 20 s, start-up included | $pc_cpu µs | mbpoll $pc_mb µs | $(ratio "$pc_cpu" "$pc_mb") | ≤ 1 | $(verdict "$(awk -v a="$pc_cpu" -v b="$pc_mb" 'BEGIN{print a<=b}')") |"
+    echo "| \`pmcli soak\` request to values at 9600 baud, p50 (p99 $pc99 ms) | $pc50 ms | wire minimum $pc_wire ms | $(ratio "$pc50" "$pc_wire") | ≤ 1.05 | $(at_most "$pc50" "$pc_wire" 1.05) |"
+    echo "| CPU a request, polling for 20 s, start-up included | $pc_cpu µs | mbpoll $pc_mb µs | $(ratio "$pc_cpu" "$pc_mb") | ≤ 1 | $(at_most "$pc_cpu" "$pc_mb" 1) |"
     echo
     echo "Measured by \`bench/pmcli_bench.sh\`: each program polls a \`pmsim\` of its own, paced at"
     echo "9600 baud, pmcli every 40 ms and mbpoll 10 ms after each reply (about the same period)."

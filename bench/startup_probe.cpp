@@ -1,10 +1,13 @@
-// Starts a window and exits as soon as it has been painted for the first time: from exec to
-// this exit is what a user waits for. Built three times: the tool's window, a bare QWidget,
-// and a bare QWidget with one label of Chinese text (what any window with such text pays).
+// Starts a window and exits as soon as its first frame has been painted and handed to the
+// window system: from exec to this exit is what a user waits for. Built three times: the tool's
+// window, a bare QWidget, and a bare QWidget with one label of Chinese text (what any window with
+// such text pays).
 #include <QApplication>
 #include <QEvent>
 #include <QLabel>
 #include <QWidget>
+#include <QWindow>
+#include <cstdlib>
 
 #ifdef PROBE_PMTEST
 #include "app/app_icon.h"
@@ -13,11 +16,15 @@
 
 namespace {
 
-class QuitOnFirstPaint : public QObject {
+// The first expose of the window paints and flushes its first frame; what the window would
+// do after it is not waited for.
+class ExitAfterFirstFrame : public QObject {
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint)
-            QApplication::quit();
+        if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
+            watched->event(event);
+            std::_Exit(0);
+        }
         return QObject::eventFilter(watched, event);
     }
 };
@@ -28,7 +35,7 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
 #ifdef PROBE_PMTEST
     QApplication::setWindowIcon(app::AppIcon());
-    app::MainWindow window;
+    app::MainWindow window(nullptr, nullptr, app::MainWindow::PortStartUp::AfterFirstFrame);
 #else
     QWidget window;
     window.resize(621, 411);
@@ -37,8 +44,8 @@ int main(int argc, char* argv[]) {
     label.setFont(QFont(QStringLiteral("WenQuanYi Micro Hei"), 9));
 #endif
 #endif
-    QuitOnFirstPaint probe;
-    window.installEventFilter(&probe);
+    ExitAfterFirstFrame probe;
     window.show();
+    window.windowHandle()->installEventFilter(&probe);
     return QApplication::exec();
 }

@@ -36,8 +36,11 @@ void ReceiveHandler::show(const modbus::ReplyEffects& effects) {
     for (std::size_t box = 0; box < controls_.txtValue.size(); ++box) {
         QLineEdit* value = controls_.txtValue[box];
         if (effects.values[box]) {
-            value->setText(
-                QString::fromStdString(modbus::FormatTenths(*effects.values[box], separator)));
+            // QLineEdit repaints on every setText, also of the text it shows already.
+            const QString text =
+                QString::fromStdString(modbus::FormatTenths(*effects.values[box], separator));
+            if (value->text() != text)
+                value->setText(text);
         }
         if (effects.black[box] && value->palette().color(QPalette::Text) != Qt::black) {
             QPalette palette = value->palette();

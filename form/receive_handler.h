@@ -2,12 +2,12 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <array>
 
 #include "form/handler_context.h"
 #include "form/window_seams.h"
 #include "modbus/reply_decoder.h"
+#include "form/hex_box.h"
 #include "serial/serial_port.h"
 
 namespace form {
@@ -15,7 +15,7 @@ namespace form {
 // The controls the receive handler writes, and the start register it reads.
 struct ReceiveControls {
     QLabel* lblErrCounter;
-    QPlainTextEdit* txtState;
+    form::HexBox* txtState;
     std::array<QLineEdit*, modbus::kValueBoxes> txtValue;
     QLineEdit* txtStartID;
     QLineEdit* txtSetID0;  // current device address

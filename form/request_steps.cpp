@@ -17,8 +17,7 @@ void RecordCrc(FormState& state, std::span<const std::uint8_t> frame) {
     state.LoByte = frame[7];
 }
 
-void ShowSentFrame(FormState& state, QPlainTextEdit& txtCommand,
-                   std::span<const std::uint8_t> frame) {
+void ShowSentFrame(FormState& state, HexBox& txtCommand, std::span<const std::uint8_t> frame) {
     state.SendText = QString::fromStdString(modbus::SentFrameText(frame));
     SetBoxText(txtCommand, state.SendText);
 }

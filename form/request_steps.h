@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QPlainTextEdit>
 #include <cstdint>
 #include <span>
 
 #include "form/form_state.h"
+#include "form/hex_box.h"
 #include "serial/serial_port.h"
 
 // Steps that every request sender takes: on the line, in the form's state, in txtCommand.
@@ -17,7 +17,6 @@ void PrepareForRequest(serial::SerialPort& port);
 void RecordCrc(FormState& state, std::span<const std::uint8_t> frame);
 
 // Builds SendText from the frame and shows it in txtCommand.
-void ShowSentFrame(FormState& state, QPlainTextEdit& txtCommand,
-                   std::span<const std::uint8_t> frame);
+void ShowSentFrame(FormState& state, HexBox& txtCommand, std::span<const std::uint8_t> frame);
 
 }  // namespace form

@@ -2,10 +2,10 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 
 #include "form/handler_context.h"
 #include "form/window_seams.h"
+#include "form/hex_box.h"
 #include "serial/serial_port.h"
 
 namespace measure {
@@ -16,8 +16,8 @@ struct MeasurementControls {
     QLineEdit* txtFunID;       // function code
     QLineEdit* txtStartID;     // start register
     QLineEdit* txtDataLength;  // register count
-    QPlainTextEdit* txtState;
-    QPlainTextEdit* txtCommand;
+    form::HexBox* txtState;
+    form::HexBox* txtCommand;
     QLabel* lblCounter;     // requests
     QLabel* lblErrCounter;  // events of the serial control
 };

@@ -1,5 +1,6 @@
 #include "serial/serial_port.h"
 
+#include "serial/frame_wait.h"
 #include "serial/hang_up.h"
 #include "serial/port_directory.h"
 #include "serial/tty_tuning.h"
@@ -8,7 +9,8 @@
 
 namespace serial {
 
-SerialPort::SerialPort(QObject* parent) : QObject(parent) {
+SerialPort::SerialPort(QObject* parent)
+    : QObject(parent), frameWait_(std::make_unique<FrameWait>(port_)) {
     // readyRead comes from the event loop, never from inside a caller: the event can be
     // raised at once.
     connect(&port_, &QSerialPort::readyRead, this, &SerialPort::deliverReceive);
@@ -50,6 +52,7 @@ bool SerialPort::PortOpen() const {
 
 bool SerialPort::setPortOpen(bool open) {
     if (!open) {
+        frameWait_->stop();
         port_.close();
         faulted_ = false;
         failure_ = {};
@@ -84,30 +87,20 @@ bool SerialPort::setPortOpen(bool open) {
     devicePath_ = device->path;
     identity_ = device->identity;
     lowLatency_ = RequestLowLatency(static_cast<int>(port_.handle()));
-    readMinimum_ = -1;
-    applyReadMinimum();
     return true;
-}
-
-// With receive events off (threshold 0) the line keeps the minimum it had: no event is due,
-// and the next threshold is usually the same one again.
-void SerialPort::applyReadMinimum() {
-    if (!port_.isOpen() || rThreshold_ < 1 || rThreshold_ == readMinimum_)
-        return;
-    if (SetReadMinimum(static_cast<int>(port_.handle()), rThreshold_))
-        readMinimum_ = rThreshold_;
 }
 
 void SerialPort::setInBufferCount(int count) {
     if (count != 0 || !port_.isOpen())
         return;
+    frameWait_->stop();
     port_.clear(QSerialPort::Input);
 }
 
 int SerialPort::InBufferCount() const {
     if (!port_.isOpen())
         return 0;
-    // Below the read minimum, bytes wait in the driver rather than in QSerialPort.
+    // While the rest of a frame is due, its bytes wait in the driver rather than in QSerialPort.
     return static_cast<int>(port_.bytesAvailable()) +
            DriverBytesWaiting(static_cast<int>(port_.handle()));
 }
@@ -120,7 +113,7 @@ void SerialPort::setOutBufferCount(int count) {
 
 void SerialPort::setRThreshold(int threshold) {
     rThreshold_ = threshold;
-    applyReadMinimum();
+    frameWait_->stop();
     // Bytes may already wait; the check is queued, so the event never nests in this call.
     if (threshold > 0)
         scheduleReceiveCheck();
@@ -171,9 +164,15 @@ void SerialPort::scheduleReceiveCheck() {
 void SerialPort::deliverReceive() {
     // Checked again at delivery: a sender may have emptied the buffer or disarmed the
     // threshold since the bytes arrived.
-    if (!PortOpen() || rThreshold_ < 1 || port_.bytesAvailable() < rThreshold_)
+    if (!PortOpen() || rThreshold_ < 1)
         return;
-    raise(comEvReceive);
+    const qint64 buffered = port_.bytesAvailable();
+    if (buffered >= rThreshold_) {
+        raise(comEvReceive);
+    } else if (buffered > 0) {
+        // Part of a frame: read the rest once it is due, not character by character.
+        frameWait_->waitFor(rThreshold_ - static_cast<int>(buffered), settings_);
+    }
 }
 
 void SerialPort::onError(QSerialPort::SerialPortError error) {
@@ -201,6 +200,7 @@ void SerialPort::hangUp() {
     if (!faulted_)
         return;  // closed by the program meanwhile; maybe another port is open now
     errorString_ = port_.errorString();
+    frameWait_->stop();
     port_.close();
     port_.clearError();
     faulted_ = false;

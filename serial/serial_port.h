@@ -4,6 +4,7 @@
 #include <QSerialPort>
 #include <QString>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -12,6 +13,8 @@
 #include "serial/port_directory.h"
 
 namespace serial {
+
+class FrameWait;
 
 // Codes that OnComm carries and CommEvent reports inside it.
 enum CommEventCode : int {
@@ -92,7 +95,6 @@ class SerialPort : public QObject {
 
   private:
     void scheduleReceiveCheck();
-    void applyReadMinimum();
     void deliverReceive();
     void onError(QSerialPort::SerialPortError error);
     void hangUp();
@@ -115,10 +117,9 @@ class SerialPort : public QObject {
     // errors, and only the first one counts.
     bool faulted_ = false;
     bool lowLatency_ = false;
-    // The VMIN the open line has, -1 when unknown.
-    int readMinimum_ = -1;
     QString errorString_;
     QString devicePath_;
+    std::unique_ptr<FrameWait> frameWait_;
 };
 
 }  // namespace serial

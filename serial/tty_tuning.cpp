@@ -2,10 +2,8 @@
 
 #include <linux/serial.h>
 #include <sys/ioctl.h>
-#include <termios.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 
 namespace serial {
@@ -31,18 +29,6 @@ int ReadWaiting(int fd, unsigned char* into, int size) {
         n = ::read(fd, into, static_cast<std::size_t>(size));
     } while (n < 0 && errno == EINTR);
     return n > 0 ? static_cast<int>(n) : 0;
-}
-
-bool SetReadMinimum(int fd, int count) {
-    termios t{};
-    if (tcgetattr(fd, &t) != 0)
-        return false;
-    const auto minimum = static_cast<cc_t>(std::clamp(count, 0, 255));
-    if (t.c_cc[VMIN] == minimum && t.c_cc[VTIME] == 0)
-        return true;
-    t.c_cc[VMIN] = minimum;
-    t.c_cc[VTIME] = 0;
-    return tcsetattr(fd, TCSANOW, &t) == 0;
 }
 
 }  // namespace serial

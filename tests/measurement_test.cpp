@@ -223,7 +223,7 @@ class MeasurementTest : public QObject {
         WindowFixture f;
         f.get<QLabel>("lblErrCounter")->setText("5");
         f.get<QLabel>("lblCounter")->setText("3");
-        f.get<QPlainTextEdit>("txtState")->setPlainText(" 01");
+        f.get<form::HexBox>("txtState")->setPlainText(" 01");
         f.click("comDoOnce");
         QCOMPARE(f.text("lblCounter"), QString("4"));
         QCOMPARE(f.text("txtState"), QString());

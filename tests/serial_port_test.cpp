@@ -82,6 +82,48 @@ class SerialPortTest : public QObject {
         QTRY_COMPARE(p.events.size(), 2u);
     }
 
+    // While the rest of a frame is due the line goes unwatched; however the frame is split,
+    // and however late its pieces are, the event comes once, when the last byte is in.
+    void frameInPiecesRaisesOneEventAtTheThreshold_data() {
+        QTest::addColumn<QList<int>>("pieces");
+        QTest::addColumn<int>("pauseMs");  // before each further piece
+        QTest::newRow("at once") << QList<int>{13} << 0;
+        QTest::newRow("first byte, then the rest") << QList<int>{1, 12} << 0;
+        QTest::newRow("three pieces") << QList<int>{5, 5, 3} << 0;
+        QTest::newRow("the rest later than due") << QList<int>{1, 12} << 60;
+        QTest::newRow("byte by byte, late")
+            << QList<int>{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1} << 5;
+        QTest::newRow("more than the threshold") << QList<int>{4, 11} << 30;
+    }
+    void frameInPiecesRaisesOneEventAtTheThreshold() {
+        QFETCH(QList<int>, pieces);
+        QFETCH(int, pauseMs);
+        PtyPeer peer;
+        OpenPort p(peer);
+        p.port.setRThreshold(13);
+        std::vector<std::uint8_t> sent;
+        for (int i = 0; i < pieces.size(); ++i) {
+            if (i > 0)
+                peer.drain(std::chrono::milliseconds(pauseMs));
+            std::vector<std::uint8_t> piece;
+            for (int b = 0; b < pieces[i]; ++b)
+                piece.push_back(static_cast<std::uint8_t>(sent.size() + piece.size() + 1));
+            sent.insert(sent.end(), piece.begin(), piece.end());
+            peer.write(piece);
+            if (sent.size() < 13u) {
+                // Counted wherever the bytes wait, the driver or the port's buffer.
+                QTRY_COMPARE(p.port.InBufferCount(), int(sent.size()));
+                QVERIFY(p.events.empty());
+            }
+        }
+        QTRY_COMPARE(p.events.size(), 1u);
+        QCOMPARE(p.events[0], int(serial::comEvReceive));
+        QTRY_COMPARE(p.port.InBufferCount(), int(sent.size()));
+        QCOMPARE(p.port.Input(), sent);
+        peer.drain(std::chrono::milliseconds(30));
+        QCOMPARE(p.events.size(), 1u);
+    }
+
     void emptiedBufferOrThresholdZeroRaisesNothing() {
         PtyPeer peer;
         OpenPort p(peer);

@@ -9,8 +9,39 @@
 #include "measure/poll_timer.h"
 #include "support/window_fixture.h"
 
+using app::MainWindow;
 using form::StatusImage;
 using testing_support::WindowFixture;
+
+namespace {
+
+// Whether the port was open and the window ready to poll when the window was first painted.
+class FirstPaint : public QObject {
+  public:
+    FirstPaint(QWidget& window, WindowFixture& f) : window_(window), f_(f) {
+        qApp->installEventFilter(this);
+    }
+    bool painted = false;
+    bool portOpen = false;
+    bool portReady = false;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (!painted && event->type() == QEvent::Paint && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->window() == &window_) {
+            painted = true;
+            portOpen = f_.port().PortOpen();
+            portReady = f_.state().PortReady;
+        }
+        return false;
+    }
+
+  private:
+    QWidget& window_;
+    WindowFixture& f_;
+};
+
+}  // namespace
 
 class WindowTest : public QObject {
     Q_OBJECT
@@ -36,8 +67,26 @@ class WindowTest : public QObject {
         QCOMPARE(f.text(QTest::currentDataTag()), text);
     }
 
+    // Opened after the first frame, COM1 ends as it does when opened at once; the frame was
+    // drawn before the port was looked up.
+    void startUpState_data() {
+        QTest::addColumn<MainWindow::PortStartUp>("ports");
+        QTest::newRow("port opened at once") << MainWindow::PortStartUp::AtOnce;
+        QTest::newRow("port opened after the first frame")
+            << MainWindow::PortStartUp::AfterFirstFrame;
+    }
     void startUpState() {
-        WindowFixture f;
+        QFETCH(MainWindow::PortStartUp, ports);
+        WindowFixture f(ports);
+        if (ports == MainWindow::PortStartUp::AfterFirstFrame) {
+            QVERIFY(!f.port().PortOpen());
+            FirstPaint first(*f.window, f);
+            f.window->show();
+            QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+            QVERIFY(first.painted);
+            QVERIFY(!first.portOpen);
+            QVERIFY(!first.portReady);
+        }
         auto* combo1 = f.get<QComboBox>("Combo1");
         QCOMPARE(combo1->count(), 25);
         QCOMPARE(combo1->itemText(24), QString("COM25"));

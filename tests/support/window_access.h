@@ -3,7 +3,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <memory>
@@ -11,12 +10,15 @@
 #include "app/main_window.h"
 #include "app/status_picture.h"
 #include "recording_messages.h"
+#include "form/hex_box.h"
 
 namespace testing_support {
 
 // A real window with recorded message boxes, and its controls by name.
 struct WindowAccess {
-    void createWindow() { window = std::make_unique<app::MainWindow>(&messages); }
+    void createWindow(app::MainWindow::PortStartUp ports = app::MainWindow::PortStartUp::AtOnce) {
+        window = std::make_unique<app::MainWindow>(&messages, nullptr, ports);
+    }
 
     template <typename T>
     T* get(const char* name) const {
@@ -29,7 +31,7 @@ struct WindowAccess {
     QString text(const char* name) const {
         if (auto* e = window->findChild<QLineEdit*>(name))
             return e->text();
-        if (auto* p = window->findChild<QPlainTextEdit*>(name))
+        if (auto* p = window->findChild<form::HexBox*>(name))
             return p->toPlainText();
         return get<QLabel>(name)->text();
     }

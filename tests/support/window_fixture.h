@@ -10,10 +10,11 @@ namespace testing_support {
 struct WindowFixture : WindowAccess {
     static constexpr char kMissingDevice[] = "/nonexistent/pmtest-missing-port";
 
-    WindowFixture() {
+    explicit WindowFixture(
+        app::MainWindow::PortStartUp ports = app::MainWindow::PortStartUp::AtOnce) {
         qputenv("PMTEST_PORTS",
                 (com1.devicePath() + ":" + com2.devicePath() + ":" + kMissingDevice).toLocal8Bit());
-        createWindow();
+        createWindow(ports);
     }
 
     PtyPeer com1;

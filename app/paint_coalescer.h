@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
+#include <chrono>
+
+class QWidget;
+
+namespace app {
+
+// Paints a window once per exchange. The window's state changes at once, as always; only
+// the painting of it waits: from a request until its reply (or for at most kLatest), so that
+// both halves of an exchange are painted in one pass, and after an exchange's frame for
+// kFrameInterval, so that polling faster than the eye follows paints a few frames a second.
+// No change waits longer than kLatest. Qt paints a window in one pass for every update
+// request it posts to it, and posts no other while one is outstanding: holding that request
+// back holds every change since, which the next pass paints together, each widget once.
+class PaintCoalescer : public QObject {
+    Q_OBJECT
+
+  public:
+    static constexpr std::chrono::milliseconds kFrameInterval{200};
+    static constexpr std::chrono::milliseconds kLatest{200};
+
+    explicit PaintCoalescer(QWidget& window);
+
+    // A request goes out: its reply is due soon.
+    void requestSent();
+    // The reply, or any other event of the line, has been handled.
+    void replyHandled();
+    // Changes wait to be painted.
+    bool pending() const { return pending_; }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    qint64 now() const { return clock_.elapsed(); }
+    bool mayPaint(qint64 at) const;
+    void paintOrWait();
+    void schedule(qint64 at);
+    void painted(qint64 at);
+
+    QWidget& window_;
+    QElapsedTimer clock_;
+    QTimer due_;
+    bool pending_ = false;
+    bool passing_ = false;
+    qint64 firstPending_ = 0;
+    bool awaitingReply_ = false;
+    qint64 replyDueBy_ = 0;
+    bool exchangeSinceFrame_ = false;
+    bool exchangeFrame_ = false;
+    qint64 lastFrame_ = -1'000'000;
+};
+
+}  // namespace app

@@ -1,0 +1,232 @@
+#include "form/hex_box.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPainter>
+#include <QTextOption>
+
+#include <algorithm>
+
+namespace form {
+namespace {
+
+// Where a plain text box puts its text: this far inside its frame, on every side.
+constexpr qreal kMargin = 4;
+
+// What assistive tools read of the box: its text, read-only, selectable.
+class HexBoxAccessible : public QAccessibleWidget {
+  public:
+    explicit HexBoxAccessible(QWidget* box) : QAccessibleWidget(box, QAccessible::EditableText) {}
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Value)
+            return static_cast<const HexBox*>(widget())->toPlainText();
+        return QAccessibleWidget::text(t);
+    }
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.readOnly = true;
+        s.multiLine = true;
+        s.selectableText = true;
+        return s;
+    }
+};
+
+QAccessibleInterface* AccessibleHexBox(const QString& key, QObject* object) {
+    if (key == QLatin1String(HexBox::staticMetaObject.className()) && object->isWidgetType())
+        return new HexBoxAccessible(static_cast<QWidget*>(object));
+    return nullptr;
+}
+
+}  // namespace
+
+HexBox::HexBox(QWidget* parent) : QFrame(parent) {
+    static const bool accessible = (QAccessible::installFactory(AccessibleHexBox), true);
+    Q_UNUSED(accessible);
+    setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    setFocusPolicy(Qt::StrongFocus);
+    setBackgroundRole(QPalette::Base);
+    setAutoFillBackground(true);
+    setCursor(Qt::IBeamCursor);
+    setAttribute(Qt::WA_InputMethodEnabled, false);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout_.setTextOption(option);
+    layout_.setCacheEnabled(true);
+}
+
+void HexBox::setPlainText(const QString& text) {
+    if (text == text_)
+        return;
+    text_ = text;
+    anchor_ = position_ = 0;
+    laidOut_ = false;
+    update();
+    if (QAccessible::isActive()) {
+        QAccessibleValueChangeEvent changed(this, text_);
+        QAccessible::updateAccessibility(&changed);
+    }
+}
+
+QString HexBox::selectedText() const {
+    const int from = std::min(anchor_, position_);
+    return text_.mid(from, std::max(anchor_, position_) - from);
+}
+
+void HexBox::selectAll() {
+    select(0, static_cast<int>(text_.size()));
+}
+
+void HexBox::copy() const {
+    if (anchor_ != position_)
+        QApplication::clipboard()->setText(selectedText());
+}
+
+QPointF HexBox::textOrigin() const {
+    return QPointF(contentsRect().topLeft()) + QPointF(kMargin, kMargin);
+}
+
+void HexBox::layOut() {
+    if (laidOut_)
+        return;
+    laidOut_ = true;
+    layout_.setFont(font());
+    layout_.setText(text_);
+    const qreal width = std::max<qreal>(contentsRect().width() - 2 * kMargin, 1);
+    qreal y = 0;
+    layout_.beginLayout();
+    for (QTextLine line = layout_.createLine(); line.isValid(); line = layout_.createLine()) {
+        line.setLeadingIncluded(true);
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+    }
+    layout_.endLayout();
+}
+
+void HexBox::paintEvent(QPaintEvent* event) {
+    QFrame::paintEvent(event);
+    if (text_.isEmpty())
+        return;
+    layOut();
+    QPainter painter(this);
+    painter.setClipRect(contentsRect());
+    QList<QTextLayout::FormatRange> selections;
+    if (anchor_ != position_) {
+        QTextLayout::FormatRange range;
+        range.start = std::min(anchor_, position_);
+        range.length = std::abs(anchor_ - position_);
+        const QPalette::ColorGroup group = hasFocus() ? QPalette::Active : QPalette::Inactive;
+        range.format.setBackground(palette().brush(group, QPalette::Highlight));
+        range.format.setForeground(palette().brush(group, QPalette::HighlightedText));
+        selections.append(range);
+    }
+    painter.setPen(palette().color(QPalette::Text));
+    layout_.draw(&painter, textOrigin(), selections);
+}
+
+void HexBox::resizeEvent(QResizeEvent* event) {
+    QFrame::resizeEvent(event);
+    laidOut_ = false;
+}
+
+void HexBox::changeEvent(QEvent* event) {
+    QFrame::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        laidOut_ = false;
+}
+
+void HexBox::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Copy)) {
+        copy();
+    } else if (event->matches(QKeySequence::SelectAll)) {
+        selectAll();
+    } else {
+        QFrame::keyPressEvent(event);
+    }
+}
+
+int HexBox::positionAt(const QPoint& point) {
+    layOut();
+    const QPointF at = QPointF(point) - textOrigin();
+    if (layout_.lineCount() == 0)
+        return 0;
+    QTextLine line = layout_.lineAt(layout_.lineCount() - 1);
+    if (at.y() < 0)
+        return 0;
+    for (int i = 0; i < layout_.lineCount(); ++i) {
+        if (at.y() < layout_.lineAt(i).rect().bottom()) {
+            line = layout_.lineAt(i);
+            break;
+        }
+    }
+    return line.xToCursor(at.x());
+}
+
+void HexBox::select(int anchor, int position) {
+    if (anchor == anchor_ && position == position_)
+        return;
+    anchor_ = anchor;
+    position_ = position;
+    update();
+    if (anchor_ != position_ && QApplication::clipboard()->supportsSelection())
+        QApplication::clipboard()->setText(selectedText(), QClipboard::Selection);
+}
+
+void HexBox::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        const int at = positionAt(event->position().toPoint());
+        select((event->modifiers() & Qt::ShiftModifier) ? anchor_ : at, at);
+    }
+    QFrame::mousePressEvent(event);
+}
+
+void HexBox::mouseMoveEvent(QMouseEvent* event) {
+    if (event->buttons() & Qt::LeftButton)
+        select(anchor_, positionAt(event->position().toPoint()));
+}
+
+// The word under the pointer: a run of characters between blanks.
+void HexBox::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton)
+        return;
+    const int at = positionAt(event->position().toPoint());
+    int from = at;
+    int to = at;
+    while (from > 0 && !text_[from - 1].isSpace())
+        --from;
+    while (to < text_.size() && !text_[to].isSpace())
+        ++to;
+    select(from, to);
+}
+
+void HexBox::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu menu(this);
+    QAction* copyAction = menu.addAction(tr("&Copy"));
+    copyAction->setShortcut(QKeySequence::Copy);
+    copyAction->setEnabled(anchor_ != position_);
+    connect(copyAction, &QAction::triggered, this, [this] { copy(); });
+    QAction* all = menu.addAction(tr("Select All"));
+    all->setShortcut(QKeySequence::SelectAll);
+    all->setEnabled(!text_.isEmpty());
+    connect(all, &QAction::triggered, this, [this] { selectAll(); });
+    menu.exec(event->globalPos());
+}
+
+void HexBox::focusInEvent(QFocusEvent* event) {
+    QFrame::focusInEvent(event);
+    if (anchor_ != position_)
+        update();
+}
+
+void HexBox::focusOutEvent(QFocusEvent* event) {
+    QFrame::focusOutEvent(event);
+    if (anchor_ != position_)
+        update();
+}
+
+}  // namespace form

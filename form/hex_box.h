@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QFrame>
+#include <QString>
+#include <QTextLayout>
+
+namespace form {
+
+// A multi-line box that shows text the program writes, for the frames on the line: it draws
+// its text from one cached layout instead of a text document, so that writing it on every
+// exchange costs a string compare and, when it changed, one layout at the next paint. The
+// user can select the text with the mouse or Ctrl+A and copy it with Ctrl+C or the context
+// menu; typing changes nothing.
+class HexBox : public QFrame {
+    Q_OBJECT
+
+  public:
+    explicit HexBox(QWidget* parent = nullptr);
+
+    // Repaints only when the text changes; a new text clears the selection.
+    void setPlainText(const QString& text);
+    QString toPlainText() const { return text_; }
+    QString selectedText() const;
+    void selectAll();
+    void copy() const;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+  private:
+    QPointF textOrigin() const;
+    void layOut();
+    int positionAt(const QPoint& point);
+    void select(int anchor, int position);
+
+    QString text_;
+    QTextLayout layout_;
+    bool laidOut_ = false;
+    int anchor_ = 0;
+    int position_ = 0;
+};
+
+}  // namespace form

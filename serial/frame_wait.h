@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QSerialPort>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <chrono>
+
+#include "serial/line_settings.h"
+
+namespace serial {
+
+// Watches a line once per frame. A line that is watched wakes its reader for every
+// character that arrives (the driver wakes every waiter, whatever its read minimum), so once
+// part of a frame is in, the line goes unwatched until the rest of the frame is due at the
+// line's speed; then QSerialPort reads everything that came meanwhile in one go. Bytes that
+// come later than due are seen as soon as they arrive, since the line is watched again then.
+class FrameWait : public QObject {
+    Q_OBJECT
+
+  public:
+    explicit FrameWait(QSerialPort& port, QObject* parent = nullptr);
+
+    // `missing` more bytes are expected: leaves the line unwatched until they are due.
+    void waitFor(int missing, const LineSettings& line);
+    // Watches the line again at once (the threshold or the buffer changed, the port closes).
+    void stop();
+    bool waiting() const { return due_.isActive(); }
+
+    // The time `count` characters take on the line, rounded up to the timer's milliseconds.
+    static std::chrono::milliseconds TimeFor(int count, const LineSettings& line);
+
+  private:
+    void watch(bool on);
+
+    QSerialPort& port_;
+    QTimer due_;
+    QPointer<QSocketNotifier> notifier_;
+};
+
+}  // namespace serial

@@ -1,0 +1,122 @@
+// The window is painted once per exchange: the changes a request and its reply make are
+// painted in one pass, polling paints a few frames a second, and what is on screen in the
+// end is the window's last state.
+#include <QScreen>
+#include <QTest>
+
+#include "app/paint_coalescer.h"
+#include "support/sim_window_fixture.h"
+
+using testing_support::SimWindowFixture;
+
+namespace {
+
+// Counts the window's paint passes: the paint events of one repaint of the window arrive
+// within one pass of the event loop.
+class PaintPasses : public QObject {
+  public:
+    explicit PaintPasses(QWidget& window) : window_(window) { qApp->installEventFilter(this); }
+    int passes = 0;
+    bool counting = true;  // off while a test grabs the window, which paints it too
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->window() == &window_ && !inPass_ && counting) {
+            ++passes;
+            inPass_ = true;
+            QMetaObject::invokeMethod(
+                this, [this] { inPass_ = false; }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+  private:
+    QWidget& window_;
+    bool inPass_ = false;
+};
+
+// What the window shows on screen (the offscreen platform reads its backing store) equals
+// what it would paint now.
+bool ScreenShowsTheState(QWidget& window, PaintPasses* counter = nullptr) {
+    if (counter)
+        counter->counting = false;
+    const QImage screen =
+        window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage now = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    if (counter)
+        counter->counting = true;
+    return screen.copy(window.rect()) == now;
+}
+
+}  // namespace
+
+class PaintPassTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void oneExchangeIsPaintedInOnePass_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("shown");  // a box the reply writes
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("measurement") << "comDoOnce"
+                                     << "txtValue_0"
+                                     << "12.3";
+        QTest::newRow("address read") << "cmdReadAdd"
+                                      << "txtSetID_0"
+                                      << "7";
+    }
+    void oneExchangeIsPaintedInOnePass() {
+        QFETCH(QString, button);
+        QFETCH(QString, shown);
+        QFETCH(QString, expected);
+        pmsim::SensorConfig sensor;
+        sensor.address = 7;
+        sensor.fixed = pmsim::Measurements{123, 200, 270, 600};
+        SimWindowFixture f(sensor);
+        f.setText("txtStationID", "7");
+        f.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+        auto* painting = f.window->findChild<app::PaintCoalescer*>();
+        QVERIFY(painting);
+        // The first click moves the focus to the button; the second is counted alone.
+        for (int click = 0; click < 2; ++click) {
+            f.setText(qPrintable(shown), "");
+            QTRY_VERIFY(ScreenShowsTheState(*f.window));
+            PaintPasses counter(*f.window);
+            // The button's own pressed look is painted at once, before it reports the click.
+            QObject::connect(f.get<QPushButton>(qPrintable(button)), &QPushButton::clicked,
+                             &counter, [&counter] { counter.passes = 0; });
+            f.click(qPrintable(button));
+            QTRY_COMPARE(f.text(qPrintable(shown)), expected);
+            QTRY_VERIFY(ScreenShowsTheState(*f.window, &counter));
+            QVERIFY(!painting->pending());
+            if (click == 1)
+                QCOMPARE(counter.passes, 1);
+        }
+    }
+
+    void pollingPaintsAFewFramesASecondAndEndsOnTheLastState() {
+        SimWindowFixture f;
+        f.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+        auto* painting = f.window->findChild<app::PaintCoalescer*>();
+        PaintPasses counter(*f.window);
+        f.setText("txtTimerSet", "50");
+        f.click("cmdOneM");
+        QTRY_VERIFY_WITH_TIMEOUT(f.text("lblCounter").toInt() >= 30, 10000);
+        f.click("cmdStopOnce");
+        const int exchanges = f.text("lblCounter").toInt();
+        QTRY_VERIFY(ScreenShowsTheState(*f.window, &counter));
+        QVERIFY(!painting->pending());
+        // Every exchange changes the counters and the disc twice; a frame each would be as
+        // many passes as exchanges.
+        QVERIFY2(
+            counter.passes * 2 <= exchanges,
+            qPrintable(QString("%1 passes for %2 exchanges").arg(counter.passes).arg(exchanges)));
+        QVERIFY(counter.passes >= 2);
+    }
+};
+
+QTEST_MAIN(PaintPassTest)
+#include "paint_pass_test.moc"
