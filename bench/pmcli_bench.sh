@@ -7,14 +7,8 @@ set -euo pipefail
 PMCLI=$1
 PMSIM=$2
 seconds=${3:-20}
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
+# shellcheck source=tests/support/processes.sh
+. "$(dirname "$0")/../tests/support/processes.sh"
 sim() {
     "$PMSIM" --link "$work/$1" >/dev/null 2>&1 &
     pids+=($!)

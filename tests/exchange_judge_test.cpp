@@ -7,20 +7,14 @@
 #include <vector>
 
 #include "modbus/exchange_judge.h"
+#include "support/hex_bytes.h"
 
 using namespace modbus;
 using Bytes = std::vector<std::uint8_t>;
 
 namespace {
 
-Bytes Hex(const std::string& text) {
-    Bytes bytes;
-    std::istringstream in(text);
-    std::string b;
-    while (in >> b)
-        bytes.push_back(static_cast<std::uint8_t>(std::stoi(b, nullptr, 16)));
-    return bytes;
-}
+using testing_support::Hex;
 
 constexpr const char* kRead9 = "01 03 00 00 00 04 44 09 00";  // the window's request
 constexpr const char* kRead8 = "01 03 00 00 00 04 44 09";     // the standard one

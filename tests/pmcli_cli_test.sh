@@ -6,14 +6,8 @@ set -euo pipefail
 PMCLI=$1
 PMSIM=$2
 PY=/usr/bin/python3
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
+# shellcheck source=tests/support/processes.sh
+. "$(dirname "$0")/support/processes.sh"
 trap 'echo "FAIL: line $LINENO stopped the test with exit $?" >&2' ERR
 failures=0
 passed=0

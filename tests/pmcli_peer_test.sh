@@ -5,14 +5,8 @@
 set -euo pipefail
 PMCLI=$1
 PEER=$2
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
+# shellcheck source=tests/support/processes.sh
+. "$(dirname "$0")/support/processes.sh"
 failures=0
 passed=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }

@@ -3,14 +3,8 @@
 # libmodbus) reading and writing it across a pseudo-terminal pair made by socat.
 set -euo pipefail
 PMSIM=$1
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
+# shellcheck source=tests/support/processes.sh
+. "$(dirname "$0")/support/processes.sh"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 wait_for() { for _ in $(seq 100); do [ -e "$1" ] && return 0; sleep 0.05; done; fail "no $1"; }
 

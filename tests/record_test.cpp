@@ -22,20 +22,14 @@
 #include "record/exchange_json.h"
 #include "record/recorder.h"
 #include "record/statistics.h"
+#include "support/hex_bytes.h"
 
 using namespace record;
 using Bytes = std::vector<std::uint8_t>;
 
 namespace {
 
-Bytes Hex(const std::string& text) {
-    Bytes bytes;
-    std::istringstream in(text);
-    std::string b;
-    while (in >> b)
-        bytes.push_back(static_cast<std::uint8_t>(std::stoi(b, nullptr, 16)));
-    return bytes;
-}
+using testing_support::Hex;
 
 const QDateTime kTime(QDate(2026, 12, 31), QTime(11, 7, 40, 123), Qt::UTC);
 const char* const kRequest = "01 03 00 00 00 04 44 09 00";
