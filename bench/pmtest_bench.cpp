@@ -2,10 +2,12 @@
 // writes the medians to docs/performance.md.
 //
 //   pmtest_bench roundtrip N      the window's request handler to its four values, N cycles
+//   pmtest_bench roundtrip-record N   the same with every exchange recorded to a CSV file
 //   pmtest_bench libmodbus N      modbus_read_registers on the same kind of line, N cycles
 //   pmtest_bench wire N           as roundtrip, against a sensor paced at 9600 baud
 //   pmtest_bench cost PMSIM S     CPU polling at 50 ms for S seconds, then idle for S seconds
 //   pmtest_bench cost-monitor PMSIM S   the same with the monitor window open beside it
+//   pmtest_bench cost-record PMSIM S    the same with every exchange recorded to a CSV file
 //   pmtest_bench mbpoll PMSIM S   mbpoll polling the same simulator for S seconds
 //   pmtest_bench startup PROBE N  wall time from exec to the first paint, N starts
 #include <fcntl.h>
@@ -145,7 +147,22 @@ void RunFor(std::chrono::milliseconds length) {
     loop.exec();
 }
 
-int RoundTrip(const char* name, bool paced, int cycles) {
+// Recording on, to a new file in the temporary folder; false when it did not start.
+bool StartRecording(app::MainWindow& window, std::string& path) {
+    path = "/tmp/pmtest-bench-record-" + std::to_string(getpid()) + ".csv";
+    std::remove(path.c_str());
+    window.startRecording(QString::fromStdString(path));
+    return window.monitor().recorder().recording();
+}
+
+// Every exchange was recorded, and the file is gone.
+bool RecordedAll(app::MainWindow& window, const std::string& path, long long exchanges) {
+    const bool all = window.monitor().recorder().rowsWritten() >= exchanges;
+    std::remove(path.c_str());
+    return all;
+}
+
+int RoundTrip(const char* name, bool paced, int cycles, bool record = false) {
     pmsim::LineConfig line;
     line.instant = !paced;
     pmsim::LineServer server(Sensor(), line);
@@ -153,12 +170,17 @@ int RoundTrip(const char* name, bool paced, int cycles) {
         return 1;
     server.start();
     TimedWindow w(server.devicePath());
+    std::string recordPath;
+    if (record && !StartRecording(*w.window, recordPath))
+        return 1;
     for (int i = 0; i < std::min(cycles / 10, 200); ++i)
         w.cycle();  // warm-up
     std::vector<double> ms;
     for (int i = 0; i < cycles; ++i)
         ms.push_back(w.cycle());
     if (w.window->findChild<QLineEdit*>("txtValue_0")->text() != "12.3")
+        return 1;
+    if (record && !RecordedAll(*w.window, recordPath, cycles))
         return 1;
     PrintSamples(name, ms);
     return 0;
@@ -209,11 +231,14 @@ record::Exchange PolledExchange() {
     return e;
 }
 
-int Cost(const std::string& pmsim, int seconds, bool monitor = false) {
+int Cost(const std::string& pmsim, int seconds, bool monitor = false, bool record = false) {
     const std::string link = "/tmp/pmtest-bench-" + std::to_string(getpid());
     SimProcess sim(pmsim, link);
     TimedWindow w(link);
     w.window->show();  // painting is part of the cost
+    std::string recordPath;
+    if (record && !StartRecording(*w.window, recordPath))
+        return 1;
     QTimer exchanges;
     if (monitor) {
         app::MonitorHost& host = w.window->monitor();
@@ -242,6 +267,8 @@ int Cost(const std::string& pmsim, int seconds, bool monitor = false) {
     start = Clock::now();
     run(std::chrono::seconds(seconds));
     const double idleShare = (SelfCpu() - cpu) / (Ms(Clock::now() - start) / 1000);
+    if (record && !RecordedAll(*w.window, recordPath, requests))
+        return 1;
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     std::printf(
@@ -312,12 +339,16 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     if (mode == "roundtrip")
         return RoundTrip("roundtrip", false, std::atoi(argv[2]));
+    if (mode == "roundtrip-record")
+        return RoundTrip("roundtrip", false, std::atoi(argv[2]), true);
     if (mode == "wire")
         return RoundTrip("wire", true, std::atoi(argv[2]));
     if (mode == "cost")
         return Cost(argv[2], std::atoi(argv[3]));
     if (mode == "cost-monitor")
         return Cost(argv[2], std::atoi(argv[3]), true);
+    if (mode == "cost-record")
+        return Cost(argv[2], std::atoi(argv[3]), false, true);
     std::fprintf(stderr, "unknown mode %s\n", mode.c_str());
     return 2;
 }

@@ -28,6 +28,7 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 verdict() { awk -v ok="$1" 'BEGIN { print (ok ? "met" : "missed") }'; }
 
 repeat roundtrip "$runs" "$bin/pmtest_bench" roundtrip 10000
+repeat roundtrip_record "$runs" "$bin/pmtest_bench" roundtrip-record 10000
 repeat libmodbus "$runs" "$bin/pmtest_bench" libmodbus 10000
 repeat wire "$runs" "$bin/pmtest_bench" wire 50
 repeat startup "$runs" "$bin/pmtest_bench" startup "$bin/startup_probe_pmtest" 20
@@ -35,6 +36,7 @@ repeat startup_bare "$runs" "$bin/pmtest_bench" startup "$bin/startup_probe_bare
 repeat startup_label "$runs" "$bin/pmtest_bench" startup "$bin/startup_probe_label" 20
 repeat cost "$cost_runs" "$bin/pmtest_bench" cost "$bin/pmsim" "$cost_seconds"
 repeat cost_monitor "$cost_runs" "$bin/pmtest_bench" cost-monitor "$bin/pmsim" "$cost_seconds"
+repeat cost_record "$cost_runs" "$bin/pmtest_bench" cost-record "$bin/pmsim" "$cost_seconds"
 repeat mbpoll "$cost_runs" "$bin/pmtest_bench" mbpoll "$bin/pmsim" 20
 repeat pmcli "$cost_runs" "$(dirname "$0")/pmcli_bench.sh" "$bin/pmcli" "$bin/pmsim" 20
 
@@ -53,6 +55,10 @@ idle=$(median idle_cpu_percent cost)
 rss=$(median peak_rss_mib cost)
 per=$(median cpu_us_per_request cost)
 poll_monitor=$(median polling_cpu_percent cost_monitor)
+rt50_record=$(median roundtrip_p50_ms roundtrip_record)
+rt99_record=$(median roundtrip_p99_ms roundtrip_record)
+poll_record=$(median polling_cpu_percent cost_record)
+per_record=$(median cpu_us_per_request cost_record)
 mb_per=$(median mbpoll_cpu_us_per_request mbpoll)
 mb_cpu=$(median mbpoll_cpu_percent mbpoll)
 
@@ -73,6 +79,9 @@ mem=$(awk '/MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo)
     echo "| request to values at 9600 baud, p50 (minimum $wiremin ms) | $wire50 ms | wire minimum $wire_ideal ms | $(ratio "$wire50" "$wire_ideal") | ≤ 1.05 | $(verdict "$(awk -v a="$wire50" -v b="$wire_ideal" 'BEGIN{print a<=1.05*b}')") |"
     echo "| CPU while polling at 50 ms, ${cost_seconds} s | $poll % of a core ($per µs a request) | mbpoll $mb_cpu % ($mb_per µs a request) | $(ratio "$per" "$mb_per") a request | < 0.5 % | $(verdict "$(awk -v a="$poll" 'BEGIN{print a<0.5}')") |"
     echo "| CPU while polling at 50 ms with the monitor open, ${cost_seconds} s | $poll_monitor % of a core | the window alone $poll % | $(ratio "$poll_monitor" "$poll") | ≤ 2 | $(verdict "$(awk -v a="$poll_monitor" -v b="$poll" 'BEGIN{print a<=2*b}')") |"
+    echo "| round trip p50 with every exchange recorded to CSV | $rt50_record ms | recording off $rt50 ms | $(ratio "$rt50_record" "$rt50") | ≤ 1.1 | $(verdict "$(awk -v a="$rt50_record" -v b="$rt50" 'BEGIN{print a<=1.1*b}')") |"
+    echo "| round trip p99 with recording | $rt99_record ms | recording off $rt99 ms | $(ratio "$rt99_record" "$rt99") | ≤ 1.2 | $(verdict "$(awk -v a="$rt99_record" -v b="$rt99" 'BEGIN{print a<=1.2*b}')") |"
+    echo "| CPU while polling at 50 ms with recording, ${cost_seconds} s | $poll_record % of a core ($per_record µs a request) | recording off $poll % ($per µs) | $(ratio "$per_record" "$per") a request | ≤ 1.1 | $(verdict "$(awk -v a="$per_record" -v b="$per" 'BEGIN{print a<=1.1*b}')") |"
     echo "| CPU with the window idle, ${cost_seconds} s | $idle % of a core | | | < 0.05 % | $(verdict "$(awk -v a="$idle" 'BEGIN{print a<0.05}')") |"
     echo "| peak resident memory | $rss MiB | | | < 60 MiB | $(verdict "$(awk -v a="$rss" 'BEGIN{print a<60}')") |"
     echo "| start-up, exec to the window painted | $up ms | bare Qt window $bare ms | $(ratio "$up" "$bare") | ≤ 1.2 | $(verdict "$(awk -v a="$up" -v b="$bare" 'BEGIN{print a<=1.2*b}')") |"
