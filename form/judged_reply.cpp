@@ -21,8 +21,10 @@ void ShowJudgedReply(const ReplyBoxes& boxes, const modbus::Judgement& judgement
             judgement.value(static_cast<modbus::Quantity>(box));
         if (!tenths)
             continue;
-        boxes.txtValue[box]->setText(
-            QString::fromStdString(modbus::FormatTenths(*tenths, separator)));
+        // QLineEdit repaints on every setText, also of the text it shows already.
+        const QString text = QString::fromStdString(modbus::FormatTenths(*tenths, separator));
+        if (boxes.txtValue[box]->text() != text)
+            boxes.txtValue[box]->setText(text);
         SetValueColour(*boxes.txtValue[box], Qt::black);
     }
     if (judgement.address) {
