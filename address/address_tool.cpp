@@ -27,18 +27,19 @@ AddressTool::AddressTool(const form::HandlerContext& context, AddressControls co
       state_(context.state),
       controls_(controls),
       status_(context.status),
-      messages_(context.messages) {}
+      messages_(context.messages),
+      tracker_(context.tracker) {}
 
 void AddressTool::cmdReadAddClick() {
     state_.ReplyKind = modbus::ReplyKind::AddressRead;
     form::SetBoxText(*controls_.txtState, {});
     state_.SendText.clear();
-    form::PrepareForRequest(MSComm1_);
+    prepare();
     const modbus::AddressFrame frame = modbus::BuildAddressReadFrame();
     form::RecordCrc(state_, frame);
     MSComm1_.setRThreshold(modbus::kAddressReadThreshold);
     form::ShowSentFrame(state_, *controls_.txtCommand, frame);
-    send(frame);
+    send(frame, modbus::ReplyKind::AddressRead);
 }
 
 void AddressTool::cmdChangeIDClick() {
@@ -72,22 +73,32 @@ void AddressTool::cmdChangeIDClick() {
 
     state_.ReplyKind = modbus::ReplyKind::AddressChange;
     form::SetBoxText(*controls_.txtState, {});
-    form::PrepareForRequest(MSComm1_);
+    prepare();
     const modbus::AddressFrame frame = modbus::BuildAddressChangeFrame(*currentByte, *nextByte);
     form::RecordCrc(state_, frame);
     state_.ReplyLength = modbus::kAddressChangeReplyLength;
     MSComm1_.setRThreshold(state_.ReplyLength);
     form::ShowSentFrame(state_, *controls_.txtCommand, frame);
-    send(frame);
+    send(frame, modbus::ReplyKind::AddressChange);
 }
 
-void AddressTool::send(std::span<const std::uint8_t> frame) {
+// Its reply is counted as an event like a measurement's: counting the request too keeps the
+// two counts comparable, so the next "单次" is not held back.
+void AddressTool::prepare() {
+    controls_.lblCounter->setText(
+        QString::number(form::CaptionValue(*controls_.lblCounter) + 1, 'f', 0));
+    tracker_.endOpen();
+    form::PrepareForRequest(MSComm1_);
+}
+
+void AddressTool::send(std::span<const std::uint8_t> frame, modbus::ReplyKind awaited) {
     if (!MSComm1_.PortOpen()) {
         status_.bringToFront(form::StatusImage::imgNotConnected);
         return;
     }
     status_.bringToFront(form::StatusImage::imgConnected);
     MSComm1_.Output(frame);
+    tracker_.begin(frame, awaited);
 }
 
 }  // namespace address

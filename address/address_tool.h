@@ -1,11 +1,12 @@
 #pragma once
 
+#include <QLabel>
 #include <QLineEdit>
 #include <array>
 
 #include "form/handler_context.h"
-#include "form/window_seams.h"
 #include "form/hex_box.h"
+#include "form/window_seams.h"
 #include "serial/serial_port.h"
 
 namespace address {
@@ -14,9 +15,10 @@ struct AddressControls {
     std::array<QLineEdit*, 2> txtSetID;  // 0: current address, 1: new address
     form::HexBox* txtState;
     form::HexBox* txtCommand;
+    QLabel* lblCounter;  // requests
 };
 
-// "读地址" and "执行". Neither counts a request nor touches polling.
+// "读地址" and "执行". Each counts its request as a measurement does; neither touches polling.
 class AddressTool {
   public:
     AddressTool(const form::HandlerContext& context, AddressControls controls);
@@ -27,13 +29,16 @@ class AddressTool {
     void cmdChangeIDClick();
 
   private:
-    void send(std::span<const std::uint8_t> frame);
+    // Counts the request and ends the open exchange before the buffer is emptied.
+    void prepare();
+    void send(std::span<const std::uint8_t> frame, modbus::ReplyKind awaited);
 
     serial::SerialPort& MSComm1_;
     form::FormState& state_;
     AddressControls controls_;
     form::StatusIndicator& status_;
     form::MessageBoxes& messages_;
+    record::ExchangeTracker& tracker_;
 };
 
 }  // namespace address

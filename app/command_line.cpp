@@ -15,7 +15,11 @@ std::optional<StartOptions> ParseStartOptions(const QStringList& arguments, int&
     const QCommandLineOption monitor(QStringLiteral("monitor"),
                                      QStringLiteral("Open the monitor window at start-up."));
     parser.addOption(monitor);
-    // The option to record at start-up is added here.
+    const QCommandLineOption record(
+        QStringLiteral("record"),
+        QStringLiteral("Record every exchange to FILE (CSV, appended) from start-up."),
+        QStringLiteral("FILE"));
+    parser.addOption(record);
 
     if (!parser.parse(arguments)) {
         std::fprintf(stderr, "pmtest: %s\n%s\n", qPrintable(parser.errorText()),
@@ -41,6 +45,7 @@ std::optional<StartOptions> ParseStartOptions(const QStringList& arguments, int&
     }
     StartOptions options;
     options.monitor = parser.isSet(monitor);
+    options.record = parser.value(record);
     return options;
 }
 

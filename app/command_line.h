@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QStringList>
 #include <optional>
 
@@ -8,7 +9,7 @@ namespace app {
 // What pmtest was asked to do at start-up.
 struct StartOptions {
     bool monitor = false;  // --monitor: open the monitor window beside the main window
-    // --record FILE belongs here.
+    QString record;        // --record FILE: record every exchange to FILE from start-up
 };
 
 // Parses the arguments (the program's name first). Without a value the program ends at

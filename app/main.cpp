@@ -22,6 +22,8 @@ int main(int argc, char* argv[]) {
         return exitCode;
     app::MainWindow window(nullptr, nullptr, app::MainWindow::PortStartUp::AfterFirstFrame);
     window.show();
+    if (!options->record.isEmpty())
+        window.startRecording(options->record);
     if (options->monitor)
         window.monitor().openMonitor();
     return QApplication::exec();

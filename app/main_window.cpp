@@ -9,10 +9,11 @@
 #include "app/app_icon.h"
 #include "app/caret_blink_timeout.h"
 #include "app/main_context_menu.h"
-#include "app/monitor/monitor_host.h"
 #include "app/modal_messages.h"
 #include "app/paint_coalescer.h"
+#include "app/monitor/monitor_host.h"
 #include "app/status_picture.h"
+#include "form/exchange_view.h"
 #include "form/receive_handler.h"
 #include "measure/measurement.h"
 #include "measure/polling.h"
@@ -63,7 +64,11 @@ MainWindow::MainWindow(form::MessageBoxes* messages, QWidget* parent, PortStartU
 
     const std::array<QLineEdit*, 4> txtValue = {ui_->txtValue_0, ui_->txtValue_1, ui_->txtValue_2,
                                                 ui_->txtValue_3};
-    const form::HandlerContext context{MSComm1_, state_, *ui_->Picture2, *messages_};
+    const form::ReplyBoxes replyBoxes{txtValue, ui_->txtSetID_0, ui_->txtStationID};
+    // The tracker comes first: every sender and the receive handler feed it.
+    monitor_ = std::make_unique<MonitorHost>(MSComm1_);
+    const form::HandlerContext context{MSComm1_, state_, *ui_->Picture2, *messages_,
+                                       monitor_->tracker()};
     ports_ =
         std::make_unique<port::PortHandlers>(context, port::PortControls{ui_->Combo1, ui_->Combo2});
     measurement_ = std::make_unique<measure::Measurement>(
@@ -71,15 +76,27 @@ MainWindow::MainWindow(form::MessageBoxes* messages, QWidget* parent, PortStartU
                                               ui_->txtDataLength, ui_->txtState, ui_->txtCommand,
                                               ui_->lblCounter, ui_->lblErrCounter});
     receive_ = std::make_unique<form::ReceiveHandler>(
-        context, form::ReceiveControls{ui_->lblErrCounter, ui_->txtState, txtValue, ui_->txtStartID,
-                                       ui_->txtSetID_0, ui_->txtStationID});
+        context, form::ReceiveControls{ui_->lblErrCounter, ui_->txtState, replyBoxes});
+    exchangeView_ = std::make_unique<form::ExchangeView>(
+        context,
+        form::ExchangeViewControls{
+            ui_->txtState, replyBoxes, {ui_->imgNotConnected, ui_->ImgYellow, ui_->imgConnected}});
     polling_ = std::make_unique<measure::Polling>(
         context, *measurement_,
         measure::PollingControls{ui_->txtTimerSet, ui_->txtDataLength, ui_->lblCounter,
                                  ui_->lblErrCounter});
+    polling_->setCountersRestarted([this] { monitor_->clearStatistics(); });
     address_ = std::make_unique<address::AddressTool>(
-        context, address::AddressControls{
-                     {ui_->txtSetID_0, ui_->txtSetID_1}, ui_->txtState, ui_->txtCommand});
+        context,
+        address::AddressControls{
+            {ui_->txtSetID_0, ui_->txtSetID_1}, ui_->txtState, ui_->txtCommand, ui_->lblCounter});
+    // Queued: the box's own event loop must not run inside the tracker's signal.
+    connect(
+        monitor_.get(), &MonitorHost::recordFailed, this,
+        [this](const QString& message) {
+            messages_->show({message, {}, true});
+        },
+        Qt::QueuedConnection);
     painting_ = new PaintCoalescer(*this);
     connectHandlers();
 
@@ -87,7 +104,6 @@ MainWindow::MainWindow(form::MessageBoxes* messages, QWidget* parent, PortStartU
     placeOnScreen();
     ui_->txtFunID->setFocus();
     caretBlink_ = std::make_unique<CaretBlinkTimeout>(kCaretBlinkTimeout);
-    monitor_ = std::make_unique<MonitorHost>(MSComm1_);
     InstallMainContextMenu(*this, *monitor_);
 }
 
@@ -99,6 +115,10 @@ const StatusPicture& MainWindow::statusIndicator() const {
 
 measure::PollTimer& MainWindow::Timer2() {
     return polling_->Timer2();
+}
+
+void MainWindow::startRecording(const QString& path) {
+    monitor_->startRecording(path);
 }
 
 void MainWindow::styleControls() {

@@ -16,8 +16,9 @@ namespace port {
 class PortHandlers;
 }
 namespace form {
+class ExchangeView;
 class ReceiveHandler;
-}
+}  // namespace form
 namespace measure {
 class Measurement;
 class Polling;
@@ -54,9 +55,9 @@ class MainWindow : public QWidget {
     const StatusPicture& statusIndicator() const;
     measure::PollTimer& Timer2();
     // The exchanges' tracker, statistics and recorder, and the monitor window.
-    MonitorHost& monitor() {
-        return *monitor_;
-    }
+    MonitorHost& monitor() { return *monitor_; }
+    // Records every exchange to the CSV file at path; a failure shows one message box.
+    void startRecording(const QString& path);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -77,6 +78,7 @@ class MainWindow : public QWidget {
     std::unique_ptr<port::PortHandlers> ports_;
     std::unique_ptr<measure::Measurement> measurement_;
     std::unique_ptr<form::ReceiveHandler> receive_;
+    std::unique_ptr<form::ExchangeView> exchangeView_;
     std::unique_ptr<measure::Polling> polling_;
     std::unique_ptr<address::AddressTool> address_;
     std::unique_ptr<CaretBlinkTimeout> caretBlink_;

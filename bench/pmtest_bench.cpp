@@ -2,13 +2,15 @@
 // writes the medians to docs/performance.md.
 //
 //   pmtest_bench roundtrip N      the window's request handler to its four values, N cycles
+//   pmtest_bench roundtrip-record N   the same with every exchange recorded to a CSV file
 //   pmtest_bench libmodbus N      modbus_read_registers on the same kind of line, N cycles
 //   pmtest_bench wire N           as roundtrip, against a sensor paced at 9600 baud
-//   pmtest_bench cost PMSIM S shown|hidden|monitor
+//   pmtest_bench cost PMSIM S shown|hidden|monitor|record
 //                                 CPU a request polling at 50 ms for S seconds, beside mbpoll
 //                                 polling its own simulator at 50 ms at the same time (both
 //                                 replies paced at 9600 baud); then, shown, idle for S seconds;
-//                                 monitor: shown with the monitor window open beside it
+//                                 monitor: shown with the monitor window open beside it;
+//                                 record: shown with every exchange recorded to a CSV file
 //   pmtest_bench startup N PROBE...  wall time from exec to the first paint, N starts of each
 //                                 probe, interleaved
 #include <fcntl.h>
@@ -153,7 +155,22 @@ void RunFor(std::chrono::milliseconds length) {
     loop.exec();
 }
 
-int RoundTrip(const char* name, bool paced, int cycles) {
+// Recording on, to a new file in the temporary folder; false when it did not start.
+bool StartRecording(app::MainWindow& window, std::string& path) {
+    path = "/tmp/pmtest-bench-record-" + std::to_string(getpid()) + ".csv";
+    std::remove(path.c_str());
+    window.startRecording(QString::fromStdString(path));
+    return window.monitor().recorder().recording();
+}
+
+// Every exchange was recorded, and the file is gone.
+bool RecordedAll(app::MainWindow& window, const std::string& path, long long exchanges) {
+    const bool all = window.monitor().recorder().rowsWritten() >= exchanges;
+    std::remove(path.c_str());
+    return all;
+}
+
+int RoundTrip(const char* name, bool paced, int cycles, bool record = false) {
     pmsim::LineConfig line;
     line.instant = !paced;
     pmsim::LineServer server(Sensor(), line);
@@ -161,12 +178,17 @@ int RoundTrip(const char* name, bool paced, int cycles) {
         return 1;
     server.start();
     TimedWindow w(server.devicePath());
+    std::string recordPath;
+    if (record && !StartRecording(*w.window, recordPath))
+        return 1;
     for (int i = 0; i < std::min(cycles / 10, 200); ++i)
         w.cycle();  // warm-up
     std::vector<double> ms;
     for (int i = 0; i < cycles; ++i)
         ms.push_back(w.cycle());
     if (w.window->findChild<QLineEdit*>("txtValue_0")->text() != "12.3")
+        return 1;
+    if (record && !RecordedAll(*w.window, recordPath, cycles))
         return 1;
     PrintSamples(name, ms);
     return 0;
@@ -231,7 +253,7 @@ struct MbPollProcess {
     pid_t pid;
 };
 
-enum class Showing { Hidden, Shown, WithMonitor };
+enum class Showing { Hidden, Shown, WithMonitor, WithRecording };
 
 int Cost(const std::string& pmsim, int seconds, Showing showing) {
     const bool shown = showing != Showing::Hidden;
@@ -242,6 +264,9 @@ int Cost(const std::string& pmsim, int seconds, Showing showing) {
         w.window->show();  // painting is part of the cost
     if (showing == Showing::WithMonitor)
         w.window->monitor().openMonitor();
+    std::string recordPath;
+    if (showing == Showing::WithRecording && !StartRecording(*w.window, recordPath))
+        return 1;
     const auto run = [](std::chrono::milliseconds length) { RunFor(length); };
     w.window->findChild<QLineEdit*>("txtTimerSet")->setText("50");
     w.window->findChild<QPushButton*>("cmdOneM")->click();
@@ -270,6 +295,8 @@ int Cost(const std::string& pmsim, int seconds, Showing showing) {
     start = Clock::now();
     run(std::chrono::seconds(seconds));
     const double idleShare = (SelfCpu() - cpu) / (Ms(Clock::now() - start) / 1000);
+    if (showing == Showing::WithRecording && !RecordedAll(*w.window, recordPath, requests))
+        return 1;
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     std::printf("idle_cpu_percent=%.4f\npeak_rss_mib=%.1f\n", 100 * idleShare,
@@ -318,14 +345,17 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     if (mode == "roundtrip")
         return RoundTrip("roundtrip", false, std::atoi(argv[2]));
+    if (mode == "roundtrip-record")
+        return RoundTrip("roundtrip", false, std::atoi(argv[2]), true);
     if (mode == "wire")
         return RoundTrip("wire", true, std::atoi(argv[2]));
     if (mode == "cost" && argc > 4) {
         const std::string showing = argv[4];
         return Cost(argv[2], std::atoi(argv[3]),
-                    showing == "monitor" ? Showing::WithMonitor
-                    : showing == "shown" ? Showing::Shown
-                                         : Showing::Hidden);
+                    showing == "monitor"  ? Showing::WithMonitor
+                    : showing == "record" ? Showing::WithRecording
+                    : showing == "shown"  ? Showing::Shown
+                                          : Showing::Hidden);
     }
     std::fprintf(stderr, "unknown mode %s\n", mode.c_str());
     return 2;

@@ -34,6 +34,7 @@ on_x() {
 }
 
 repeat roundtrip "$runs" "$bin/pmtest_bench" roundtrip 10000
+repeat roundtrip_record "$runs" "$bin/pmtest_bench" roundtrip-record 10000
 repeat libmodbus "$runs" "$bin/pmtest_bench" libmodbus 10000
 repeat wire "$runs" "$bin/pmtest_bench" wire 50
 repeat startup "$runs" on_x "$bin/pmtest_bench" startup 15 "$bin/startup_probe_pmtest" \
@@ -42,6 +43,7 @@ repeat shown "$cost_runs" on_x "$bin/pmtest_bench" cost "$bin/pmsim" "$cost_seco
 repeat hidden "$cost_runs" env QT_QPA_PLATFORM=offscreen \
     "$bin/pmtest_bench" cost "$bin/pmsim" "$cost_seconds" hidden
 repeat monitor "$cost_runs" on_x "$bin/pmtest_bench" cost "$bin/pmsim" "$cost_seconds" monitor
+repeat record "$cost_runs" on_x "$bin/pmtest_bench" cost "$bin/pmsim" "$cost_seconds" record
 repeat pmcli "$cost_runs" "$(dirname "$0")/pmcli_bench.sh" "$bin/pmcli" "$bin/pmsim" 20
 
 rt50=$(median roundtrip_p50_ms roundtrip)
@@ -66,6 +68,10 @@ wk_hidden=$(median wakeups_per_request hidden)
 mb_wk=$(median mbpoll_wakeups_per_request hidden)
 at_most() { verdict "$(awk -v a="$1" -v b="$2" -v k="$3" 'BEGIN{print a<=k*b}')"; }
 poll_monitor=$(median polling_cpu_percent monitor)
+rt50_record=$(median roundtrip_p50_ms roundtrip_record)
+rt99_record=$(median roundtrip_p99_ms roundtrip_record)
+poll_record=$(median polling_cpu_percent record)
+per_record=$(median cpu_us_per_request record)
 
 cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
 mem=$(awk '/MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo)
@@ -87,6 +93,9 @@ mem=$(awk '/MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo)
     echo "| wake-ups a request (voluntary context switches of every thread), shown / never shown | $wk_shown / $wk_hidden | mbpoll $mb_wk | | | |"
     echo "| CPU with the window shown and idle, ${cost_seconds} s | $idle % of a core | | | < 0.05 % | $(verdict "$(awk -v a="$idle" 'BEGIN{print a<0.05}')") |"
     echo "| CPU while polling at 50 ms with the monitor open (Xvfb), ${cost_seconds} s | $poll_monitor % of a core | the window alone $poll % | $(ratio "$poll_monitor" "$poll") | ≤ 2 | $(at_most "$poll_monitor" "$poll" 2) |"
+    echo "| round trip p50 with every exchange recorded to CSV | $rt50_record ms | recording off $rt50 ms | $(ratio "$rt50_record" "$rt50") | ≤ 1.1 | $(at_most "$rt50_record" "$rt50" 1.1) |"
+    echo "| round trip p99 with recording | $rt99_record ms | recording off $rt99 ms | $(ratio "$rt99_record" "$rt99") | ≤ 1.2 | $(at_most "$rt99_record" "$rt99" 1.2) |"
+    echo "| CPU a request while polling at 50 ms with recording (Xvfb), ${cost_seconds} s | $per_record µs ($poll_record % of a core) | recording off $per µs | $(ratio "$per_record" "$per") | ≤ 1.1 | $(at_most "$per_record" "$per" 1.1) |"
     echo "| peak resident memory | $rss MiB | | | < 60 MiB | $(verdict "$(awk -v a="$rss" 'BEGIN{print a<60}')") |"
     echo "| start-up, exec to the first frame (Xvfb) | $up ms | bare Qt window with one label of Chinese text $label ms | $(ratio "$up" "$label") | ≤ 1.5 | $(at_most "$up" "$label" 1.5) |"
     echo "| start-up, for comparison | | bare Qt window $bare ms | $(ratio "$up" "$bare") | | |"

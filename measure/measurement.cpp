@@ -1,5 +1,7 @@
 #include "measure/measurement.h"
 
+#include <tuple>
+
 #include "form/field_numbers.h"
 #include "form/request_steps.h"
 #include "form/text_box.h"
@@ -13,12 +15,9 @@ using form::NumberIn;
 
 namespace {
 
-// A field's byte: its value converted as the field requires, or 0 when that leaves 0..255.
+// A field's byte: its value converted as the field requires (tested to fit before).
 std::uint8_t FrameByte(const QLineEdit& box, double (*convert)(double)) {
-    const std::optional<double> value = NumberIn(box);
-    if (!value)
-        return 0;
-    return modbus::ToFrameByte(convert(*value)).value_or(0);
+    return modbus::ToFrameByte(convert(NumberIn(box).value_or(0))).value_or(0);
 }
 
 }  // namespace
@@ -28,7 +27,8 @@ Measurement::Measurement(const form::HandlerContext& context, MeasurementControl
       state_(context.state),
       controls_(controls),
       status_(context.status),
-      messages_(context.messages) {}
+      messages_(context.messages),
+      tracker_(context.tracker) {}
 
 bool Measurement::fieldsAreValid() {
     // The register count is tested before the start register.
@@ -48,6 +48,20 @@ bool Measurement::fieldsAreValid() {
     if (count < modbus::kMinRegisterCount || count > modbus::kMaxRegisterCount) {
         messages_.show({QStringLiteral("你输入的数据长度格式有误,正确的值应该为1-9!")});
         return false;
+    }
+    // Each of these travels in one byte: a value that does not fit is refused, not sent as 0.
+    const std::tuple<QLineEdit*, double (*)(double), const char*> byteTests[] = {
+        {controls_.txtStationID, modbus::IntegerPart,
+         "你输入的设备地址格式有误,正确的值应该为0-255!"},
+        {controls_.txtFunID, modbus::RoundHalfEven, "你输入的功能码格式有误,正确的值应该为0-255!"},
+        {controls_.txtStartID, modbus::IntegerPart,
+         "你输入的起始地址格式有误,正确的值应该为0-255!"},
+    };
+    for (const auto& [box, convert, message] : byteTests) {
+        if (!modbus::ToFrameByte(convert(*NumberIn(*box)))) {
+            messages_.show({QString::fromUtf8(message)});
+            return false;
+        }
     }
     return true;
 }
@@ -72,6 +86,8 @@ void Measurement::comDoOnceClick() {
         state_.PortReady = false;
         return;
     }
+    // The previous exchange ends here, with whatever its reply left in the buffer.
+    tracker_.endOpen();
     status_.bringToFront(form::StatusImage::ImgYellow);
     form::PrepareForRequest(MSComm1_);
 
@@ -86,6 +102,7 @@ void Measurement::comDoOnceClick() {
     state_.ReplyKind = modbus::ReplyKind::Measurement;
     // A write the port refuses is the serial layer's fault to report; the frame still shows.
     MSComm1_.Output(frame);
+    tracker_.begin(frame, state_.ReplyKind);
     form::ShowSentFrame(state_, *controls_.txtCommand, frame);
 }
 

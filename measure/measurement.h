@@ -38,6 +38,7 @@ class Measurement {
     MeasurementControls controls_;
     form::StatusIndicator& status_;
     form::MessageBoxes& messages_;
+    record::ExchangeTracker& tracker_;
 };
 
 }  // namespace measure

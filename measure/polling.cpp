@@ -29,6 +29,8 @@ void Polling::cmdOneMClick() {
     controls_.lblCounter->setText(QStringLiteral("1"));
     controls_.lblErrCounter->setText(QStringLiteral("1"));
     state_.ReceiveCount = 1;
+    if (countersRestarted_)
+        countersRestarted_();
 
     const std::optional<double> period = NumberIn(*controls_.txtTimerSet);
     if (!period || modbus::IntegerPart(*period) < kMinPeriodMs ||

@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <functional>
 
 #include "form/handler_context.h"
 #include "form/window_seams.h"
@@ -33,6 +34,10 @@ class Polling {
     void Timer2Timer();
 
     PollTimer& Timer2() { return Timer2_; }
+    // Called where the counters restart, so that what is counted beside them restarts too.
+    void setCountersRestarted(std::function<void()> restarted) {
+        countersRestarted_ = std::move(restarted);
+    }
 
   private:
     Measurement& measurement_;
@@ -40,6 +45,7 @@ class Polling {
     PollingControls controls_;
     form::MessageBoxes& messages_;
     PollTimer Timer2_;
+    std::function<void()> countersRestarted_;
 };
 
 }  // namespace measure

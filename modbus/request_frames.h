@@ -34,10 +34,10 @@ AddressFrame BuildAddressReadFrame();
 // Writes newAddress into kAddressRegister of the device at currentAddress.
 AddressFrame BuildAddressChangeFrame(std::uint8_t currentAddress, std::uint8_t newAddress);
 
-// The reply thresholds of the address requests. An address-read reply carries one register
-// (seven bytes) but only its address byte is read, so six bytes are enough to raise the event;
-// an address-change reply is read at index 3, and six bytes hold it.
-constexpr int kAddressReadThreshold = 6;
+// The reply thresholds of the address requests. An address-read reply carries one register:
+// all seven bytes, so that its CRC can be checked. The sensor acknowledges an address change
+// in six bytes; the eight of the standard echo complete at the request's deadline.
+constexpr int kAddressReadThreshold = 7;
 constexpr int kAddressChangeReplyLength = 6;
 
 // A standard MODBUS read of holding registers: eight bytes, nothing after the CRC. A strict

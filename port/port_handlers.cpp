@@ -35,7 +35,10 @@ void PortHandlers::Combo1Click() {
     MSComm1_.setSettings(settingsText());
     if (MSComm1_.PortOpen())
         return;
-    MSComm1_.setPortOpen(true);  // a port that cannot be opened stays closed, silently
+    // A port that cannot be opened stays closed, without a message, but not behind a green
+    // disc.
+    if (!MSComm1_.setPortOpen(true))
+        status_.bringToFront(form::StatusImage::imgNotConnected);
     OpenOnComm();
     state_.PortReady = true;
 }

@@ -25,12 +25,14 @@ class AddressTest : public QObject {
         QCOMPARE(f.front(), StatusImage::imgConnected);
         QCOMPARE(f.text("txtState"), QString());
         QCOMPARE(f.state().ReplyKind, modbus::ReplyKind::AddressRead);
-        QCOMPARE(f.port().RThreshold(), 6);
-        QCOMPARE(f.text("lblCounter"), QString("0"));
+        // The whole seven-byte reply raises the event, so that its CRC is checked.
+        QCOMPARE(f.port().RThreshold(), 7);
+        QCOMPARE(f.text("lblCounter"), QString("2"));  // each read counts as a request
 
         f.com1.write({0x05, 0x03, 0x02, 0x00, 0x05, 0x89, 0x87});
         QTRY_COMPARE(f.text("txtStationID"), QString("5"));
         QCOMPARE(f.text("txtSetID_0"), QString("5"));
+        QCOMPARE(f.text("txtState"), QString(" 05 03 02 00 05 89 87"));
         f.click("comDoOnce");  // the next measurement goes to the sensor read back
         QCOMPARE(Hex(f.com1.read(9).left(1)), QByteArray("05"));
     }
@@ -89,9 +91,47 @@ class AddressTest : public QObject {
         QCOMPARE(int(frame[5]), 7);
         QVERIFY(f.messages.shown.empty());
 
-        f.com1.write({0x02, 0x06, 0x01, 0x07, 0x00, 0x00});
+        f.com1.write({0x02, 0x06, 0x01, 0x07, 0xA1, 0xCF});
         QTRY_COMPARE(f.text("txtSetID_0"), QString("7"));
         QCOMPARE(f.text("txtStationID"), QString("7"));
+    }
+
+    // A reply that cannot be trusted writes no address; the bytes still show and count.
+    void brokenAddressRepliesChangeNoBox_data() {
+        QTest::addColumn<bool>("read");
+        QTest::addColumn<QByteArray>("reply");
+        QTest::newRow("read, CRC broken") << true << QByteArray::fromHex("05030200058988");
+        QTest::newRow("read, other function") << true << QByteArray::fromHex("050402000588F3");
+        QTest::newRow("change, CRC broken") << false << QByteArray::fromHex("01060107A1CE");
+    }
+
+    void brokenAddressRepliesChangeNoBox() {
+        QFETCH(bool, read);
+        QFETCH(QByteArray, reply);
+        WindowFixture f;
+        f.setText("txtSetID_1", "7");
+        f.click(read ? "cmdReadAdd" : "cmdChangeID");
+        f.com1.read(8);
+        f.com1.write({reply.begin(), reply.end()});
+        QTRY_COMPARE(f.text("lblErrCounter"), QString("1"));
+        QCOMPARE(f.text("txtState"), " " + QString(Hex(reply)));
+        QCOMPARE(f.text("txtSetID_0"), QString("1"));
+        QCOMPARE(f.text("txtStationID"), QString("1"));
+    }
+
+    // The standard MODBUS echo of the write completes after the threshold of 6, at the
+    // request's deadline: the new address is read from its index 5.
+    void changeAcknowledgedByTheStandardEcho() {
+        pmsim::SensorConfig sensor = testing_support::StandardSensor();
+        sensor.echoAddressChange = true;
+        SimWindowFixture f(sensor);
+        f.tracker().setTimeoutMs(300);
+        f.setText("txtSetID_1", "9");
+        f.click("cmdChangeID");
+        QTRY_COMPARE(f.text("txtStationID"), QString("9"));
+        QCOMPARE(f.text("txtSetID_0"), QString("9"));
+        QCOMPARE(f.text("txtState"), QString(" 01 06 0B 00 00 09 4B E8"));
+        QCOMPARE(f.text("lblErrCounter"), QString("1"));
     }
 
     void refusedChangesSendNothingAndChangeNothing_data() {
@@ -153,11 +193,11 @@ class AddressTest : public QObject {
         f.click("cmdReadAdd");
         QTRY_COMPARE(f.text("txtStationID"), QString("9"));
         QCOMPARE(f.text("txtSetID_0"), QString("9"));
-        // Two address replies were counted as events, and no request: the first press only
-        // counts, the second sends.
+        // Both address requests were counted beside their replies: the next press sends.
+        QCOMPARE(f.text("lblCounter"), QString("2"));
+        QCOMPARE(f.text("lblErrCounter"), QString("2"));
         f.click("comDoOnce");
-        QCOMPARE(f.server.stats().requests, 2u);
-        f.click("comDoOnce");
+        QTRY_COMPARE(f.server.stats().requests, 3u);
         QTRY_COMPARE(f.text("txtValue_0"), testing_support::kStandardTexts[0]);
         QCOMPARE(f.text("txtValue_3"), testing_support::kStandardTexts[3]);
         QCOMPARE(f.text("txtCommand").left(3), QString("09 "));

@@ -100,8 +100,8 @@ class FaultTest : public QObject {
 
         pmsim::LineConfig corrupt = Instant();
         corrupt.faults.corruptShare = 0.3;
-        QTest::newRow("corrupted replies")
-            << corrupt << 50 << int(Counts::EveryReplyCounted) << false;
+        QTest::newRow("corrupted replies") << corrupt << 50 << int(Counts::EveryReplyCounted)
+                                           << true;  // a broken reply shows no value
     }
 
     void lineFaults() {

@@ -94,14 +94,64 @@ class MeasurementTest : public QObject {
         QCOMPARE(Values(f), (QStringList{"12.3", "20", "27", "60"}));
     }
 
-    void startRegisterIsReadWhenTheReplyArrives() {
+    // Register r goes into txtValue(r), black: the request's start register decides, not
+    // the text of txtStartID when the reply arrives.
+    void eachRegisterGoesIntoItsOwnBox_data() {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("count");
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QStringList>("values");
+        QTest::addColumn<QString>("black");  // the boxes with black text, as digits
+        QTest::newRow("start 0, four")
+            << "0"
+            << "4" << QByteArray::fromHex("0103 08 007B00C8010E0258 DFA5")
+            << QStringList{"12.3", "20", "27", "60"} << "0123";
+        QTest::newRow("start 1, two: PM10 and temperature")
+            << "1"
+            << "2" << QByteArray::fromHex("0103 04 007B00C8 8BBC")
+            << QStringList{"0", "12.3", "20", "0"} << "12";
+        QTest::newRow("start 2, four: two of them shown")
+            << "2"
+            << "4" << QByteArray::fromHex("0103 08 007B00C8010E0258 DFA5")
+            << QStringList{"0", "0", "12.3", "20"} << "23";
+        QTest::newRow("start 3, one: humidity") << "3"
+                                                << "1" << QByteArray::fromHex("0103 02 007B F867")
+                                                << QStringList{"0", "0", "0", "12.3"} << "3";
+        QTest::newRow("start 4, one: no box") << "4"
+                                              << "1" << QByteArray::fromHex("0103 02 007B F867")
+                                              << QStringList{"0", "0", "0", "0"} << "";
+    }
+
+    void eachRegisterGoesIntoItsOwnBox() {
+        QFETCH(QString, start);
+        QFETCH(QString, count);
+        QFETCH(QByteArray, reply);
+        QFETCH(QStringList, values);
+        QFETCH(QString, black);
         WindowFixture f;
+        for (QLineEdit* box : {f.edit("txtValue_0"), f.edit("txtValue_1"), f.edit("txtValue_2"),
+                               f.edit("txtValue_3")}) {
+            QPalette red = box->palette();
+            red.setColor(QPalette::Text, Qt::red);
+            box->setPalette(red);
+        }
+        f.setText("txtStartID", start);
+        f.setText("txtDataLength", count);
         f.click("comDoOnce");
         f.com1.read(9);
-        f.setText("txtStartID", "2");
-        f.com1.write(kWorkedReply);
-        QTRY_COMPARE(f.text("txtValue_2"), QString("12.3"));
-        QCOMPARE(Values(f), (QStringList{"0", "0", "12.3", "20"}));
+        f.setText("txtStartID", "0");  // read no more once the request is out
+        f.com1.write({reply.begin(), reply.end()});
+        QTRY_COMPARE(f.text("lblErrCounter"), QString("1"));
+        for (QString& v : values)
+            v = Shown(v);
+        QCOMPARE(Values(f), values);
+        for (int box = 0; box < 4; ++box) {
+            const QColor colour = f.edit(qPrintable(QString("txtValue_%1").arg(box)))
+                                      ->palette()
+                                      .color(QPalette::Text);
+            QCOMPARE(colour == Qt::black, black.contains(QString::number(box)));
+        }
+        QCOMPARE(f.front(), StatusImage::imgConnected);
     }
 
     void fieldsThatAreRefused_data() {
@@ -144,6 +194,47 @@ class MeasurementTest : public QObject {
                                    << "3"
                                    << "0"
                                    << "0.9" << range;
+        // Each of the other three travels in one byte, tested after the register count in
+        // this order.
+        const QString address = "你输入的设备地址格式有误,正确的值应该为0-255!";
+        const QString function = "你输入的功能码格式有误,正确的值应该为0-255!";
+        const QString start = "你输入的起始地址格式有误,正确的值应该为0-255!";
+        QTest::newRow("address 256") << "256"
+                                     << "3"
+                                     << "0"
+                                     << "4" << address;
+        QTest::newRow("address -1") << "-1"
+                                    << "3"
+                                    << "0"
+                                    << "4" << address;
+        QTest::newRow("address 300 before function 300") << "300"
+                                                         << "300"
+                                                         << "0"
+                                                         << "4" << address;
+        QTest::newRow("function 300") << "1"
+                                      << "300"
+                                      << "0"
+                                      << "4" << function;
+        QTest::newRow("function 255.5 rounds to 256") << "1"
+                                                      << "255.5"
+                                                      << "0"
+                                                      << "4" << function;
+        QTest::newRow("function -1 before start 256") << "1"
+                                                      << "-1"
+                                                      << "256"
+                                                      << "4" << function;
+        QTest::newRow("start 256") << "1"
+                                   << "3"
+                                   << "256"
+                                   << "4" << start;
+        QTest::newRow("start 99999") << "1"
+                                     << "3"
+                                     << "99999"
+                                     << "4" << start;
+        QTest::newRow("count 10 before address 300") << "300"
+                                                     << "3"
+                                                     << "0"
+                                                     << "10" << range;
     }
 
     void fieldsThatAreRefused() {
@@ -179,26 +270,19 @@ class MeasurementTest : public QObject {
                                                   << "2.5"
                                                   << "0"
                                                   << "4" << QByteArray("01 02 00 00 00 04") << 13;
-        QTest::newRow("function 300 is 0") << "1"
-                                           << "300"
-                                           << "0"
-                                           << "4" << QByteArray("01 00 00 00 00 04") << 13;
-        QTest::newRow("start 256 is 0") << "1"
-                                        << "3"
-                                        << "256"
-                                        << "4" << QByteArray("01 03 00 00 00 04") << 13;
+        QTest::newRow("address 255.9 is 255") << "255.9"
+                                              << "3"
+                                              << "0"
+                                              << "4" << QByteArray("FF 03 00 00 00 04") << 13;
+        QTest::newRow("function 254.5 rounds to 254")
+            << "1"
+            << "254.5"
+            << "0"
+            << "4" << QByteArray("01 FE 00 00 00 04") << 13;
         QTest::newRow("start 255.9 is 255") << "1"
                                             << "3"
                                             << "255.9"
                                             << "1" << QByteArray("01 03 00 FF 00 01") << 7;
-        QTest::newRow("address 300 is 0") << "300"
-                                          << "3"
-                                          << "0"
-                                          << "4" << QByteArray("00 03 00 00 00 04") << 13;
-        QTest::newRow("address -1 is 0") << "-1"
-                                         << "3"
-                                         << "0"
-                                         << "4" << QByteArray("00 03 00 00 00 04") << 13;
         QTest::newRow("blanks, sign and exponent") << " 2.7 "
                                                    << "+3"
                                                    << "1e0"
@@ -282,8 +366,11 @@ class MeasurementTest : public QObject {
         QCOMPARE(f.front(), StatusImage::imgConnected);
     }
 
-    void shortRepliesShowCompleteRegistersOnly() {
+    // A reply shorter than its byte count cannot be checked: no value is shown from it, the
+    // yellow disc stays, and at its deadline txtState shows every byte that came.
+    void aShortReplyShowsNoValueAndItsBytesAtTheDeadline() {
         WindowFixture f;
+        f.tracker().setTimeoutMs(300);
         f.setText("txtDataLength", "2");  // threshold 9
         f.click("comDoOnce");
         f.com1.read(9);
@@ -292,7 +379,14 @@ class MeasurementTest : public QObject {
         f.com1.drain(std::chrono::milliseconds(50));
         f.com1.write({0xC8, 0x01, 0x0E});
         QTRY_COMPARE(f.text("lblErrCounter"), QString("1"));
-        QCOMPARE(Values(f), (QStringList{"12.3", "20", "27", "0"}));
+        QCOMPARE(f.text("txtState"), QString(" 01 03 08 00 7B 00 C8 01 0E"));
+        QCOMPARE(Values(f), (QStringList{"0", "0", "0", "0"}));
+        QCOMPARE(f.front(), StatusImage::ImgYellow);
+        f.com1.write({0x02});  // below the threshold: no event
+        QTRY_COMPARE(f.text("txtState"), QString(" 01 03 08 00 7B 00 C8 01 0E 02"));
+        QCOMPARE(f.text("lblErrCounter"), QString("1"));
+        QCOMPARE(Values(f), (QStringList{"0", "0", "0", "0"}));
+        QCOMPARE(f.front(), StatusImage::ImgYellow);
     }
 };
 

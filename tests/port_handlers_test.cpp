@@ -38,19 +38,22 @@ class PortHandlersTest : public QObject {
         QVERIFY(f.messages.shown.empty());
     }
 
-    void choosingAMissingPortIsSilentAndTheNextRequestReportsIt_data() {
+    void choosingAMissingPortIsSilentShowsRedAndTheNextRequestReportsIt_data() {
         QTest::addColumn<int>("index");
         QTest::addColumn<int>("number");
         QTest::newRow("COM3 names no device") << 2 << 3;
         QTest::newRow("COM10 lies past the list") << 9 << 10;
     }
 
-    void choosingAMissingPortIsSilentAndTheNextRequestReportsIt() {
+    void choosingAMissingPortIsSilentShowsRedAndTheNextRequestReportsIt() {
         QFETCH(int, index);
         QFETCH(int, number);
         WindowFixture f;
+        f.click("cmdCom");  // green in front
+        QCOMPARE(f.front(), StatusImage::imgConnected);
         f.pick("Combo1", index);
         QVERIFY(!f.port().PortOpen());
+        QCOMPARE(f.front(), StatusImage::imgNotConnected);  // not green with the port closed
         QCOMPARE(f.state().CommNum, number);
         QVERIFY(f.state().PortReady);
         QVERIFY(f.messages.shown.empty());

@@ -12,13 +12,24 @@ MonitorHost::MonitorHost(serial::SerialPort& port, QObject* parent)
                 statistics_.add(exchange);
                 recorder_.add(exchange);
             });
+    connect(&recorder_, &record::Recorder::failed, this, &MonitorHost::recordFailed);
+}
+
+bool MonitorHost::startRecording(const QString& path) {
+    if (recorder_.start(path))
+        return true;
+    emit recordFailed(recorder_.errorString());
+    return false;
 }
 
 MonitorHost::~MonitorHost() = default;
 
 MonitorWindow& MonitorHost::monitor() {
-    if (!monitor_)
+    if (!monitor_) {
         monitor_ = std::make_unique<MonitorWindow>(tracker_, statistics_, recorder_);
+        connect(monitor_.get(), &MonitorWindow::recordStartFailed, this,
+                &MonitorHost::recordFailed);
+    }
     return *monitor_;
 }
 

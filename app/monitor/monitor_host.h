@@ -38,6 +38,13 @@ class MonitorHost : public QObject {
     void toggleRecording(QWidget* parent);
     // The counters restarted: so do the statistics.
     void clearStatistics();
+    // Starts recording to path (from the command line); a failure comes as recordFailed.
+    bool startRecording(const QString& path);
+
+  signals:
+    // Recording could not start, or a write failed and recording stopped: the message names
+    // the path and the reason. Once per failure, whichever way recording was started.
+    void recordFailed(const QString& message);
 
   private:
     record::ExchangeTracker tracker_;

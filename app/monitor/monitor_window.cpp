@@ -118,6 +118,8 @@ void MonitorWindow::toggleRecording(QWidget* dialogParent) {
     settings.setValue(kRecordFolderKey, QFileInfo(path).absolutePath());
     recordError_ = recorder_.start(path) ? QString() : recorder_.errorString();
     showRecordState();
+    if (!recordError_.isEmpty())
+        emit recordStartFailed(recordError_);
 }
 
 void MonitorWindow::showRecordState() {

@@ -48,6 +48,10 @@ class MonitorWindow : public QWidget {
     // The statistics were cleared by their owner (the counters restarted).
     void statisticsCleared();
 
+  signals:
+    // The file chosen to record to could not be opened, or has another header.
+    void recordStartFailed(const QString& message);
+
   protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

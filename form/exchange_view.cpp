@@ -1,0 +1,58 @@
+#include "form/exchange_view.h"
+
+#include "form/text_box.h"
+#include "modbus/hex_text.h"
+
+namespace form {
+namespace {
+
+const QColor kStaleValue(128, 128, 128);
+const char kStatusTip[] = "数据采集通讯状态指示";
+
+}  // namespace
+
+ExchangeView::ExchangeView(const HandlerContext& context, ExchangeViewControls controls)
+    : controls_(std::move(controls)), status_(context.status) {
+    QObject::connect(&context.tracker, &record::ExchangeTracker::finished, controls_.txtState,
+                     [this](const record::Exchange& exchange) { finished(exchange); });
+}
+
+QString ExchangeView::Summary(const record::Exchange& exchange) {
+    QString text = exchange.detail() + QStringLiteral(" · ") +
+                   exchange.time.toLocalTime().toString(QStringLiteral("hh:mm:ss.zzz"));
+    if (exchange.latencyMs)
+        text += QStringLiteral(" · %1 ms").arg(*exchange.latencyMs, 0, 'f', 1);
+    return text;
+}
+
+void ExchangeView::finished(const record::Exchange& exchange) {
+    if (exchange.kind != record::EntryKind::Exchange)
+        return;
+    const modbus::Judgement& judgement = exchange.judgement;
+    // The receive event never came for what waited below its threshold (a short reply, an
+    // exception): the deadline shows it, counting no event.
+    if (exchange.endedAtDeadline && !exchange.reply.empty()) {
+        SetBoxText(*controls_.txtState,
+                   QString::fromLatin1(modbus::ReceivedBytesText(exchange.reply)));
+        if (judgement.showsValues()) {
+            ShowJudgedReply(controls_.boxes, judgement);
+            status_.bringToFront(StatusImage::imgConnected);
+        }
+    }
+    if (exchange.awaited == modbus::ReplyKind::Measurement) {
+        for (std::size_t box = 0; box < controls_.boxes.txtValue.size(); ++box) {
+            const bool renewed = judgement.showsValues() &&
+                                 judgement.value(static_cast<modbus::Quantity>(box)).has_value();
+            if (!renewed)
+                SetValueColour(*controls_.boxes.txtValue[box], kStaleValue);
+        }
+    }
+    const QString summary = Summary(exchange);
+    controls_.txtState->setToolTip(summary);
+    controls_.txtState->setAccessibleDescription(summary);
+    const QString statusTip = QString::fromUtf8(kStatusTip) + QLatin1Char('\n') + exchange.detail();
+    for (QWidget* image : controls_.statusImages)
+        image->setToolTip(statusTip);
+}
+
+}  // namespace form

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QWidget>
+#include <vector>
+#include "form/hex_box.h"
+
+#include "form/handler_context.h"
+#include "form/judged_reply.h"
+#include "record/exchange.h"
+
+namespace form {
+
+struct ExchangeViewControls {
+    form::HexBox* txtState;
+    ReplyBoxes boxes;
+    // The status indicator's images, which share one tooltip.
+    std::vector<QWidget*> statusImages;
+};
+
+// What the window shows of each finished exchange: a reply that its deadline ended (its bytes
+// in txtState, and what it may show), the grey of values it did not renew, and the last
+// verdict in the tooltips of txtState and the status indicator.
+class ExchangeView {
+  public:
+    ExchangeView(const HandlerContext& context, ExchangeViewControls controls);
+
+    void finished(const record::Exchange& exchange);
+
+    // "CRC 校验错误：收到 DF A4，应为 DF A5 · 12:03:04.120 · 31.2 ms"
+    static QString Summary(const record::Exchange& exchange);
+
+  private:
+    ExchangeViewControls controls_;
+    StatusIndicator& status_;
+};
+
+}  // namespace form
