@@ -27,8 +27,13 @@ namespace address {
 class AddressTool;
 }
 
+namespace serial {
+class PortWatcher;
+}
+
 namespace app {
 
+class AutoReconnect;
 class CaretBlinkTimeout;
 class MonitorHost;
 class StatusPicture;
@@ -48,9 +53,11 @@ class MainWindow : public QWidget {
     const StatusPicture& statusIndicator() const;
     measure::PollTimer& Timer2();
     // The exchanges' tracker, statistics and recorder, and the monitor window.
-    MonitorHost& monitor() {
-        return *monitor_;
-    }
+    MonitorHost& monitor() { return *monitor_; }
+    // "断线后自动重连".
+    AutoReconnect& autoReconnect() { return *reconnect_; }
+    // "查找传感器…": scans the form's port in a dialog, then reopens the port.
+    void findSensors();
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -61,6 +68,7 @@ class MainWindow : public QWidget {
     void styleControls();
     void describePorts();
     void connectHandlers();
+    void watchPorts();
 
     std::unique_ptr<Ui::frmMain> ui_;
     form::FormState state_;
@@ -74,6 +82,8 @@ class MainWindow : public QWidget {
     std::unique_ptr<address::AddressTool> address_;
     std::unique_ptr<CaretBlinkTimeout> caretBlink_;
     std::unique_ptr<MonitorHost> monitor_;
+    std::unique_ptr<serial::PortWatcher> adapters_;
+    std::unique_ptr<AutoReconnect> reconnect_;
 };
 
 }  // namespace app

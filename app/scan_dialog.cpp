@@ -105,6 +105,16 @@ bool ScanDialog::scanning() const {
     return scanner_->running();
 }
 
+void ScanDialog::useNumbering(const serial::PortDirectory& numbering) {
+    port_->directory() = numbering;
+}
+
+void ScanDialog::done(int result) {
+    scanner_->cancel();
+    port_->setPortOpen(false);
+    QDialog::done(result);
+}
+
 void ScanDialog::addFind(const record::ScanFind& find) {
     auto* item = new QListWidgetItem(FindText(find), finds_);
     item->setData(kAddressRole, find.address);

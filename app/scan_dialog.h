@@ -16,8 +16,9 @@ namespace record {
 class ExchangeRunner;
 }
 namespace serial {
+class PortDirectory;
 class SerialPort;
-}
+}  // namespace serial
 
 namespace app {
 
@@ -35,6 +36,11 @@ class ScanDialog : public QDialog {
     // Opens the port and scans; false (with the reason shown) when the port does not open.
     bool startScan(const record::ScanPlan& plan = {});
     bool scanning() const;
+    // Port numbers as the form's control has them (adapters keep theirs when replugged).
+    void useNumbering(const serial::PortDirectory& numbering);
+    // Stops a scan and frees the port before the dialog ends, so that whoever listens to
+    // finished() may open it.
+    void done(int result) override;
 
     QProgressBar* progressBar() const { return progress_; }
     QListWidget* findsList() const { return finds_; }
