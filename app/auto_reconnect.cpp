@@ -50,6 +50,10 @@ void AutoReconnect::onComm(int event) {
     identity_ = port_.identity();
     commPort_ = port_.CommPort();
     waiting_ = true;
+    // Polling pauses quietly while the adapter is away, instead of a message box at the next
+    // tick that would hold it up until someone closes it.
+    if (enabled_)
+        state_.PortReady = false;
     const QString folder = QFileInfo(port_.devicePath()).absolutePath();
     if (!folder_.directories().contains(folder))
         folder_.addPath(folder);

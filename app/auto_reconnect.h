@@ -21,8 +21,9 @@ class PollTimer;
 namespace app {
 
 // Every hang-up of the line is an entry of the exchange record. With "断线后自动重连" on,
-// the port waits for the same adapter (by its stable identity) to come back, reopens it with
-// the settings it had and, if polling was running, lets it go on.
+// polling pauses without a message, the port waits for the same adapter (by its stable
+// identity) to come back under the same number, reopens it with the settings it had and, if
+// polling was running, lets it go on; the reconnection is an entry of the record too.
 class AutoReconnect : public QObject {
     Q_OBJECT
 
