@@ -13,8 +13,8 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QProcess>
-#include <QSettings>
 #include <QPushButton>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -148,6 +148,7 @@ class PortWindowTest : public QObject {
         // The window's remembered choices go to a folder of this run.
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config_.path());
     }
+    void cleanup() { qunsetenv("PMTEST_PORTS"); }
 
     // Each message keeps its own text and gives the reason, with the device, below it.
     void reasonsInTheMessages_data() {
@@ -308,23 +309,31 @@ class PortWindowTest : public QObject {
     // replies and comes back on a new pseudo-terminal while the window polls.
     void pollingAfterAHangUp_data() {
         QTest::addColumn<bool>("autoReconnect");
-        QTest::newRow("auto-reconnect on: reopened, polling goes on") << true;
-        QTest::newRow("auto-reconnect off: closed until the user chooses the port") << false;
+        QTest::addColumn<bool>("named");  // named by PMTEST_PORTS instead of a by-id name
+        QTest::newRow("auto-reconnect on: reopened, polling goes on") << true << false;
+        QTest::newRow("auto-reconnect on, a port named by its path") << true << true;
+        QTest::newRow("auto-reconnect off: closed until the user chooses the port")
+            << false << false;
     }
 
     void pollingAfterAHangUp() {
         QFETCH(bool, autoReconnect);
+        QFETCH(bool, named);
         QTemporaryDir dir;
         ByIdFolder byId(dir.filePath("by-id"));
         QVERIFY(QDir().mkpath(dir.filePath("by-id")));
-        const QString link = byId.link(ById("SIM1"));
+        const QString link = named ? dir.filePath("sensor") : byId.link(ById("SIM1"));
+        if (named)
+            qputenv("PMTEST_PORTS", link.toLocal8Bit());
+        // A port named by its path opens there; an adapter where its by-id name points.
+        const auto device = [&] { return named ? link : QFileInfo(link).canonicalFilePath(); };
         QProcess sim;
         sim.start(QStringLiteral(PMSIM_PATH),
                   {"--link", link, "--instant", "--hang-up-after", "5", "--replug-after", "1000"});
         while (!QFileInfo::exists(link) && sim.waitForReadyRead(10000))
             sim.readAll();
         QVERIFY2(QFileInfo::exists(link), "the simulator made no link");
-        const QString firstDevice = QFileInfo(link).canonicalFilePath();
+        const QString firstDevice = device();
 
         WindowAccess w;
         w.createWindow();
@@ -349,7 +358,7 @@ class PortWindowTest : public QObject {
         if (autoReconnect) {
             QTRY_COMPARE_WITH_TIMEOUT(entries.count(record::EntryKind::Reconnected), 1, 10000);
             QVERIFY(w.port().PortOpen());
-            QCOMPARE(w.port().devicePath(), QFileInfo(link).canonicalFilePath());
+            QCOMPARE(w.port().devicePath(), device());
             QCOMPARE(w.port().identity(), identity);
             QCOMPARE(w.port().Settings(), QStringLiteral("9600,N,8,1"));
             QCOMPARE(w.state().CommNum, 1);
