@@ -4,6 +4,7 @@
 #include <QSettings>
 
 #include "form/form_state.h"
+#include "form/window_seams.h"
 #include "measure/poll_timer.h"
 #include "record/exchange_tracker.h"
 #include "serial/open_failure.h"
@@ -23,15 +24,26 @@ QSettings WindowSettings() {
 }  // namespace
 
 AutoReconnect::AutoReconnect(serial::SerialPort& port, form::FormState& state,
-                             measure::PollTimer& poll, record::ExchangeTracker& tracker,
-                             serial::PortWatcher& adapters, QObject* parent)
+                             form::StatusIndicator& status, measure::PollTimer& poll,
+                             record::ExchangeTracker& tracker, serial::PortWatcher& adapters,
+                             QObject* parent)
     : QObject(parent),
       port_(port),
       state_(state),
+      status_(status),
       poll_(poll),
       tracker_(tracker),
       enabled_(WindowSettings().value(kSettingKey, false).toBool()) {
     connect(&port_, &serial::SerialPort::OnComm, this, &AutoReconnect::onComm);
+    // Polling pauses quietly while the adapter is away, instead of a message box at the next
+    // tick that would hold it up until someone closes it; from the first moment, as a tick
+    // may come before the hang-up's event.
+    connect(&port_, &serial::SerialPort::lineLost, this, [this] {
+        if (!enabled_)
+            return;
+        state_.PortReady = false;
+        status_.bringToFront(form::StatusImage::imgNotConnected);
+    });
     connect(&adapters, &serial::PortWatcher::portsChanged, this, &AutoReconnect::tryReopen);
     connect(&folder_, &QFileSystemWatcher::directoryChanged, this, &AutoReconnect::tryReopen);
 }
@@ -50,10 +62,6 @@ void AutoReconnect::onComm(int event) {
     identity_ = port_.identity();
     commPort_ = port_.CommPort();
     waiting_ = true;
-    // Polling pauses quietly while the adapter is away, instead of a message box at the next
-    // tick that would hold it up until someone closes it.
-    if (enabled_)
-        state_.PortReady = false;
     const QString folder = QFileInfo(port_.devicePath()).absolutePath();
     if (!folder_.directories().contains(folder))
         folder_.addPath(folder);

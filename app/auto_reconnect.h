@@ -13,7 +13,8 @@ class ExchangeTracker;
 }
 namespace form {
 struct FormState;
-}
+class StatusIndicator;
+}  // namespace form
 namespace measure {
 class PollTimer;
 }
@@ -21,16 +22,16 @@ class PollTimer;
 namespace app {
 
 // Every hang-up of the line is an entry of the exchange record. With "断线后自动重连" on,
-// polling pauses without a message, the port waits for the same adapter (by its stable
-// identity) to come back under the same number, reopens it with the settings it had and, if
-// polling was running, lets it go on; the reconnection is an entry of the record too.
+// polling pauses without a message (the red image in front), the port waits for the same adapter
+// (by its stable identity) to come back under the same number, reopens it with the settings it had
+// and, if polling was running, lets it go on; the reconnection is an entry of the record too.
 class AutoReconnect : public QObject {
     Q_OBJECT
 
   public:
-    AutoReconnect(serial::SerialPort& port, form::FormState& state, measure::PollTimer& poll,
-                  record::ExchangeTracker& tracker, serial::PortWatcher& adapters,
-                  QObject* parent = nullptr);
+    AutoReconnect(serial::SerialPort& port, form::FormState& state, form::StatusIndicator& status,
+                  measure::PollTimer& poll, record::ExchangeTracker& tracker,
+                  serial::PortWatcher& adapters, QObject* parent = nullptr);
 
     // Off unless the user turned it on; remembered with QSettings.
     bool enabled() const { return enabled_; }
@@ -49,6 +50,7 @@ class AutoReconnect : public QObject {
 
     serial::SerialPort& port_;
     form::FormState& state_;
+    form::StatusIndicator& status_;
     measure::PollTimer& poll_;
     record::ExchangeTracker& tracker_;
     // A port named by path (PMTEST_PORTS, a link to a pseudo-terminal) has no by-id name:

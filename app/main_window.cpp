@@ -155,8 +155,8 @@ void MainWindow::describePorts() {
 void MainWindow::watchPorts() {
     adapters_ = std::make_unique<serial::PortWatcher>();
     connect(adapters_.get(), &serial::PortWatcher::portsChanged, this, &MainWindow::describePorts);
-    reconnect_ = std::make_unique<AutoReconnect>(MSComm1_, state_, polling_->Timer2(),
-                                                 monitor_->tracker(), *adapters_);
+    reconnect_ = std::make_unique<AutoReconnect>(
+        MSComm1_, state_, *ui_->Picture2, polling_->Timer2(), monitor_->tracker(), *adapters_);
     // The look-up costs milliseconds: start-up does not wait for it.
     QTimer::singleShot(0, this, &MainWindow::describePorts);
 }

@@ -194,6 +194,7 @@ void SerialPort::onError(QSerialPort::SerialPortError error) {
     }
     faulted_ = true;
     failure_ = HungUpFailure(commPort_, devicePath_);  // the reason from the first moment on
+    emit lineLost();
     // Closing inside QSerialPort's own notification is unsafe; close on the next pass.
     QMetaObject::invokeMethod(this, &SerialPort::hangUp, Qt::QueuedConnection);
 }

@@ -24,7 +24,9 @@
 #include <memory>
 
 #include "app/auto_reconnect.h"
+#include "app/monitor/exchange_log_view.h"
 #include "app/monitor/monitor_host.h"
+#include "app/monitor/monitor_window.h"
 #include "app/port_list_delegate.h"
 #include "app/scan_dialog.h"
 #include "measure/poll_timer.h"
@@ -346,6 +348,7 @@ class PortWindowTest : public QObject {
         const QString csv = dir.filePath("record.csv");
         QVERIFY(w.window->monitor().recorder().start(csv));
         Entries entries(w.window->monitor().tracker());
+        app::ExchangeLogModel& table = w.window->monitor().monitor().log().model();
 
         w.setText("txtTimerSet", "50");
         w.click("cmdOneM");
@@ -356,6 +359,7 @@ class PortWindowTest : public QObject {
         const int repliesBefore = w.text("lblErrCounter").toInt();
 
         if (autoReconnect) {
+            QCOMPARE(w.front(), form::StatusImage::imgNotConnected);  // seen at once
             QTRY_COMPARE_WITH_TIMEOUT(entries.count(record::EntryKind::Reconnected), 1, 10000);
             QVERIFY(w.port().PortOpen());
             QCOMPARE(w.port().devicePath(), device());
@@ -364,9 +368,10 @@ class PortWindowTest : public QObject {
             QCOMPARE(w.state().CommNum, 1);
             QCOMPARE(entries.all.back().eventText, "COM1 已重新连接：" + w.port().devicePath());
             // No box held polling up: it goes on by itself, and the replies come again.
-            QVERIFY(w.messages.shown.empty());
+            QVERIFY2(w.messages.shown.empty(), qPrintable(w.messages.texts().join('|')));
             QTRY_VERIFY_WITH_TIMEOUT(w.text("lblErrCounter").toInt() >= repliesBefore + 3, 10000);
             QVERIFY(w.state().PortReady);
+            QTRY_COMPARE(w.front(), form::StatusImage::imgConnected);  // replies again
         } else {
             // The window sees the adapter go and come back (its list says so), and the port
             // stays closed; the next tick said why, once.
@@ -388,8 +393,19 @@ class PortWindowTest : public QObject {
         w.click("cmdStopOnce");
         w.window->monitor().recorder().stop();
 
-        // The record shows the gap: the hang-up, then (when reopened by itself) the
-        // reconnection.
+        // The record and the monitor's table show the gap: the hang-up, then (when reopened
+        // by itself) the reconnection.
+        const QStringList expected =
+            autoReconnect ? QStringList{"hang-up", "reconnected"} : QStringList{"hang-up"};
+        table.flush();
+        QStringList rows;
+        for (int r = 0; r < table.rowCount(); ++r) {
+            const auto look = static_cast<app::RowLook>(
+                table.index(r, 0).data(app::ExchangeLogModel::kLookRole).toInt());
+            if (look == app::RowLook::HangUp || look == app::RowLook::Reconnected)
+                rows << (look == app::RowLook::HangUp ? "hang-up" : "reconnected");
+        }
+        QCOMPARE(rows, expected);
         QFile file(csv);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QStringList events;
@@ -399,8 +415,6 @@ class PortWindowTest : public QObject {
             if (row.contains(",reconnected,"))
                 events << "reconnected";
         }
-        const QStringList expected =
-            autoReconnect ? QStringList{"hang-up", "reconnected"} : QStringList{"hang-up"};
         QCOMPARE(events, expected);
         sim.terminate();
         sim.waitForFinished();
