@@ -119,6 +119,12 @@ struct Entries {
         QObject::connect(&tracker, &record::ExchangeTracker::finished,
                          [this](const record::Exchange& e) { all.push_back(e); });
     }
+    // The text of the first line event of this kind.
+    QString text(record::EntryKind kind) const {
+        const auto e =
+            std::find_if(all.begin(), all.end(), [kind](const auto& x) { return x.kind == kind; });
+        return e == all.end() ? QString() : e->eventText;
+    }
     int count(record::EntryKind kind) const {
         return static_cast<int>(std::count_if(all.begin(), all.end(),
                                               [kind](const auto& e) { return e.kind == kind; }));
@@ -354,7 +360,7 @@ class PortWindowTest : public QObject {
         w.click("cmdOneM");
         QTRY_COMPARE_WITH_TIMEOUT(entries.count(record::EntryKind::HangUp), 1, 10000);
         QVERIFY(!w.port().PortOpen());
-        QCOMPARE(entries.all.back().eventText,
+        QCOMPARE(entries.text(record::EntryKind::HangUp),
                  firstDevice + QStringLiteral(" 线路已挂断（适配器被拔出）"));
         const int repliesBefore = w.text("lblErrCounter").toInt();
 
