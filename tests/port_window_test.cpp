@@ -372,7 +372,8 @@ class PortWindowTest : public QObject {
             QCOMPARE(w.port().identity(), identity);
             QCOMPARE(w.port().Settings(), QStringLiteral("9600,N,8,1"));
             QCOMPARE(w.state().CommNum, 1);
-            QCOMPARE(entries.all.back().eventText, "COM1 已重新连接：" + w.port().devicePath());
+            QCOMPARE(entries.text(record::EntryKind::Reconnected),
+                     "COM1 已重新连接：" + w.port().devicePath());
             // No box held polling up: it goes on by itself, and the replies come again.
             QVERIFY2(w.messages.shown.empty(), qPrintable(w.messages.texts().join('|')));
             QTRY_VERIFY_WITH_TIMEOUT(w.text("lblErrCounter").toInt() >= repliesBefore + 3, 10000);
