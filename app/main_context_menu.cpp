@@ -5,11 +5,12 @@
 #include <QShortcut>
 #include <QWidget>
 
+#include "app/auto_reconnect.h"
 #include "app/monitor/monitor_host.h"
 
 namespace app {
 
-QMenu* BuildMainContextMenu(MonitorHost& host, QWidget* parent) {
+QMenu* BuildMainContextMenu(MonitorHost& host, QWidget* parent, const MainMenuEntries& entries) {
     auto* menu = new QMenu(parent);
     menu->setObjectName(QStringLiteral("mainContextMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
@@ -21,16 +22,31 @@ QMenu* BuildMainContextMenu(MonitorHost& host, QWidget* parent) {
         host.recorder().recording() ? QStringLiteral("停止记录") : QStringLiteral("开始记录…"),
         &host, [&host, parent] { host.toggleRecording(parent); });
     record->setObjectName(QStringLiteral("actionRecord"));
+    if (entries.findSensors || entries.reconnect)
+        menu->addSeparator();
+    if (entries.findSensors) {
+        QAction* find = menu->addAction(QStringLiteral("查找传感器…"), entries.findSensors);
+        find->setObjectName(QStringLiteral("actionFindSensors"));
+    }
+    if (AutoReconnect* reconnect = entries.reconnect) {
+        QAction* again = menu->addAction(QStringLiteral("断线后自动重连"));
+        again->setObjectName(QStringLiteral("actionAutoReconnect"));
+        again->setCheckable(true);
+        again->setChecked(reconnect->enabled());
+        QObject::connect(again, &QAction::toggled, reconnect,
+                         [reconnect](bool on) { reconnect->setEnabled(on); });
+    }
     return menu;
 }
 
-void InstallMainContextMenu(QWidget& window, MonitorHost& host) {
+void InstallMainContextMenu(QWidget& window, MonitorHost& host, MainMenuEntries entries) {
     // Children without a menu of their own pass the right-click up to the window.
     window.setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(&window, &QWidget::customContextMenuRequested, &host,
-                     [&window, &host](const QPoint& pos) {
-                         BuildMainContextMenu(host, &window)->popup(window.mapToGlobal(pos));
-                     });
+    QObject::connect(
+        &window, &QWidget::customContextMenuRequested, &host,
+        [&window, &host, entries](const QPoint& pos) {
+            BuildMainContextMenu(host, &window, entries)->popup(window.mapToGlobal(pos));
+        });
     auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_M), &window);
     shortcut->setObjectName(QStringLiteral("monitorShortcut"));
     QObject::connect(shortcut, &QShortcut::activated, &host, [&host] { host.openMonitor(); });

@@ -1,16 +1,27 @@
 #pragma once
 
+#include <functional>
+
 class QMenu;
 class QWidget;
 
 namespace app {
 
+class AutoReconnect;
 class MonitorHost;
 
-// The main window's menu: "监视窗口…", "开始记录…" / "停止记录" (and later actions here).
-QMenu* BuildMainContextMenu(MonitorHost& host, QWidget* parent);
+// The window's own entries of the menu, beside the monitor's.
+struct MainMenuEntries {
+    std::function<void()> findSensors;   // "查找传感器…"
+    AutoReconnect* reconnect = nullptr;  // "断线后自动重连"
+};
+
+// The main window's menu: "监视窗口…", "开始记录…" / "停止记录", then "查找传感器…" and
+// "断线后自动重连" where given.
+QMenu* BuildMainContextMenu(MonitorHost& host, QWidget* parent,
+                            const MainMenuEntries& entries = {});
 // Right-click on the window's background or frames opens the menu (controls with a menu of
 // their own keep it); Ctrl+M opens the monitor.
-void InstallMainContextMenu(QWidget& window, MonitorHost& host);
+void InstallMainContextMenu(QWidget& window, MonitorHost& host, MainMenuEntries entries = {});
 
 }  // namespace app

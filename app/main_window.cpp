@@ -3,15 +3,19 @@
 #include <QAbstractItemView>
 #include <QEvent>
 #include <QScreen>
+#include <QTimer>
 
 #include "address/address_tool.h"
 #include "app/after_first_frame.h"
 #include "app/app_icon.h"
+#include "app/auto_reconnect.h"
 #include "app/caret_blink_timeout.h"
 #include "app/main_context_menu.h"
 #include "app/modal_messages.h"
-#include "app/paint_coalescer.h"
 #include "app/monitor/monitor_host.h"
+#include "app/paint_coalescer.h"
+#include "app/port_list_delegate.h"
+#include "app/scan_dialog.h"
 #include "app/status_picture.h"
 #include "form/exchange_view.h"
 #include "form/receive_handler.h"
@@ -19,6 +23,7 @@
 #include "measure/polling.h"
 #include "port/port_handlers.h"
 #include "serial/port_directory.h"
+#include "serial/port_watcher.h"
 #include "ui_main_window.h"
 
 namespace app {
@@ -104,7 +109,8 @@ MainWindow::MainWindow(form::MessageBoxes* messages, QWidget* parent, PortStartU
     placeOnScreen();
     ui_->txtFunID->setFocus();
     caretBlink_ = std::make_unique<CaretBlinkTimeout>(kCaretBlinkTimeout);
-    InstallMainContextMenu(*this, *monitor_);
+    watchPorts();
+    InstallMainContextMenu(*this, *monitor_, {[this] { findSensors(); }, reconnect_.get()});
 }
 
 MainWindow::~MainWindow() = default;
@@ -150,7 +156,7 @@ void MainWindow::placeOnScreen() {
 }
 
 // Each entry of the port list tells which device it names, as the list is when the user
-// opens it (the look-up costs milliseconds, so start-up does not wait for it).
+// opens it, and after adapters come or go.
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == ui_->Combo1->view() && event->type() == QEvent::Show)
         describePorts();
@@ -158,13 +164,44 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void MainWindow::describePorts() {
-    const QList<serial::PortEntry> devices = serial::ListPorts();
-    for (int i = 0; i < ui_->Combo1->count(); ++i) {
-        const QString tip = i < devices.size() ? devices[i].path + QStringLiteral(" (") +
-                                                     devices[i].description + QStringLiteral(")")
-                                               : tr("no device");
-        ui_->Combo1->setItemData(i, tip, Qt::ToolTipRole);
-    }
+    // The control's own numbering, so that each entry names the device it opens.
+    const QList<serial::PortEntry> devices = MSComm1_.directory().ports();
+    QStringList descriptions;
+    for (int i = 0; i < ui_->Combo1->count(); ++i)
+        descriptions << serial::DescribePort(i < devices.size() ? std::optional(devices[i])
+                                                                : std::nullopt);
+    DescribeEntries(*ui_->Combo1, descriptions);
+}
+
+// The port's care beyond the form's handlers, in one place: the list's descriptions follow
+// hot-plugging, and hang-ups and reconnections go into the exchanges' record.
+void MainWindow::watchPorts() {
+    adapters_ = std::make_unique<serial::PortWatcher>();
+    connect(adapters_.get(), &serial::PortWatcher::portsChanged, this, &MainWindow::describePorts);
+    reconnect_ = std::make_unique<AutoReconnect>(
+        MSComm1_, state_, *ui_->Picture2, polling_->Timer2(), monitor_->tracker(), *adapters_);
+    // The look-up costs milliseconds: start-up does not wait for it.
+    QTimer::singleShot(0, this, &MainWindow::describePorts);
+}
+
+void MainWindow::findSensors() {
+    // The dialog opens the port itself: the form's port is closed and its polling paused
+    // until the dialog is done, and no reconnection is awaited meanwhile.
+    reconnect_->stopWaiting();
+    const bool polling = polling_->Timer2().enabled();
+    polling_->Timer2().setEnabled(false);
+    if (MSComm1_.PortOpen())
+        MSComm1_.setPortOpen(false);
+    auto* dialog = new ScanDialog(state_.CommNum, ui_->txtStationID, ui_->Combo2, this);
+    dialog->setObjectName(QStringLiteral("scanDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->useNumbering(MSComm1_.directory());
+    connect(dialog, &QDialog::finished, this, [this, polling] {
+        ports_->Combo1Click();  // the port handler reopens the chosen port at the rate now set
+        polling_->Timer2().setEnabled(polling);
+    });
+    dialog->open();
+    dialog->startScan();
 }
 
 void MainWindow::connectHandlers() {

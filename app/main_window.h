@@ -28,8 +28,13 @@ namespace address {
 class AddressTool;
 }
 
+namespace serial {
+class PortWatcher;
+}
+
 namespace app {
 
+class AutoReconnect;
 class CaretBlinkTimeout;
 class MonitorHost;
 class PaintCoalescer;
@@ -58,6 +63,10 @@ class MainWindow : public QWidget {
     MonitorHost& monitor() { return *monitor_; }
     // Records every exchange to the CSV file at path; a failure shows one message box.
     void startRecording(const QString& path);
+    // "断线后自动重连".
+    AutoReconnect& autoReconnect() { return *reconnect_; }
+    // "查找传感器…": scans the form's port in a dialog, then reopens the port.
+    void findSensors();
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -69,6 +78,7 @@ class MainWindow : public QWidget {
     void styleControls();
     void describePorts();
     void connectHandlers();
+    void watchPorts();
 
     std::unique_ptr<Ui::frmMain> ui_;
     form::FormState state_;
@@ -84,6 +94,8 @@ class MainWindow : public QWidget {
     std::unique_ptr<CaretBlinkTimeout> caretBlink_;
     std::unique_ptr<MonitorHost> monitor_;
     PaintCoalescer* painting_ = nullptr;
+    std::unique_ptr<serial::PortWatcher> adapters_;
+    std::unique_ptr<AutoReconnect> reconnect_;
 };
 
 }  // namespace app

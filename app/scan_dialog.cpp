@@ -9,8 +9,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "exchange_runner.h"
 #include "modbus/reply_decoder.h"
+#include "record/exchange_runner.h"
 #include "serial/line_settings.h"
 #include "serial/serial_port.h"
 
@@ -20,7 +20,7 @@ namespace {
 constexpr int kAddressRole = Qt::UserRole;
 constexpr int kBaudRole = Qt::UserRole + 1;
 
-QString FindText(const pmcli::ScanFind& find) {
+QString FindText(const record::ScanFind& find) {
     QString text = QStringLiteral("地址 %1，%2 bps").arg(find.address).arg(find.baud);
     static const char* const kLabels[] = {"PM2.5", "PM10", "温度", "湿度"};
     for (int q = 0; q < modbus::kQuantities; ++q) {
@@ -41,8 +41,8 @@ ScanDialog::ScanDialog(int commPort, QLineEdit* stationId, QComboBox* baudCombo,
       baudCombo_(baudCombo),
       commPort_(commPort),
       port_(std::make_unique<serial::SerialPort>()),
-      runner_(std::make_unique<pmcli::ExchangeRunner>(*port_)),
-      scanner_(std::make_unique<pmcli::SensorScanner>(*runner_)),
+      runner_(std::make_unique<record::ExchangeRunner>(*port_)),
+      scanner_(std::make_unique<record::SensorScanner>(*runner_)),
       progress_(new QProgressBar(this)),
       status_(new QLabel(this)),
       finds_(new QListWidget(this)),
@@ -59,15 +59,15 @@ ScanDialog::ScanDialog(int commPort, QLineEdit* stationId, QComboBox* baudCombo,
     layout->addWidget(buttons);
     apply_->setEnabled(false);
 
-    connect(scanner_.get(), &pmcli::SensorScanner::progress, this,
+    connect(scanner_.get(), &record::SensorScanner::progress, this,
             [this](int done, int total, int baud) {
                 progress_->setMaximum(total);
                 progress_->setValue(done);
                 status_->setText(QStringLiteral("正在以 %1 bps 查找…").arg(baud));
             });
-    connect(scanner_.get(), &pmcli::SensorScanner::found, this, &ScanDialog::addFind);
-    connect(scanner_.get(), &pmcli::SensorScanner::finished, this, &ScanDialog::onFinished);
-    connect(scanner_.get(), &pmcli::SensorScanner::failed, this,
+    connect(scanner_.get(), &record::SensorScanner::found, this, &ScanDialog::addFind);
+    connect(scanner_.get(), &record::SensorScanner::finished, this, &ScanDialog::onFinished);
+    connect(scanner_.get(), &record::SensorScanner::failed, this,
             [this](const QString& reason) { status_->setText(reason); });
     connect(finds_, &QListWidget::currentRowChanged, this,
             [this](int row) { apply_->setEnabled(row >= 0); });
@@ -86,7 +86,7 @@ ScanDialog::~ScanDialog() {
     port_->setPortOpen(false);
 }
 
-bool ScanDialog::startScan(const pmcli::ScanPlan& plan) {
+bool ScanDialog::startScan(const record::ScanPlan& plan) {
     finds_->clear();
     port_->setPortOpen(false);
     if (!port_->setCommPort(commPort_) ||
@@ -105,7 +105,17 @@ bool ScanDialog::scanning() const {
     return scanner_->running();
 }
 
-void ScanDialog::addFind(const pmcli::ScanFind& find) {
+void ScanDialog::useNumbering(const serial::PortDirectory& numbering) {
+    port_->directory() = numbering;
+}
+
+void ScanDialog::done(int result) {
+    scanner_->cancel();
+    port_->setPortOpen(false);
+    QDialog::done(result);
+}
+
+void ScanDialog::addFind(const record::ScanFind& find) {
     auto* item = new QListWidgetItem(FindText(find), finds_);
     item->setData(kAddressRole, find.address);
     item->setData(kBaudRole, find.baud);

@@ -3,7 +3,7 @@
 #include <QDialog>
 #include <memory>
 
-#include "sensor_scanner.h"
+#include "record/sensor_scanner.h"
 
 class QComboBox;
 class QLabel;
@@ -12,12 +12,13 @@ class QListWidget;
 class QProgressBar;
 class QPushButton;
 
-namespace pmcli {
+namespace record {
 class ExchangeRunner;
 }
 namespace serial {
+class PortDirectory;
 class SerialPort;
-}
+}  // namespace serial
 
 namespace app {
 
@@ -33,8 +34,13 @@ class ScanDialog : public QDialog {
     ~ScanDialog() override;
 
     // Opens the port and scans; false (with the reason shown) when the port does not open.
-    bool startScan(const pmcli::ScanPlan& plan = {});
+    bool startScan(const record::ScanPlan& plan = {});
     bool scanning() const;
+    // Port numbers as the form's control has them (adapters keep theirs when replugged).
+    void useNumbering(const serial::PortDirectory& numbering);
+    // Stops a scan and frees the port before the dialog ends, so that whoever listens to
+    // finished() may open it.
+    void done(int result) override;
 
     QProgressBar* progressBar() const { return progress_; }
     QListWidget* findsList() const { return finds_; }
@@ -46,7 +52,7 @@ class ScanDialog : public QDialog {
     void scanFinished();
 
   private:
-    void addFind(const pmcli::ScanFind& find);
+    void addFind(const record::ScanFind& find);
     void onFinished(bool cancelled);
     void applySelected();
 
@@ -54,8 +60,8 @@ class ScanDialog : public QDialog {
     QComboBox* baudCombo_;
     int commPort_;
     std::unique_ptr<serial::SerialPort> port_;
-    std::unique_ptr<pmcli::ExchangeRunner> runner_;
-    std::unique_ptr<pmcli::SensorScanner> scanner_;
+    std::unique_ptr<record::ExchangeRunner> runner_;
+    std::unique_ptr<record::SensorScanner> scanner_;
     QProgressBar* progress_;
     QLabel* status_;
     QListWidget* finds_;

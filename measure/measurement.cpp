@@ -3,6 +3,7 @@
 #include <tuple>
 
 #include "form/field_numbers.h"
+#include "form/port_message.h"
 #include "form/request_steps.h"
 #include "form/text_box.h"
 #include "modbus/field_number.h"
@@ -81,7 +82,8 @@ void Measurement::comDoOnceClick() {
     }
 
     if (!MSComm1_.PortOpen()) {
-        messages_.show({QStringLiteral("打开串口出错，请确定串口是否已被占用")});
+        messages_.show({form::WithPortReason(QStringLiteral("打开串口出错，请确定串口是否已被占用"),
+                                             MSComm1_)});
         status_.bringToFront(form::StatusImage::imgNotConnected);
         state_.PortReady = false;
         return;

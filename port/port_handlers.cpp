@@ -1,5 +1,6 @@
 #include "port/port_handlers.h"
 
+#include "form/port_message.h"
 #include "serial/line_settings.h"
 
 namespace port {
@@ -74,7 +75,8 @@ void PortHandlers::cmdComClick() {
     if (MSComm1_.setPortOpen(true))
         return;
     status_.bringToFront(form::StatusImage::imgNotConnected);
-    messages_.show({QStringLiteral("串口已打开或被占用！"), QStringLiteral("出错提示"), true});
+    messages_.show({form::WithPortReason(QStringLiteral("串口已打开或被占用！"), MSComm1_),
+                    QStringLiteral("出错提示"), true});
 }
 
 void PortHandlers::Command1Click() {

@@ -192,6 +192,8 @@ void SerialPort::onError(QSerialPort::SerialPortError error) {
         return;
     }
     faulted_ = true;
+    failure_ = HungUpFailure(commPort_, devicePath_);  // the reason from the first moment on
+    emit lineLost();
     // Closing inside QSerialPort's own notification is unsafe; close on the next pass.
     QMetaObject::invokeMethod(this, &SerialPort::hangUp, Qt::QueuedConnection);
 }

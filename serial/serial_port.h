@@ -92,6 +92,10 @@ class SerialPort : public QObject {
   signals:
     // One event of the control; `event` is a CommEventCode, the same code CommEvent reports.
     void OnComm(int event);
+    // The line has just hung up: PortOpen() is false from now on, and OnComm(comEvCD)
+    // follows on a later pass of the event loop, maybe after a timer tick. Emitted from
+    // wherever the fault showed, so a slot must not open or close the port.
+    void lineLost();
 
   private:
     void scheduleReceiveCheck();

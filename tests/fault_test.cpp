@@ -166,7 +166,9 @@ class FaultTest : public QObject {
         QTest::qWait(600);
         QVERIFY(!f.port().PortOpen());
         QVERIFY(!f.state().PortReady);
-        QCOMPARE(f.messages.texts(), QStringList{"打开串口出错，请确定串口是否已被占用"});
+        QCOMPARE(f.messages.texts(),
+                 QStringList{"打开串口出错，请确定串口是否已被占用\n" +
+                             QString::fromStdString(link) + " 线路已挂断（适配器被拔出）"});
         QVERIFY(run.events() >= eventsBefore + 1);  // the hang-up itself is one event
         QVERIFY(run.events() <= eventsBefore + 2);  // and at most one reply was in flight
         ExpectResponsive(probe);

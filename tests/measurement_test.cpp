@@ -353,8 +353,10 @@ class MeasurementTest : public QObject {
         QCOMPARE(Values(f), (QStringList{"0", "0", "0", "0"}));
         QCOMPARE(f.front(), StatusImage::ImgYellow);
         QVERIFY(!f.port().PortOpen());
-        f.click("comDoOnce");  // the next request finds the port closed
-        QCOMPARE(f.messages.texts(), QStringList{"打开串口出错，请确定串口是否已被占用"});
+        f.click("comDoOnce");  // the next request finds the port closed, and says why
+        QCOMPARE(f.messages.texts(),
+                 QStringList{"打开串口出错，请确定串口是否已被占用\n" + f.com1.devicePath() +
+                             " 线路已挂断（适配器被拔出）"});
     }
 
     void bytesBeforeAnyRequestAreShownAndNotDecoded() {

@@ -41,13 +41,16 @@ class PortHandlersTest : public QObject {
     void choosingAMissingPortIsSilentShowsRedAndTheNextRequestReportsIt_data() {
         QTest::addColumn<int>("index");
         QTest::addColumn<int>("number");
-        QTest::newRow("COM3 names no device") << 2 << 3;
-        QTest::newRow("COM10 lies past the list") << 9 << 10;
+        QTest::addColumn<QString>("reason");  // the message's second line
+        QTest::newRow("COM3 names no device")
+            << 2 << 3 << "设备 /nonexistent/pmtest-missing-port 不存在";
+        QTest::newRow("COM10 lies past the list") << 9 << 10 << "COM10 没有对应的设备";
     }
 
     void choosingAMissingPortIsSilentShowsRedAndTheNextRequestReportsIt() {
         QFETCH(int, index);
         QFETCH(int, number);
+        QFETCH(QString, reason);
         WindowFixture f;
         f.click("cmdCom");  // green in front
         QCOMPARE(f.front(), StatusImage::imgConnected);
@@ -58,7 +61,8 @@ class PortHandlersTest : public QObject {
         QVERIFY(f.state().PortReady);
         QVERIFY(f.messages.shown.empty());
         f.click("comDoOnce");
-        QCOMPARE(f.messages.texts(), QStringList{"打开串口出错，请确定串口是否已被占用"});
+        QCOMPARE(f.messages.texts(),
+                 QStringList{"打开串口出错，请确定串口是否已被占用\n" + reason});
         QCOMPARE(f.front(), StatusImage::imgNotConnected);
         QVERIFY(!f.state().PortReady);
     }
@@ -105,14 +109,17 @@ class PortHandlersTest : public QObject {
         f.click("cmdCom");
         QCOMPARE(f.front(), StatusImage::imgNotConnected);
         QCOMPARE(f.messages.shown.size(), 1u);
-        QCOMPARE(f.messages.shown[0].text, QString("串口已打开或被占用！"));
+        // This process's own lock is not another program's: the holder goes unnamed.
+        QCOMPARE(f.messages.shown[0].text, "串口已打开或被占用！\n" + f.com2.devicePath() +
+                                               " 正被其他程序占用（无法查看是哪个程序）");
         QCOMPARE(f.messages.shown[0].title, QString("出错提示"));
         QVERIFY(f.messages.shown[0].warning);
 
         f.messages.clear();
         f.pick("Combo1", 2);
         f.click("cmdCom");
-        QCOMPARE(f.messages.texts(), QStringList{"串口已打开或被占用！"});
+        QCOMPARE(f.messages.texts(),
+                 QStringList{"串口已打开或被占用！\n设备 /nonexistent/pmtest-missing-port 不存在"});
     }
 
     void closeButton() {

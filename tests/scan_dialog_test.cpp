@@ -17,7 +17,7 @@ namespace {
 struct ScanCase {
     std::vector<pmsim::SensorConfig> sensors;
     int baud;
-    pmcli::ScanPlan plan;
+    record::ScanPlan plan;
 };
 
 pmsim::SensorConfig SensorAt(std::uint8_t address, std::uint16_t pm25Tenths) {
@@ -46,9 +46,9 @@ void ScanDialogTest::findsAndApplies_data() {
     QTest::addColumn<QString>("appliedAddress");
     QTest::addColumn<QString>("appliedBaud");
 
-    pmcli::ScanPlan fast;
+    record::ScanPlan fast;
     fast.timeoutMs = 150;
-    pmcli::ScanPlan range = fast;
+    record::ScanPlan range = fast;
     range.bauds = {9600};
     range.firstAddress = 1;
     range.lastAddress = 10;
@@ -122,7 +122,7 @@ void ScanDialogTest::cancelStopsAtOnceAndReleasesThePort() {
     baudCombo.addItems({"2400", "4800", "9600", "19200"});
     app::ScanDialog dialog(1, &stationId, &baudCombo);
     dialog.show();
-    pmcli::ScanPlan plan;
+    record::ScanPlan plan;
     plan.firstAddress = 1;
     plan.lastAddress = 247;
     plan.timeoutMs = 1000;

@@ -92,7 +92,7 @@ std::unique_ptr<Command> MakeScan(const QCommandLineParser& p, QString& error) {
     const auto common = Common(p, error);
     if (!common)
         return nullptr;
-    ScanPlan plan;
+    record::ScanPlan plan;
     plan.timeoutMs = common->timeoutMs;
     if (p.isSet("bauds")) {
         plan.bauds.clear();

@@ -2,12 +2,12 @@
 
 namespace pmcli {
 
-MeasurementPoller::MeasurementPoller(ExchangeRunner& runner, int address, QObject* parent)
+MeasurementPoller::MeasurementPoller(record::ExchangeRunner& runner, int address, QObject* parent)
     : QObject(parent), runner_(runner), address_(address) {
     tick_.setTimerType(Qt::PreciseTimer);
     connect(&tick_, &QTimer::timeout, this, &MeasurementPoller::sendNext);
-    connect(&runner_, &ExchangeRunner::finished, this, &MeasurementPoller::onFinished);
-    connect(&runner_, &ExchangeRunner::hungUp, this, [this](const QString& reason) {
+    connect(&runner_, &record::ExchangeRunner::finished, this, &MeasurementPoller::onFinished);
+    connect(&runner_, &record::ExchangeRunner::hungUp, this, [this](const QString& reason) {
         if (!running_)
             return;
         stop();
@@ -51,7 +51,7 @@ void MeasurementPoller::sendNext() {
         return;
     }
     ++sent_;
-    runner_.send(ValuesRead(static_cast<std::uint8_t>(address_)));
+    runner_.send(record::ValuesRead(static_cast<std::uint8_t>(address_)));
 }
 
 void MeasurementPoller::onFinished(const record::Exchange& exchange) {

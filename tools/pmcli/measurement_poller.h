@@ -4,7 +4,7 @@
 #include <QObject>
 #include <QTimer>
 
-#include "exchange_runner.h"
+#include "record/exchange_runner.h"
 
 namespace pmcli {
 
@@ -15,7 +15,7 @@ class MeasurementPoller : public QObject {
     Q_OBJECT
 
   public:
-    MeasurementPoller(ExchangeRunner& runner, int address, QObject* parent = nullptr);
+    MeasurementPoller(record::ExchangeRunner& runner, int address, QObject* parent = nullptr);
 
     // count > 0: that many requests; otherwise requests until durationMs has passed.
     void start(int count, qint64 durationMs, int intervalMs);
@@ -34,7 +34,7 @@ class MeasurementPoller : public QObject {
     bool moreToSend() const;
     void onFinished(const record::Exchange& exchange);
 
-    ExchangeRunner& runner_;
+    record::ExchangeRunner& runner_;
     int address_;
     QTimer tick_;
     QElapsedTimer clock_;

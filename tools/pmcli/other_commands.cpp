@@ -57,20 +57,22 @@ void PortsCommand::start() {
     Finish(this, kExitGood);
 }
 
-ScanCommand::ScanCommand(const CommonOptions& options, const ScanPlan& plan, QObject* parent)
+ScanCommand::ScanCommand(const CommonOptions& options, const record::ScanPlan& plan,
+                         QObject* parent)
     : Command(parent), options_(options), plan_(plan), scanner_(line_.runner) {
-    connect(&scanner_, &SensorScanner::found, this, &ScanCommand::print);
-    connect(&scanner_, &SensorScanner::failed, this, [this](const QString& reason) {
+    connect(&scanner_, &record::SensorScanner::found, this, &ScanCommand::print);
+    connect(&scanner_, &record::SensorScanner::failed, this, [this](const QString& reason) {
         failed_ = true;
         PrintMessage(reason);
     });
-    connect(&scanner_, &SensorScanner::finished, this, [this](bool) { end(false); });
+    connect(&scanner_, &record::SensorScanner::finished, this, [this](bool) { end(false); });
     if (ProgressShown()) {
-        connect(&scanner_, &SensorScanner::progress, this, [this](int done, int total, int baud) {
-            std::fprintf(stderr, "\rscanning at %d baud: %d of %d ", baud, done, total);
-            std::fflush(stderr);
-            progressDrawn_ = true;
-        });
+        connect(&scanner_, &record::SensorScanner::progress, this,
+                [this](int done, int total, int baud) {
+                    std::fprintf(stderr, "\rscanning at %d baud: %d of %d ", baud, done, total);
+                    std::fflush(stderr);
+                    progressDrawn_ = true;
+                });
     }
 }
 
@@ -94,7 +96,7 @@ void ScanCommand::stop() {
     end(true);
 }
 
-void ScanCommand::print(const ScanFind& find) {
+void ScanCommand::print(const record::ScanFind& find) {
     if (progressDrawn_) {
         std::fputs("\r\033[K", stderr);
         std::fflush(stderr);
@@ -149,8 +151,8 @@ void ScanCommand::end(bool stopped) {
 
 SetAddressCommand::SetAddressCommand(const CommonOptions& options, int newAddress, QObject* parent)
     : Command(parent), options_(options), newAddress_(newAddress) {
-    connect(&line_.runner, &ExchangeRunner::finished, this, &SetAddressCommand::onFinished);
-    connect(&line_.runner, &ExchangeRunner::hungUp, this, [this](const QString& reason) {
+    connect(&line_.runner, &record::ExchangeRunner::finished, this, &SetAddressCommand::onFinished);
+    connect(&line_.runner, &record::ExchangeRunner::hungUp, this, [this](const QString& reason) {
         end(kExitCommunication, QStringLiteral("the line hung up: %1").arg(reason));
     });
 }
@@ -163,8 +165,8 @@ void SetAddressCommand::start() {
         Finish(this, kExitCommunication);
         return;
     }
-    line_.runner.send(AddressChange(static_cast<std::uint8_t>(options_.address),
-                                    static_cast<std::uint8_t>(newAddress_)));
+    line_.runner.send(record::AddressChange(static_cast<std::uint8_t>(options_.address),
+                                            static_cast<std::uint8_t>(newAddress_)));
 }
 
 void SetAddressCommand::stop() {
@@ -179,7 +181,7 @@ void SetAddressCommand::onFinished(const record::Exchange& exchange) {
         writeVerdict_ = exchange.key();
         if (j.verdict != modbus::Verdict::Ok)
             PrintMessage(QStringLiteral("the write: %1 %2").arg(exchange.key(), exchange.detail()));
-        line_.runner.send(AddressRegisterRead(static_cast<std::uint8_t>(newAddress_)));
+        line_.runner.send(record::AddressRegisterRead(static_cast<std::uint8_t>(newAddress_)));
         return;
     }
     const bool answers = j.showsValues() && j.verdict != modbus::Verdict::OtherAddress;

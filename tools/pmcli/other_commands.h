@@ -1,7 +1,7 @@
 #pragma once
 
 #include "command.h"
-#include "sensor_scanner.h"
+#include "record/sensor_scanner.h"
 
 namespace pmcli {
 
@@ -24,18 +24,19 @@ class ScanCommand : public Command {
     Q_OBJECT
 
   public:
-    ScanCommand(const CommonOptions& options, const ScanPlan& plan, QObject* parent = nullptr);
+    ScanCommand(const CommonOptions& options, const record::ScanPlan& plan,
+                QObject* parent = nullptr);
     void start() override;
     void stop() override;
 
   private:
-    void print(const ScanFind& find);
+    void print(const record::ScanFind& find);
     void end(bool stopped);
 
     CommonOptions options_;
-    ScanPlan plan_;
+    record::ScanPlan plan_;
     Line line_;
-    SensorScanner scanner_;
+    record::SensorScanner scanner_;
     bool progressDrawn_ = false;
     bool failed_ = false;
     bool ended_ = false;

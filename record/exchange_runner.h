@@ -5,13 +5,13 @@
 
 #include "record/exchange.h"
 #include "record/exchange_tracker.h"
-#include "sensor_requests.h"
+#include "record/sensor_requests.h"
 
 namespace serial {
 class SerialPort;
 }
 
-namespace pmcli {
+namespace record {
 
 // One exchange at a time on an open port, without waiting: send() writes the request and
 // arms the receive threshold, serial events feed the tracker, and finished() reports the
@@ -54,4 +54,4 @@ class ExchangeRunner : public QObject {
     bool abandoned_ = false;
 };
 
-}  // namespace pmcli
+}  // namespace record

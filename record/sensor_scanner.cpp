@@ -1,13 +1,13 @@
-#include "sensor_scanner.h"
+#include "record/sensor_scanner.h"
 
 #include <QTimer>
 #include <algorithm>
 
-#include "exchange_runner.h"
+#include "record/exchange_runner.h"
 #include "serial/line_settings.h"
 #include "serial/serial_port.h"
 
-namespace pmcli {
+namespace record {
 
 int ScanPlan::steps() const {
     const int perBaud = 1 + (firstAddress > 0 ? lastAddress - firstAddress + 1 : 0);
@@ -147,4 +147,4 @@ void SensorScanner::sendProbeOrNextBaud() {
     startBaud();
 }
 
-}  // namespace pmcli
+}  // namespace record

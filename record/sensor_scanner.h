@@ -14,7 +14,7 @@ namespace serial {
 class SerialPort;
 }
 
-namespace pmcli {
+namespace record {
 
 class ExchangeRunner;
 
@@ -54,7 +54,7 @@ class SensorScanner : public QObject {
 
   signals:
     void progress(int done, int total, int baud);
-    void found(const pmcli::ScanFind& find);
+    void found(const record::ScanFind& find);
     void exchangeFinished(const record::Exchange& exchange);
     void finished(bool cancelled);
     // The port could not take a baud rate, or the line hung up.
@@ -81,4 +81,4 @@ class SensorScanner : public QObject {
     int garbled_ = 0;
 };
 
-}  // namespace pmcli
+}  // namespace record

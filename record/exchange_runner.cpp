@@ -1,11 +1,11 @@
-#include "exchange_runner.h"
+#include "record/exchange_runner.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "serial/serial_port.h"
 
-namespace pmcli {
+namespace record {
 namespace {
 
 // Address, function, exception code and CRC.
@@ -100,4 +100,4 @@ void ExchangeRunner::onFinished(const record::Exchange& exchange) {
         emit finished(exchange);
 }
 
-}  // namespace pmcli
+}  // namespace record

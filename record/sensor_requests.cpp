@@ -1,8 +1,8 @@
-#include "sensor_requests.h"
+#include "record/sensor_requests.h"
 
 #include "modbus/request_frames.h"
 
-namespace pmcli {
+namespace record {
 namespace {
 
 template <typename Frame>
@@ -37,4 +37,4 @@ SensorRequest AddressRegisterRead(std::uint8_t address) {
                 modbus::ReplyKind::Measurement, modbus::ReplyLengthFor(1));
 }
 
-}  // namespace pmcli
+}  // namespace record
