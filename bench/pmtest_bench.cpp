@@ -129,7 +129,10 @@ struct TimedWindow {
         once = window->findChild<QPushButton*>("comDoOnce");
         QObject::connect(&window->MSComm1(), &serial::SerialPort::OnComm, [this] {
             replied = Clock::now();
-            waiting.quit();
+            // Only a cycle() waits here; a quit with no loop running would still wake the
+            // window's event loop once a reply, and that pass would count as the window's.
+            if (waiting.isRunning())
+                waiting.quit();
         });
     }
     // One click and its reply, with the window's thread asleep in its event loop meanwhile.

@@ -17,9 +17,8 @@ ExchangeView::ExchangeView(const HandlerContext& context, ExchangeViewControls c
                      [this](const record::Exchange& exchange) { finished(exchange); });
 }
 
-QString ExchangeView::Summary(const record::Exchange& exchange) {
-    QString text = exchange.detail() + QStringLiteral(" · ") +
-                   exchange.time.toLocalTime().toString(QStringLiteral("hh:mm:ss.zzz"));
+QString ExchangeView::summary(const record::Exchange& exchange, const QString& detail) {
+    QString text = detail + QStringLiteral(" · ") + clockText_(exchange.time);
     if (exchange.latencyMs)
         text += QStringLiteral(" · %1 ms").arg(*exchange.latencyMs, 0, 'f', 1);
     return text;
@@ -47,12 +46,16 @@ void ExchangeView::finished(const record::Exchange& exchange) {
                 SetValueColour(*controls_.boxes.txtValue[box], kStaleValue);
         }
     }
-    const QString summary = Summary(exchange);
-    controls_.txtState->setToolTip(summary);
-    controls_.txtState->setAccessibleDescription(summary);
-    const QString statusTip = QString::fromUtf8(kStatusTip) + QLatin1Char('\n') + exchange.detail();
-    for (QWidget* image : controls_.statusImages)
-        image->setToolTip(statusTip);
+    const QString detail = exchange.detail();
+    const QString text = summary(exchange, detail);
+    controls_.txtState->setToolTip(text);
+    controls_.txtState->setAccessibleDescription(text);
+    // Polling repeats the same verdict: the images keep their tooltip then.
+    const QString statusTip = QString::fromUtf8(kStatusTip) + QLatin1Char('\n') + detail;
+    for (QWidget* image : controls_.statusImages) {
+        if (image->toolTip() != statusTip)
+            image->setToolTip(statusTip);
+    }
 }
 
 }  // namespace form

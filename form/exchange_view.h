@@ -7,6 +7,7 @@
 #include "form/handler_context.h"
 #include "form/judged_reply.h"
 #include "record/exchange.h"
+#include "record/local_clock_text.h"
 
 namespace form {
 
@@ -26,11 +27,12 @@ class ExchangeView {
 
     void finished(const record::Exchange& exchange);
 
-    // "CRC 校验错误：收到 DF A4，应为 DF A5 · 12:03:04.120 · 31.2 ms"
-    static QString Summary(const record::Exchange& exchange);
-
   private:
+    // "CRC 校验错误：收到 DF A4，应为 DF A5 · 12:03:04.120 · 31.2 ms"
+    QString summary(const record::Exchange& exchange, const QString& detail);
+
     ExchangeViewControls controls_;
+    record::LocalClockText clockText_;
     StatusIndicator& status_;
 };
 

@@ -114,16 +114,30 @@ void SerialPort::setOutBufferCount(int count) {
 void SerialPort::setRThreshold(int threshold) {
     rThreshold_ = threshold;
     frameWait_->stop();
-    // Bytes may already wait; the check is queued, so the event never nests in this call.
-    if (threshold > 0)
+    // Bytes may already wait in the port's buffer, where no notification will announce them;
+    // the check is queued, so the event never nests in this call. Bytes still in the driver
+    // are announced by the read notifier, watched again by stop().
+    if (threshold > 0 && port_.bytesAvailable() > 0)
         scheduleReceiveCheck();
 }
 
 bool SerialPort::Output(std::span<const std::uint8_t> bytes) {
     if (!PortOpen())
         return false;
-    const auto size = static_cast<qint64>(bytes.size());
-    if (port_.write(reinterpret_cast<const char*>(bytes.data()), size) != size)
+    // A frame fits the driver's room at once: written straight to it, QSerialPort's write
+    // notifier is never armed, which would cost the event loop two more passes a request.
+    // Whatever the driver does not take, and any failure, goes the usual way.
+    std::span<const std::uint8_t> rest = bytes;
+    if (port_.bytesToWrite() == 0) {
+        const int taken = WriteNow(static_cast<int>(port_.handle()), bytes.data(),
+                                   static_cast<int>(bytes.size()));
+        if (taken > 0)
+            rest = bytes.subspan(static_cast<std::size_t>(taken));
+    }
+    if (rest.empty())
+        return true;
+    const auto size = static_cast<qint64>(rest.size());
+    if (port_.write(reinterpret_cast<const char*>(rest.data()), size) != size)
         return false;
     // Hands the bytes to the driver now instead of on the next pass of the event loop.
     port_.flush();

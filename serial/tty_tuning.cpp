@@ -31,4 +31,14 @@ int ReadWaiting(int fd, unsigned char* into, int size) {
     return n > 0 ? static_cast<int>(n) : 0;
 }
 
+int WriteNow(int fd, const unsigned char* bytes, int size) {
+    ssize_t n;
+    do {
+        n = ::write(fd, bytes, static_cast<std::size_t>(size));
+    } while (n < 0 && errno == EINTR);
+    if (n < 0)
+        return errno == EAGAIN || errno == EWOULDBLOCK ? 0 : -1;
+    return static_cast<int>(n);
+}
+
 }  // namespace serial

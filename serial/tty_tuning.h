@@ -14,4 +14,8 @@ int DriverBytesWaiting(int fd);
 // unwatched while a frame is due, so QSerialPort has not read them yet). Returns how many.
 int ReadWaiting(int fd, unsigned char* into, int size);
 
+// Hands up to `size` bytes to the driver without waiting for room. Returns how many it took:
+// 0 when it takes none now, -1 on any other failure (errno tells which).
+int WriteNow(int fd, const unsigned char* bytes, int size);
+
 }  // namespace serial

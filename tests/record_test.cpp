@@ -15,11 +15,14 @@
 #include <QTimeZone>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <ctime>
 #include <random>
 #include <sstream>
 
 #include "record/csv_record.h"
 #include "record/exchange_json.h"
+#include "record/local_clock_text.h"
 #include "record/recorder.h"
 #include "record/statistics.h"
 #include "support/hex_bytes.h"
@@ -227,6 +230,68 @@ class CsvFile : public testing::Test {
     const Exchange ok = Judged(kRequest, modbus::ReplyKind::Measurement, kWorked, 31.2);
     const Exchange none = Judged(kRequest, modbus::ReplyKind::Measurement, "", std::nullopt);
 };
+
+// One converter for a run of exchanges in each zone, through whole-hour, half-hour and
+// quarter-hour offsets, a change to and from summer time, midnight and a clock set back:
+// every text is the one a conversion of its own gives.
+struct ClockZone {
+    const char* name;
+    const char* tz;
+    QDateTime from;  // UTC
+};
+
+class LocalClock : public testing::TestWithParam<ClockZone> {
+  protected:
+    void SetUp() override {
+        const char* old = std::getenv("TZ");
+        hadTz_ = old != nullptr;
+        if (hadTz_)
+            oldTz_ = old;
+        setenv("TZ", GetParam().tz, 1);
+        tzset();
+    }
+    void TearDown() override {
+        if (hadTz_)
+            setenv("TZ", oldTz_.c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+
+  private:
+    bool hadTz_ = false;
+    std::string oldTz_;
+};
+
+TEST_P(LocalClock, SameTextAsAConversionOfItsOwn) {
+    LocalClockText text;
+    std::vector<qint64> steps(200, 3 * 60'000 + 17'457);  // about 10 hours forwards
+    steps.insert(steps.end(), 40, 50);                    // polling at 50 ms
+    steps.push_back(-2 * 3'600'000 - 1);                  // the clock set back
+    steps.insert(steps.end(), 30, 999);
+    QDateTime t = GetParam().from;
+    for (const qint64 step : steps) {
+        ASSERT_EQ(text(t), t.toLocalTime().toString(QStringLiteral("hh:mm:ss.zzz")))
+            << t.toString(Qt::ISODateWithMs).toStdString();
+        t = t.addMSecs(step);
+    }
+}
+
+// Each run starts 5 hours before the zone's change of 2026 (or midnight where it has none).
+const ClockZone kClockZones[] = {
+    {"Utc", "UTC0", QDateTime(QDate(2026, 12, 31), QTime(19, 0, 59, 990), Qt::UTC)},
+    {"BerlinSpring", "Europe/Berlin", QDateTime(QDate(2026, 3, 28), QTime(20, 0), Qt::UTC)},
+    {"BerlinAutumn", "Europe/Berlin", QDateTime(QDate(2026, 10, 24), QTime(20, 0), Qt::UTC)},
+    {"StJohnsHalfHour", "America/St_Johns", QDateTime(QDate(2026, 3, 8), QTime(0, 31), Qt::UTC)},
+    {"KathmanduQuarterHour", "Asia/Kathmandu",
+     QDateTime(QDate(2026, 6, 30), QTime(13, 15, 30), Qt::UTC)},
+    {"LordHoweHalfHourSummer", "Australia/Lord_Howe",
+     QDateTime(QDate(2026, 4, 4), QTime(10, 0), Qt::UTC)},
+};
+INSTANTIATE_TEST_SUITE_P(Zones, LocalClock, testing::ValuesIn(kClockZones),
+                         [](const testing::TestParamInfo<ClockZone>& zone) {
+                             return std::string(zone.param.name);
+                         });
 
 TEST_F(CsvFile, NewFileHasByteOrderMarkAndHeaderAndIsAppendedToWithTheSameHeader) {
     const QString p = path("record.csv");

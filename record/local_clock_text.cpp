@@ -1,0 +1,45 @@
+#include "record/local_clock_text.h"
+
+#include <QTime>
+
+namespace record {
+namespace {
+
+constexpr qint64 kMinuteMs = 60'000;
+constexpr int kDayMs = 86'400'000;
+
+void AppendDigits(QString& text, int value, int digits) {
+    QChar buffer[3];
+    for (int i = digits - 1; i >= 0; --i) {
+        buffer[i] = QLatin1Char(static_cast<char>('0' + value % 10));
+        value /= 10;
+    }
+    text.append(buffer, digits);
+}
+
+}  // namespace
+
+QString LocalClockText::operator()(const QDateTime& time) {
+    const qint64 ms = time.toMSecsSinceEpoch();
+    const qint64 minuteStart = ms - (((ms % kMinuteMs) + kMinuteMs) % kMinuteMs);
+    if (minuteStart != minuteStartMs_) {
+        minuteStartMs_ = minuteStart;
+        localMinuteMs_ = QDateTime::fromMSecsSinceEpoch(minuteStart, Qt::UTC)
+                             .toLocalTime()
+                             .time()
+                             .msecsSinceStartOfDay();
+    }
+    const int local = static_cast<int>((localMinuteMs_ + (ms - minuteStart)) % kDayMs);
+    QString text;
+    text.reserve(12);
+    AppendDigits(text, local / 3'600'000, 2);
+    text.append(QLatin1Char(':'));
+    AppendDigits(text, local / 60'000 % 60, 2);
+    text.append(QLatin1Char(':'));
+    AppendDigits(text, local / 1000 % 60, 2);
+    text.append(QLatin1Char('.'));
+    AppendDigits(text, local % 1000, 3);
+    return text;
+}
+
+}  // namespace record
