@@ -17,10 +17,10 @@ FrameWait::FrameWait(QSerialPort& port, QObject* parent) : QObject(parent), port
     connect(&due_, &QTimer::timeout, this, [this] { watch(true); });
 }
 
-std::chrono::milliseconds FrameWait::TimeFor(int count, const LineSettings& line) {
+std::chrono::microseconds FrameWait::TimeFor(int count, const LineSettings& line) {
     const long long bits = static_cast<long long>(count) * BitsPerCharacter(line);
     const long long baud = std::max<qint32>(line.baudRate, 1);
-    return std::chrono::milliseconds((bits * 1000 + baud - 1) / baud);
+    return std::chrono::microseconds((bits * 1'000'000 + baud - 1) / baud);
 }
 
 void FrameWait::waitFor(int missing, const LineSettings& line) {
@@ -37,8 +37,14 @@ void FrameWait::waitFor(int missing, const LineSettings& line) {
     }
     if (notifier_.isNull())
         return;  // nothing to pause: the line stays watched
+    // The timer counts whole milliseconds. Waking a little early costs one more wake-up for
+    // the last characters; waking late would delay every reply. So the wait is rounded down,
+    // and the last stretch of a frame, too short to be worth a wait, is watched as it comes.
+    const auto due = std::chrono::duration_cast<std::chrono::milliseconds>(TimeFor(missing, line));
+    if (due < kShortestWait)
+        return;
     watch(false);
-    due_.start(TimeFor(missing, line));
+    due_.start(due);
 }
 
 void FrameWait::stop() {

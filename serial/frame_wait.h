@@ -22,14 +22,16 @@ class FrameWait : public QObject {
   public:
     explicit FrameWait(QSerialPort& port, QObject* parent = nullptr);
 
-    // `missing` more bytes are expected: leaves the line unwatched until they are due.
+    // `missing` more bytes are expected: leaves the line unwatched until they are nearly due.
     void waitFor(int missing, const LineSettings& line);
     // Watches the line again at once (the threshold or the buffer changed, the port closes).
     void stop();
     bool waiting() const { return due_.isActive(); }
 
-    // The time `count` characters take on the line, rounded up to the timer's milliseconds.
-    static std::chrono::milliseconds TimeFor(int count, const LineSettings& line);
+    // The time `count` characters take on the line.
+    static std::chrono::microseconds TimeFor(int count, const LineSettings& line);
+    // Below this the rest of a frame is not worth leaving the line unwatched.
+    static constexpr std::chrono::milliseconds kShortestWait{2};
 
   private:
     void watch(bool on);
