@@ -113,8 +113,8 @@ mem=$(awk '/MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo)
     echo "never shown, on the offscreen platform. Start-up is the wall time from posix_spawn to"
     echo "the process's exit on its first paint event, 15 starts of each probe interleaved, on Xvfb."
     pc_wire=$(median pmcli_wire_minimum_ms pmcli)
-    pc50=$(median pmcli_latency_p50_ms pmcli)
-    pc99=$(median pmcli_latency_p99_ms pmcli)
+    pc50=$(printf "%.3f" "$(median pmcli_latency_p50_ms pmcli)")
+    pc99=$(printf "%.3f" "$(median pmcli_latency_p99_ms pmcli)")
     pc_cpu=$(median pmcli_cpu_us_per_request pmcli)
     pc_mb=$(median mbpoll_cpu_us_per_request pmcli)
     echo
