@@ -15,49 +15,16 @@
 #include "serial/port_directory.h"
 #include "serial/port_watcher.h"
 #include "serial/serial_port.h"
+#include "support/by_id_folder.h"
 #include "support/pty_peer.h"
 
 using serial::PortEntry;
 using serial::SerialPort;
+using testing_support::ById;
+using testing_support::ByIdFolder;
 using testing_support::PtyPeer;
 
 namespace {
-
-QString ById(const QString& serialNumber) {
-    return QStringLiteral("usb-FTDI_FT232R_USB_UART_%1-if00-port0").arg(serialNumber);
-}
-
-// A folder of by-id links, replaced as udev does: a new link renamed over the old one.
-class ByIdFolder {
-  public:
-    explicit ByIdFolder(const QString& path) : path_(path) {
-        qputenv("PMTEST_BY_ID_DIR", path_.toLocal8Bit());
-        qunsetenv("PMTEST_PORTS");
-    }
-    ~ByIdFolder() { qunsetenv("PMTEST_BY_ID_DIR"); }
-
-    // A new pseudo-terminal, as a replugged adapter gets a new kernel name.
-    QString plug(const QString& name) {
-        peers_.push_back(std::make_unique<PtyPeer>());
-        QDir().mkpath(path_);
-        const std::filesystem::path link = (path_ + '/' + name).toStdString();
-        const std::filesystem::path staging = (path_ + "/.new-" + name).toStdString();
-        std::filesystem::create_symlink(peers_.back()->devicePath().toStdString(), staging);
-        std::filesystem::rename(staging, link);
-        return peers_.back()->devicePath();
-    }
-    void unplug(const QString& name) { QFile::remove(path_ + '/' + name); }
-    PtyPeer& peerAt(const QString& device) {
-        for (auto& p : peers_)
-            if (p->devicePath() == device)
-                return *p;
-        qFatal("no pseudo-terminal %s", qPrintable(device));
-    }
-
-  private:
-    QString path_;
-    std::deque<std::unique_ptr<PtyPeer>> peers_;
-};
 
 int NumberOf(const QList<PortEntry>& ports, const QString& identity) {
     for (qsizetype i = 0; i < ports.size(); ++i)
@@ -90,8 +57,8 @@ class PortDirectoryTest : public QObject {
         QTemporaryDir dir;
         ByIdFolder byId(dir.path());
         std::map<QString, QString> target;  // serial number -> device, empty when unplugged
-        target["A"] = byId.plug(ById("A"));
-        target["B"] = byId.plug(ById("B"));
+        target["A"] = byId.plug(ById("A")).devicePath();
+        target["B"] = byId.plug(ById("B")).devicePath();
 
         SerialPort port;
         QList<PortEntry> ports = port.directory().ports();
@@ -105,7 +72,7 @@ class PortDirectoryTest : public QObject {
             const QString serialNumber = step.section(' ', 1);
             const qsizetype before = ports.size();
             if (step.startsWith("plug"))
-                target[serialNumber] = byId.plug(ById(serialNumber));
+                target[serialNumber] = byId.plug(ById(serialNumber)).devicePath();
             else {
                 byId.unplug(ById(serialNumber));
                 target[serialNumber].clear();
@@ -145,7 +112,7 @@ class PortDirectoryTest : public QObject {
     void namedPortsComeFirst() {
         QTemporaryDir dir;
         ByIdFolder byId(dir.path());
-        const QString adapter = byId.plug(ById("A"));
+        const QString adapter = byId.plug(ById("A")).devicePath();
         qputenv("PMTEST_PORTS", "/tmp/sensor:" + adapter.toLocal8Bit());
         serial::PortDirectory directory;
         const QList<PortEntry> ports = directory.ports();
@@ -180,7 +147,7 @@ class PortDirectoryTest : public QObject {
         QFETCH(QString, text);
         QTemporaryDir dir;
         ByIdFolder byId(dir.path());
-        const QString device = byId.plug(byIdName);
+        const QString device = byId.plug(byIdName).devicePath();
         serial::PortDirectory directory;
         QCOMPARE(serial::DescribePort(directory.deviceForPort(1)), text.arg(device));
         byId.unplug(byIdName);
@@ -209,7 +176,7 @@ class PortDirectoryTest : public QObject {
             QVERIFY(QDir().mkpath(path));
         ByIdFolder byId(path);
         if (linkedBefore)
-            byId.plug(ById("A"));
+            byId.plug(ById("A")).devicePath();
 
         serial::PortWatcher watcher;
         serial::PortDirectory directory;
@@ -218,7 +185,7 @@ class PortDirectoryTest : public QObject {
         QSignalSpy changed(&watcher, &serial::PortWatcher::portsChanged);
         QString device;
         if (change == "plug")
-            device = byId.plug(ById("A"));
+            device = byId.plug(ById("A")).devicePath();
         else
             byId.unplug(ById("A"));
         QVERIFY(changed.wait());

@@ -31,11 +31,14 @@
 #include "app/scan_dialog.h"
 #include "measure/poll_timer.h"
 #include "record/exchange_tracker.h"
+#include "support/by_id_folder.h"
 #include "support/pty_peer.h"
 #include "support/sim_window_fixture.h"
 #include "support/standard_sensor.h"
 #include "support/window_access.h"
 
+using testing_support::ById;
+using testing_support::ByIdFolder;
 using testing_support::PtyPeer;
 using testing_support::WindowAccess;
 
@@ -45,35 +48,6 @@ constexpr char kWindowProbe[] = "--open-in-the-window";
 constexpr uid_t kNobody = 65534;
 const QString kOpenButtonText = QStringLiteral("串口已打开或被占用！");
 const QString kRequestText = QStringLiteral("打开串口出错，请确定串口是否已被占用");
-
-QString ById(const QString& serialNumber) {
-    return QStringLiteral("usb-FTDI_FT232R_USB_UART_%1-if00-port0").arg(serialNumber);
-}
-
-// A folder of by-id links standing in for /dev/serial/by-id, replaced as udev does.
-class ByIdFolder {
-  public:
-    explicit ByIdFolder(const QString& path) : path_(path) {
-        qputenv("PMTEST_BY_ID_DIR", path_.toLocal8Bit());
-        qunsetenv("PMTEST_PORTS");
-    }
-    ~ByIdFolder() { qunsetenv("PMTEST_BY_ID_DIR"); }
-
-    QString link(const QString& name) const { return path_ + '/' + name; }
-    // A new pseudo-terminal under the link, as a replugged adapter gets a new kernel name.
-    PtyPeer& plug(const QString& name) {
-        peers_.push_back(std::make_unique<PtyPeer>());
-        const std::filesystem::path staging = (path_ + "/.new-" + name).toStdString();
-        std::filesystem::create_symlink(peers_.back()->devicePath().toStdString(), staging);
-        std::filesystem::rename(staging, link(name).toStdString());
-        return *peers_.back();
-    }
-    void unplug(const QString& name) { QFile::remove(link(name)); }
-
-  private:
-    QString path_;
-    std::deque<std::unique_ptr<PtyPeer>> peers_;
-};
 
 // Another program with the device open as `cat` or a script has it: a plain open().
 class PlainHolder {
