@@ -2,7 +2,8 @@
 // writes the medians to docs/performance.md.
 //
 //   pmtest_bench roundtrip N      the window's request handler to its four values, N cycles
-//   pmtest_bench roundtrip-record N   the same with every exchange recorded to a CSV file
+//   pmtest_bench roundtrip-record N   the same with recording off and on in turns of 500
+//                                 cycles, N cycles of each
 //   pmtest_bench libmodbus N      modbus_read_registers on the same kind of line, N cycles
 //   pmtest_bench wire N           as roundtrip, against a sensor paced at 9600 baud
 //   pmtest_bench cost PMSIM S shown|hidden|monitor|record
@@ -10,7 +11,8 @@
 //                                 polling its own simulator at 50 ms at the same time (both
 //                                 replies paced at 9600 baud); then, shown, idle for S seconds;
 //                                 monitor: shown with the monitor window open beside it;
-//                                 record: shown with every exchange recorded to a CSV file
+//                                 record: shown, recording off, off with a bare write()
+//                                 a reply, and on, in turns of 1 s
 //   pmtest_bench startup N PROBE...  wall time from exec to the first paint, N starts of each
 //                                 probe, interleaved
 #include <fcntl.h>
@@ -166,14 +168,7 @@ bool StartRecording(app::MainWindow& window, std::string& path) {
     return window.monitor().recorder().recording();
 }
 
-// Every exchange was recorded, and the file is gone.
-bool RecordedAll(app::MainWindow& window, const std::string& path, long long exchanges) {
-    const bool all = window.monitor().recorder().rowsWritten() >= exchanges;
-    std::remove(path.c_str());
-    return all;
-}
-
-int RoundTrip(const char* name, bool paced, int cycles, bool record = false) {
+int RoundTrip(const char* name, bool paced, int cycles) {
     pmsim::LineConfig line;
     line.instant = !paced;
     pmsim::LineServer server(Sensor(), line);
@@ -181,9 +176,6 @@ int RoundTrip(const char* name, bool paced, int cycles, bool record = false) {
         return 1;
     server.start();
     TimedWindow w(server.devicePath());
-    std::string recordPath;
-    if (record && !StartRecording(*w.window, recordPath))
-        return 1;
     for (int i = 0; i < std::min(cycles / 10, 200); ++i)
         w.cycle();  // warm-up
     std::vector<double> ms;
@@ -191,9 +183,47 @@ int RoundTrip(const char* name, bool paced, int cycles, bool record = false) {
         ms.push_back(w.cycle());
     if (w.window->findChild<QLineEdit*>("txtValue_0")->text() != "12.3")
         return 1;
-    if (record && !RecordedAll(*w.window, recordPath, cycles))
-        return 1;
     PrintSamples(name, ms);
+    return 0;
+}
+
+// Recording off and on in blocks of cycles taken in turn, so that both see the same machine.
+int RoundTripRecord(int cycles) {
+    constexpr int kBlock = 500;
+    pmsim::LineConfig line;
+    line.instant = true;
+    pmsim::LineServer server(Sensor(), line);
+    if (!server.openPseudoTerminal())
+        return 1;
+    server.start();
+    TimedWindow w(server.devicePath());
+    std::string recordPath;
+    if (!StartRecording(*w.window, recordPath))
+        return 1;
+    record::Recorder& recorder = w.window->monitor().recorder();
+    for (int i = 0; i < std::min(cycles / 10, 200); ++i)
+        w.cycle();  // warm-up, recording
+    recorder.stop();
+    std::vector<double> off, on;
+    long long recorded = recorder.rowsWritten();
+    for (int block = 0; off.size() + on.size() < 2 * static_cast<std::size_t>(cycles); ++block) {
+        const bool recording = block % 2 == 1;
+        if (recording && !recorder.start(QString::fromStdString(recordPath)))
+            return 1;
+        for (int i = 0; i < kBlock; ++i)
+            (recording ? on : off).push_back(w.cycle());
+        if (recording) {
+            recorder.stop();
+            recorded += recorder.rowsWritten();
+        }
+    }
+    if (w.window->findChild<QLineEdit*>("txtValue_0")->text() != "12.3")
+        return 1;
+    std::remove(recordPath.c_str());
+    if (recorded < static_cast<long long>(on.size()))
+        return 1;
+    PrintSamples("roundtrip", off);
+    PrintSamples("roundtrip_record", on);
     return 0;
 }
 
@@ -256,7 +286,7 @@ struct MbPollProcess {
     pid_t pid;
 };
 
-enum class Showing { Hidden, Shown, WithMonitor, WithRecording };
+enum class Showing { Hidden, Shown, WithMonitor };
 
 int Cost(const std::string& pmsim, int seconds, Showing showing) {
     const bool shown = showing != Showing::Hidden;
@@ -267,9 +297,6 @@ int Cost(const std::string& pmsim, int seconds, Showing showing) {
         w.window->show();  // painting is part of the cost
     if (showing == Showing::WithMonitor)
         w.window->monitor().openMonitor();
-    std::string recordPath;
-    if (showing == Showing::WithRecording && !StartRecording(*w.window, recordPath))
-        return 1;
     const auto run = [](std::chrono::milliseconds length) { RunFor(length); };
     w.window->findChild<QLineEdit*>("txtTimerSet")->setText("50");
     w.window->findChild<QPushButton*>("cmdOneM")->click();
@@ -298,12 +325,73 @@ int Cost(const std::string& pmsim, int seconds, Showing showing) {
     start = Clock::now();
     run(std::chrono::seconds(seconds));
     const double idleShare = (SelfCpu() - cpu) / (Ms(Clock::now() - start) / 1000);
-    if (showing == Showing::WithRecording && !RecordedAll(*w.window, recordPath, requests))
-        return 1;
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     std::printf("idle_cpu_percent=%.4f\npeak_rss_mib=%.1f\n", 100 * idleShare,
                 static_cast<double>(u.ru_maxrss) / 1024.0);
+    return 0;
+}
+
+// Shown and polling at 50 ms, in turns of a second, S seconds in all, so that all three see
+// the same machine: recording off; off, with a bare write() of a row's length to a file in
+// the same folder after each exchange (what keeping every row costs the kernel at least);
+// recording on.
+int CostRecord(const std::string& pmsim, int seconds) {
+    constexpr auto kBlock = 1s;
+    enum Turn { Off, BareWrite, Recording, kTurns };
+    const std::string link = "/tmp/pmtest-bench-" + std::to_string(getpid());
+    SimProcess sim(pmsim, link);
+    TimedWindow w(link);
+    w.window->show();
+    std::string recordPath;
+    if (!StartRecording(*w.window, recordPath))
+        return 1;
+    app::MonitorHost& host = w.window->monitor();
+    record::Recorder& recorder = host.recorder();
+    const std::string barePath = recordPath + ".bare";
+    const int bare = ::open(barePath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_TRUNC, 0644);
+    bool bareWrites = false;
+    const std::string line(200, 'x');
+    QObject::connect(&host.tracker(), &record::ExchangeTracker::finished, [&] {
+        if (bareWrites && ::write(bare, line.data(), line.size()) < 0)
+            std::perror("bare write");
+    });
+    const QLabel* counter = w.window->findChild<QLabel*>("lblCounter");
+    w.window->findChild<QLineEdit*>("txtTimerSet")->setText("50");
+    w.window->findChild<QPushButton*>("cmdOneM")->click();
+    RunFor(2s);  // warm-up, recording
+    recorder.stop();
+    double cpu[kTurns] = {}, wall[kTurns] = {};
+    long long requests[kTurns] = {}, recorded = 0;
+    for (int block = 0; block < std::max(int(kTurns), seconds); ++block) {
+        const Turn turn = static_cast<Turn>(block % kTurns);
+        if (turn == Recording && !recorder.start(QString::fromStdString(recordPath)))
+            return 1;
+        bareWrites = turn == BareWrite;
+        const int before = counter->text().toInt();
+        const double cpuBefore = SelfCpu();
+        const Clock::time_point start = Clock::now();
+        RunFor(kBlock);
+        cpu[turn] += SelfCpu() - cpuBefore;
+        wall[turn] += Ms(Clock::now() - start) / 1000;
+        requests[turn] += counter->text().toInt() - before;
+        if (turn == Recording) {
+            recorder.stop();
+            recorded += recorder.rowsWritten();
+        }
+    }
+    bareWrites = false;
+    w.window->findChild<QPushButton*>("cmdStopOnce")->click();
+    ::close(bare);
+    std::remove(barePath.c_str());
+    std::remove(recordPath.c_str());
+    if (recorded < requests[Recording])
+        return 1;
+    const char* names[kTurns] = {"", "_bare_write", "_record"};
+    for (int t = 0; t < kTurns; ++t)
+        std::printf("polling_cpu_percent%s=%.4f\ncpu_us_per_request%s=%.2f\n", names[t],
+                    100 * cpu[t] / wall[t], names[t],
+                    1e6 * cpu[t] / static_cast<double>(std::max(requests[t], 1LL)));
     return 0;
 }
 
@@ -349,16 +437,17 @@ int main(int argc, char* argv[]) {
     if (mode == "roundtrip")
         return RoundTrip("roundtrip", false, std::atoi(argv[2]));
     if (mode == "roundtrip-record")
-        return RoundTrip("roundtrip", false, std::atoi(argv[2]), true);
+        return RoundTripRecord(std::atoi(argv[2]));
     if (mode == "wire")
         return RoundTrip("wire", true, std::atoi(argv[2]));
+    if (mode == "cost" && argc > 4 && std::string(argv[4]) == "record")
+        return CostRecord(argv[2], std::atoi(argv[3]));
     if (mode == "cost" && argc > 4) {
         const std::string showing = argv[4];
         return Cost(argv[2], std::atoi(argv[3]),
-                    showing == "monitor"  ? Showing::WithMonitor
-                    : showing == "record" ? Showing::WithRecording
-                    : showing == "shown"  ? Showing::Shown
-                                          : Showing::Hidden);
+                    showing == "monitor" ? Showing::WithMonitor
+                    : showing == "shown" ? Showing::Shown
+                                         : Showing::Hidden);
     }
     std::fprintf(stderr, "unknown mode %s\n", mode.c_str());
     return 2;

@@ -68,10 +68,15 @@ wk_hidden=$(median wakeups_per_request hidden)
 mb_wk=$(median mbpoll_wakeups_per_request hidden)
 at_most() { verdict "$(awk -v a="$1" -v b="$2" -v k="$3" 'BEGIN{print a<=k*b}')"; }
 poll_monitor=$(median polling_cpu_percent monitor)
-rt50_record=$(median roundtrip_p50_ms roundtrip_record)
-rt99_record=$(median roundtrip_p99_ms roundtrip_record)
-poll_record=$(median polling_cpu_percent record)
-per_record=$(median cpu_us_per_request record)
+# Recording on beside recording off, taken in turns within each run.
+rt50_record=$(median roundtrip_record_p50_ms roundtrip_record)
+rt99_record=$(median roundtrip_record_p99_ms roundtrip_record)
+rt50_off=$(median roundtrip_p50_ms roundtrip_record)
+rt99_off=$(median roundtrip_p99_ms roundtrip_record)
+poll_record=$(median polling_cpu_percent_record record)
+per_record=$(median cpu_us_per_request_record record)
+per_off=$(median cpu_us_per_request record)
+per_bare=$(median cpu_us_per_request_bare_write record)
 
 cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
 mem=$(awk '/MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo)
@@ -93,9 +98,10 @@ mem=$(awk '/MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo)
     echo "| wake-ups a request (voluntary context switches of every thread), shown / never shown | $wk_shown / $wk_hidden | mbpoll $mb_wk | | | |"
     echo "| CPU with the window shown and idle, ${cost_seconds} s | $idle % of a core | | | < 0.05 % | $(verdict "$(awk -v a="$idle" 'BEGIN{print a<0.05}')") |"
     echo "| CPU while polling at 50 ms with the monitor open (Xvfb), ${cost_seconds} s | $poll_monitor % of a core | the window alone $poll % | $(ratio "$poll_monitor" "$poll") | ≤ 2 | $(at_most "$poll_monitor" "$poll" 2) |"
-    echo "| round trip p50 with every exchange recorded to CSV | $rt50_record ms | recording off $rt50 ms | $(ratio "$rt50_record" "$rt50") | ≤ 1.1 | $(at_most "$rt50_record" "$rt50" 1.1) |"
-    echo "| round trip p99 with recording | $rt99_record ms | recording off $rt99 ms | $(ratio "$rt99_record" "$rt99") | ≤ 1.2 | $(at_most "$rt99_record" "$rt99" 1.2) |"
-    echo "| CPU a request while polling at 50 ms with recording (Xvfb), ${cost_seconds} s | $per_record µs ($poll_record % of a core) | recording off $per µs | $(ratio "$per_record" "$per") | ≤ 1.1 | $(at_most "$per_record" "$per" 1.1) |"
+    echo "| round trip p50 with every exchange recorded to CSV | $rt50_record ms | recording off $rt50_off ms | $(ratio "$rt50_record" "$rt50_off") | ≤ 1.05 | $(at_most "$rt50_record" "$rt50_off" 1.05) |"
+    echo "| round trip p99 with recording | $rt99_record ms | recording off $rt99_off ms | $(ratio "$rt99_record" "$rt99_off") | ≤ 1.05 | $(at_most "$rt99_record" "$rt99_off" 1.05) |"
+    echo "| CPU a request while polling at 50 ms with recording (Xvfb), ${cost_seconds} s in turns | $per_record µs ($poll_record % of a core) | recording off, with a bare write() of a row's length an exchange $per_bare µs | $(ratio "$per_record" "$per_bare") | ≤ 1.05 | $(at_most "$per_record" "$per_bare" 1.05) |"
+    echo "| the same, for comparison | | recording off $per_off µs | $(ratio "$per_record" "$per_off") | | |"
     echo "| peak resident memory | $rss MiB | | | < 60 MiB | $(verdict "$(awk -v a="$rss" 'BEGIN{print a<60}')") |"
     echo "| start-up, exec to the first frame (Xvfb) | $up ms | bare Qt window with one label of Chinese text $label ms | $(ratio "$up" "$label") | ≤ 1.5 | $(at_most "$up" "$label" 1.5) |"
     echo "| start-up, for comparison | | bare Qt window $bare ms | $(ratio "$up" "$bare") | | |"
@@ -112,6 +118,11 @@ mem=$(awk '/MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo)
     echo "the window runs on Xvfb through Qt's xcb platform, without an accessibility bridge;"
     echo "never shown, on the offscreen platform. Start-up is the wall time from posix_spawn to"
     echo "the process's exit on its first paint event, 15 starts of each probe interleaved, on Xvfb."
+    echo "Recording is measured in one window, in turns within each run (500 cycles each for the"
+    echo "round trip; a second each for the CPU): recording off, recording on, and for the CPU also"
+    echo "recording off with a bare \`write()\` of a line of a row's length to a file in the same"
+    echo "folder after each exchange: the least that a row written through after every exchange"
+    echo "costs the kernel."
     pc_wire=$(median pmcli_wire_minimum_ms pmcli)
     pc50=$(printf "%.3f" "$(median pmcli_latency_p50_ms pmcli)")
     pc99=$(printf "%.3f" "$(median pmcli_latency_p99_ms pmcli)")

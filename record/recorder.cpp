@@ -1,10 +1,23 @@
 #include "record/recorder.h"
 
+#include <QSignalBlocker>
+
 namespace record {
 
-Recorder::Recorder(QObject* parent) : QObject(parent) {}
+Recorder::Recorder(QObject* parent) : QObject(parent) {
+    nextPass_.setSingleShot(true);
+    nextPass_.setInterval(0);
+    connect(&nextPass_, &QTimer::timeout, this, &Recorder::flush);
+}
+
+Recorder::~Recorder() {
+    // Nobody listens any more: the rows are written without a word.
+    const QSignalBlocker quiet(this);
+    flush();
+}
 
 bool Recorder::start(const QString& path) {
+    flush();
     const bool was = csv_.isOpen();
     if (!csv_.open(path)) {
         errorString_ = csv_.errorString();
@@ -18,6 +31,7 @@ bool Recorder::start(const QString& path) {
 }
 
 void Recorder::stop() {
+    flush();
     if (!csv_.isOpen())
         return;
     csv_.close();
@@ -43,15 +57,35 @@ QString Recorder::errorString() const {
 void Recorder::add(const record::Exchange& exchange) {
     if (!csv_.isOpen())
         return;
-    if (csv_.append(exchange)) {
-        emit stateChanged();
+    waiting_.push_back(exchange);
+    if (!nextPass_.isActive())
+        nextPass_.start();
+}
+
+void Recorder::flush() {
+    nextPass_.stop();
+    if (waiting_.empty())
         return;
+    std::vector<record::Exchange> rows;
+    rows.swap(waiting_);
+    for (const record::Exchange& exchange : rows) {
+        if (!write(exchange))
+            return;
     }
+    emit stateChanged();
+}
+
+bool Recorder::write(const record::Exchange& exchange) {
+    if (!csv_.isOpen())
+        return false;
+    if (csv_.append(exchange))
+        return true;
     // Recording stops at the first failure, so the message comes once.
     errorString_ = csv_.errorString();
     csv_.close();
     emit stateChanged();
     emit failed(errorString_);
+    return false;
 }
 
 }  // namespace record

@@ -2,6 +2,8 @@
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
+#include <vector>
 
 #include "record/csv_record.h"
 #include "record/exchange.h"
@@ -10,11 +12,16 @@ namespace record {
 
 // Recording on and off, for the window and the command line: connect add() to
 // ExchangeTracker::finished. A failed write stops recording and reports once.
+//
+// A row is taken while recording is on and written on the next pass of the event loop, so
+// that writing it is not part of handling the reply; stop(), start() and the destructor
+// write what is still waiting first.
 class Recorder : public QObject {
     Q_OBJECT
 
   public:
     explicit Recorder(QObject* parent = nullptr);
+    ~Recorder() override;
 
     // False, with errorString(), when the file cannot be opened or has another header.
     bool start(const QString& path);
@@ -25,17 +32,26 @@ class Recorder : public QObject {
     qint64 rowsWritten() const;
     QString errorString() const;
 
+    // Takes the exchange when recording is on; it is written by the next flush().
     void add(const record::Exchange& exchange);
+    // Writes the rows taken so far.
+    void flush();
 
   signals:
-    // Recording started or stopped, or a row was written.
+    // Recording started or stopped, or the rows taken were written.
     void stateChanged();
     // A write failed; recording has stopped. The message names the path and the reason.
     void failed(const QString& message);
 
   private:
+    bool write(const record::Exchange& exchange);
+
     CsvRecord csv_;
     QString errorString_;
+    std::vector<record::Exchange> waiting_;
+    // Fires once on the next pass of the event loop: a timer, unlike a posted call, does not
+    // wake the loop through its wake-up pipe.
+    QTimer nextPass_;
 };
 
 }  // namespace record

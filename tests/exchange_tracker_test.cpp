@@ -298,7 +298,7 @@ class ExchangeTrackerTest : public QObject {
                 keys << line.finished.back().key();
             }
             QCOMPARE(statistics.requests(), kRequests);
-            QCOMPARE(recorder.rowsWritten(), kRequests);
+            QTRY_COMPARE(recorder.rowsWritten(), kRequests);
             std::int64_t counted = 0;
             for (int v = 0; v < record::kVerdicts; ++v) {
                 const auto verdict = static_cast<modbus::Verdict>(v);

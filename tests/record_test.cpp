@@ -23,6 +23,7 @@
 #include "record/csv_record.h"
 #include "record/exchange_json.h"
 #include "record/local_clock_text.h"
+#include "record/record_fields.h"
 #include "record/recorder.h"
 #include "record/statistics.h"
 #include "support/hex_bytes.h"
@@ -126,6 +127,20 @@ TEST(Row, HeaderAndTimeInUtcWhateverZoneTheTimeCameIn) {
     Exchange e = Judged(kRequest, modbus::ReplyKind::Measurement, kWorked, 1.0);
     e.time = QDateTime(QDate(2027, 1, 1), QTime(3, 0, 0, 5), QTimeZone(8 * 3600));
     EXPECT_TRUE(CsvRecord::row(e).startsWith(QStringLiteral("2026-12-31T19:00:00.005Z,")));
+}
+
+// The row's own count from the epoch reads as Qt's ISO text, on either side of the epoch.
+TEST(Row, TimeReadsAsQtsIsoText) {
+    const QDateTime times[] = {
+        QDateTime(QDate(1969, 12, 31), QTime(23, 59, 59, 999), Qt::UTC),
+        QDateTime(QDate(1900, 3, 1), QTime(0, 0, 0, 1), Qt::UTC),
+        QDateTime(QDate(2028, 2, 29), QTime(12, 34, 56, 789), Qt::UTC),
+        QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59, 999), QTimeZone(-5 * 3600)),
+        QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999), Qt::UTC),
+    };
+    for (const QDateTime& t : times)
+        EXPECT_EQ(TimeText(t), t.toUTC().toString(Qt::ISODateWithMs)) << t.toString().toStdString();
+    EXPECT_EQ(TimeText(QDateTime()), QString());
 }
 
 TEST(Json, NumbersAsNumbersAndNullWhereNothingWasDecoded) {
@@ -367,6 +382,24 @@ TEST_F(CsvFile, UnwritablePathsAreRefusedWithPathAndReason) {
     }
 }
 
+// A row belongs to the span in which it was taken, whenever it is written: one from before
+// the start is not recorded, and stopping writes the rows still waiting.
+TEST_F(CsvFile, RecorderWritesTheRowsTakenWhileRecording) {
+    const QString p = path("span.csv");
+    Recorder recorder;
+    recorder.add(none);
+    ASSERT_TRUE(recorder.start(p));
+    recorder.add(ok);
+    recorder.add(ok);
+    EXPECT_TRUE(recorder.recording());
+    recorder.stop();
+    recorder.add(none);
+    recorder.flush();
+    EXPECT_EQ(recorder.rowsWritten(), 2);
+    const QByteArray row = CsvRecord::row(ok).toUtf8() + "\n";
+    EXPECT_EQ(ReadAll(p), "\xEF\xBB\xBF" + kHeader.toUtf8() + "\n" + row + row);
+}
+
 // A file size limit makes the operating system refuse a write, as a full disk does: the row
 // cut short is taken back, and the recorder stops and reports once.
 TEST_F(CsvFile, AFailedWriteStopsRecordingOnceLeavingWholeRows) {
@@ -388,6 +421,7 @@ TEST_F(CsvFile, AFailedWriteStopsRecordingOnceLeavingWholeRows) {
     setrlimit(RLIMIT_FSIZE, &small);
     for (int i = 0; i < 5; ++i)
         recorder.add(ok);
+    recorder.flush();
     setrlimit(RLIMIT_FSIZE, &before);
     signal(SIGXFSZ, oldHandler);
 
@@ -398,7 +432,7 @@ TEST_F(CsvFile, AFailedWriteStopsRecordingOnceLeavingWholeRows) {
     EXPECT_TRUE(messages[0].contains(QString::fromLocal8Bit(strerror(EFBIG))) ||
                 messages[0].contains(QString::fromLocal8Bit(strerror(ENOSPC))))
         << messages[0].toStdString();
-    EXPECT_EQ(changes, 1 + 2 + 1);  // started, two rows, stopped
+    EXPECT_EQ(changes, 2);  // started; stopped after two rows
     EXPECT_EQ(ReadAll(p), "\xEF\xBB\xBF" + kHeader.toUtf8() + "\n" + row + row);
 }
 
