@@ -4,6 +4,7 @@
 #include "app/command_line.h"
 #include "app/main_window.h"
 #include "app/monitor/monitor_host.h"
+#include "serial/event_loop_choice.h"
 
 int main(int argc, char* argv[]) {
     int exitCode = 0;
@@ -12,6 +13,7 @@ int main(int argc, char* argv[]) {
         app::ParseStartOptions(QCoreApplication::arguments(), exitCode);
         return exitCode;
     }
+    serial::PreferQtsOwnEventLoop();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("pmtest"));
     QApplication::setApplicationVersion(QStringLiteral(PMTEST_VERSION));

@@ -13,6 +13,9 @@
 //                                 monitor: shown with the monitor window open beside it;
 //                                 record: shown, recording off, off with a bare write()
 //                                 a reply, and on, in turns of 1 s
+//                                 shown and hidden also run a bare QSerialPort poller of
+//                                 their own (bare-qt) over the same seconds
+//   pmtest_bench bare-qt PMSIM S  that poller: 2 s of warm-up, then S seconds measured
 //   pmtest_bench startup N PROBE...  wall time from exec to the first paint, N starts of each
 //                                 probe, interleaved
 #include <fcntl.h>
@@ -26,6 +29,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSerialPort>
 #include <QTimer>
 
 #include <algorithm>
@@ -42,6 +46,7 @@
 #include "line_server.h"
 #include "modbus/crc16.h"
 #include "modbus/request_frames.h"
+#include "serial/event_loop_choice.h"
 #include "support/recording_messages.h"
 
 extern char** environ;
@@ -286,6 +291,64 @@ struct MbPollProcess {
     pid_t pid;
 };
 
+// The least a Qt program pays for the same polling: a QSerialPort written every 50 ms and
+// read on readyRead until the reply is whole, nothing judged or shown. Run as a process of
+// its own beside the window: two seconds of warm-up, then S seconds measured.
+int BareQtPoller(const std::string& pmsim, int seconds) {
+    const std::string link = "/tmp/pmtest-bench-bare-" + std::to_string(getpid());
+    SimProcess sim(pmsim, link);
+    QSerialPort port(QString::fromStdString(link));
+    port.setBaudRate(9600);
+    if (!port.open(QIODevice::ReadWrite))
+        return 1;
+    const modbus::ReadFrame request = modbus::BuildReadFrame(1, 0, 4);
+    long long replies = 0;
+    QByteArray reply;
+    QObject::connect(&port, &QSerialPort::readyRead, [&] {
+        reply += port.readAll();
+        if (reply.size() >= 13) {
+            ++replies;
+            reply.clear();
+        }
+    });
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        reply.clear();
+        port.write(reinterpret_cast<const char*>(request.data()),
+                   static_cast<qint64>(request.size()));
+    });
+    tick.start(50);
+    RunFor(2s);  // warm-up
+    const long long before = replies;
+    const double cpu = SelfCpu();
+    const long wakeUps = SelfWakeUps();
+    RunFor(std::chrono::seconds(seconds));
+    const double used = SelfCpu() - cpu;
+    const auto counted = static_cast<double>(std::max(replies - before, 1LL));
+    std::printf(
+        "bare_qt_requests=%lld\nbare_qt_cpu_us_per_request=%.2f\n"
+        "bare_qt_wakeups_per_request=%.2f\n",
+        replies - before, 1e6 * used / counted,
+        static_cast<double>(SelfWakeUps() - wakeUps) / counted);
+    return 0;
+}
+
+// The bare Qt poller beside the window, over about the same seconds; finish() prints its figures.
+struct BareQtProcess {
+    BareQtProcess(const std::string& pmsim, int seconds)
+        : out("/tmp/pmtest-bench-bare-" + std::to_string(getpid()) + ".out"),
+          pid(Spawn({"/proc/self/exe", "bare-qt", pmsim, std::to_string(seconds)}, out.c_str())) {}
+    void finish() {
+        waitpid(pid, nullptr, 0);
+        std::ifstream in(out);
+        for (std::string line; std::getline(in, line);)
+            std::printf("%s\n", line.c_str());
+        std::remove(out.c_str());
+    }
+    std::string out;
+    pid_t pid;
+};
+
 enum class Showing { Hidden, Shown, WithMonitor };
 
 int Cost(const std::string& pmsim, int seconds, Showing showing) {
@@ -301,6 +364,7 @@ int Cost(const std::string& pmsim, int seconds, Showing showing) {
     w.window->findChild<QLineEdit*>("txtTimerSet")->setText("50");
     w.window->findChild<QPushButton*>("cmdOneM")->click();
     run(2s);  // warm-up
+    BareQtProcess bareQt(pmsim, seconds - 2);
     MbPollProcess mbpoll(pmsim);
     const int requestsBefore = w.window->findChild<QLabel*>("lblCounter")->text().toInt();
     double cpu = SelfCpu();
@@ -312,6 +376,7 @@ int Cost(const std::string& pmsim, int seconds, Showing showing) {
     const int requests =
         w.window->findChild<QLabel*>("lblCounter")->text().toInt() - requestsBefore;
     mbpoll.finish();
+    bareQt.finish();
     w.window->findChild<QPushButton*>("cmdStopOnce")->click();
     std::printf(
         "polling_cpu_percent=%.4f\nrequests=%d\ncpu_us_per_request=%.2f\n"
@@ -430,9 +495,14 @@ int main(int argc, char* argv[]) {
         return StartUp(std::atoi(argv[2]), std::vector<std::string>(argv + 3, argv + argc));
     if (mode == "libmodbus")
         return LibModbus(std::atoi(argv[2]));
+    if (mode == "bare-qt" && argc > 3) {
+        QCoreApplication core(argc, argv);
+        return BareQtPoller(argv[2], std::atoi(argv[3]));
+    }
     // The machine cost runs on the platform it is given (Xvfb for the shown window).
     if (mode != "cost")
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    serial::PreferQtsOwnEventLoop();  // as the tool's own main does
     QApplication application(argc, argv);
     if (mode == "roundtrip")
         return RoundTrip("roundtrip", false, std::atoi(argv[2]));

@@ -12,6 +12,7 @@
 #ifdef PROBE_PMTEST
 #include "app/app_icon.h"
 #include "app/main_window.h"
+#include "serial/event_loop_choice.h"
 #endif
 
 namespace {
@@ -32,6 +33,9 @@ class ExitAfterFirstFrame : public QObject {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+#ifdef PROBE_PMTEST
+    serial::PreferQtsOwnEventLoop();  // as the tool's own main does
+#endif
     QApplication application(argc, argv);
 #ifdef PROBE_PMTEST
     QApplication::setWindowIcon(app::AppIcon());

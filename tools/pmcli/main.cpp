@@ -11,6 +11,7 @@
 #include "exit_codes.h"
 #include "other_commands.h"
 #include "poll_commands.h"
+#include "serial/event_loop_choice.h"
 #include "stop_signals.h"
 
 using namespace pmcli;
@@ -259,6 +260,7 @@ int Usage(const QString& message) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    serial::PreferQtsOwnEventLoop();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("pmcli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(PMTEST_VERSION));
