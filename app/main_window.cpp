@@ -103,6 +103,9 @@ MainWindow::MainWindow(form::MessageBoxes* messages, QWidget* parent, PortStartU
         },
         Qt::QueuedConnection);
     painting_ = new PaintCoalescer(*this);
+    ui_->txtCommand->setFrame(painting_);
+    ui_->txtState->setFrame(painting_);
+    ui_->Picture2->setFrame(painting_);
     connectHandlers();
 
     Form_Load(ports);

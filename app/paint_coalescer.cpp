@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <utility>
 
 namespace app {
 
@@ -24,8 +25,23 @@ void PaintCoalescer::requestSent() {
 
 void PaintCoalescer::replyHandled() {
     awaitingReply_ = false;
-    if (pending_)
+    if (pending())
         schedule(now());  // after the handlers of this event have made their changes
+}
+
+void PaintCoalescer::changed(form::Settling& widget) {
+    if (!window_.isVisible()) {
+        widget.settle();  // nothing is painted: nothing to hold
+        return;
+    }
+    const qint64 at = now();
+    if (!pending())
+        firstPending_ = at;
+    if (settling_.empty())
+        settlingSince_ = at;
+    if (std::find(settling_.begin(), settling_.end(), &widget) == settling_.end())
+        settling_.push_back(&widget);
+    schedule(mayPaint(at) ? at : nextChance(at));
 }
 
 bool PaintCoalescer::mayPaint(qint64 at) const {
@@ -36,39 +52,51 @@ bool PaintCoalescer::mayPaint(qint64 at) const {
     return !exchangeFrame_ || at - lastFrame_ >= kFrameInterval.count();
 }
 
+qint64 PaintCoalescer::nextChance(qint64 at) const {
+    qint64 next = firstPending_ + kLatest.count();
+    if (awaitingReply_ && at < replyDueBy_)
+        next = std::min(next, replyDueBy_);
+    else if (exchangeFrame_)
+        next = std::min(next, lastFrame_ + kFrameInterval.count());
+    return next;
+}
+
 bool PaintCoalescer::eventFilter(QObject* watched, QEvent* event) {
     if (watched != &window_ || event->type() != QEvent::UpdateRequest || passing_)
         return false;
+    if (std::exchange(passNext_, false))
+        return false;
     const qint64 at = now();
-    if (!pending_)
+    if (!pending())
         firstPending_ = at;
     if (mayPaint(at)) {
-        painted(at);
+        startFrame(at);  // what the settling widgets repaint joins this pass
         return false;
     }
-    pending_ = true;
+    holding_ = true;
     paintOrWait();
     return true;
 }
 
 void PaintCoalescer::paintOrWait() {
-    if (!pending_)
+    if (!pending())
         return;
     const qint64 at = now();
     if (!mayPaint(at)) {
-        qint64 next = firstPending_ + kLatest.count();
-        if (awaitingReply_)
-            next = std::min(next, replyDueBy_);
-        else if (exchangeFrame_)
-            next = std::min(next, lastFrame_ + kFrameInterval.count());
-        schedule(next);
+        schedule(nextChance(at));
         return;
     }
-    painted(at);
-    passing_ = true;
-    QEvent request(QEvent::UpdateRequest);
-    QCoreApplication::sendEvent(&window_, &request);
-    passing_ = false;
+    const bool held = holding_;
+    // With a request held, Qt posts no other for the repaints asked for now: they join it.
+    const bool repaints = startFrame(at);
+    if (held) {
+        passing_ = true;
+        QEvent request(QEvent::UpdateRequest);
+        QCoreApplication::sendEvent(&window_, &request);
+        passing_ = false;
+    } else if (repaints) {
+        passNext_ = true;
+    }
 }
 
 void PaintCoalescer::schedule(qint64 at) {
@@ -77,12 +105,25 @@ void PaintCoalescer::schedule(qint64 at) {
         due_.start(wait);
 }
 
-void PaintCoalescer::painted(qint64 at) {
-    pending_ = false;
+bool PaintCoalescer::startFrame(qint64 at) {
+    holding_ = false;
     due_.stop();
     lastFrame_ = at;
     exchangeFrame_ = exchangeSinceFrame_;
     exchangeSinceFrame_ = false;
+    if (settling_.empty())
+        return false;
+    // A frame that falls between a request and its reply leaves what the request changed to
+    // the frame after the reply, which may well change it back; for kLatest at most.
+    if (awaitingReply_ && at < replyDueBy_ && at - settlingSince_ < kLatest.count()) {
+        firstPending_ = settlingSince_;
+        schedule(nextChance(at));
+        return false;
+    }
+    bool repaints = false;
+    for (form::Settling* widget : std::exchange(settling_, {}))
+        repaints = widget->settle() || repaints;
+    return repaints;
 }
 
 }  // namespace app

@@ -4,6 +4,9 @@
 #include <QObject>
 #include <QTimer>
 #include <chrono>
+#include <vector>
+
+#include "form/settling.h"
 
 class QWidget;
 
@@ -16,7 +19,9 @@ namespace app {
 // No change waits longer than kLatest. Qt paints a window in one pass for every update
 // request it posts to it, and posts no other while one is outstanding: holding that request
 // back holds every change since, which the next pass paints together, each widget once.
-class PaintCoalescer : public QObject {
+// Widgets that settle (form::Settling) are asked just before that pass whether they changed
+// at all, so that what an exchange changes and changes back is not painted.
+class PaintCoalescer : public QObject, public form::SettlingFrame {
     Q_OBJECT
 
   public:
@@ -30,7 +35,9 @@ class PaintCoalescer : public QObject {
     // The reply, or any other event of the line, has been handled.
     void replyHandled();
     // Changes wait to be painted.
-    bool pending() const { return pending_; }
+    bool pending() const { return holding_ || !settling_.empty(); }
+
+    void changed(form::Settling& widget) override;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -38,15 +45,21 @@ class PaintCoalescer : public QObject {
   private:
     qint64 now() const { return clock_.elapsed(); }
     bool mayPaint(qint64 at) const;
+    // When mayPaint() may next be true.
+    qint64 nextChance(qint64 at) const;
     void paintOrWait();
     void schedule(qint64 at);
-    void painted(qint64 at);
+    // A frame starts: the settling widgets ask for their repaints; true when one did.
+    bool startFrame(qint64 at);
 
     QWidget& window_;
     QElapsedTimer clock_;
     QTimer due_;
-    bool pending_ = false;
+    bool holding_ = false;  // an update request is held back
     bool passing_ = false;
+    bool passNext_ = false;  // the update request a frame's settling made is let through
+    std::vector<form::Settling*> settling_;
+    qint64 settlingSince_ = 0;
     qint64 firstPending_ = 0;
     bool awaitingReply_ = false;
     qint64 replyDueBy_ = 0;

@@ -16,6 +16,7 @@ void StatusPicture::attachImages(QLabel* imgNotConnected, QLabel* ImgYellow, QLa
          {StatusImage::imgNotConnected, StatusImage::ImgYellow, StatusImage::imgConnected}) {
         labelFor(image)->setPixmap(QPixmap::fromImage(StatusDiscImage(image)));
     }
+    front_ = drawnInFront();
 }
 
 QLabel* StatusPicture::labelFor(StatusImage image) const {
@@ -23,10 +24,21 @@ QLabel* StatusPicture::labelFor(StatusImage image) const {
 }
 
 void StatusPicture::bringToFront(StatusImage image) {
-    labelFor(image)->raise();
+    front_ = image;
+    if (frame_)
+        frame_->changed(*this);
+    else
+        labelFor(image)->raise();
 }
 
-StatusImage StatusPicture::front() const {
+bool StatusPicture::settle() {
+    if (drawnInFront() == front_)
+        return false;
+    labelFor(front_)->raise();
+    return true;
+}
+
+StatusImage StatusPicture::drawnInFront() const {
     // Raising a child moves it to the end of its parent's children: the last one is on top.
     const QObjectList& stack = children();
     for (auto it = stack.rbegin(); it != stack.rend(); ++it) {

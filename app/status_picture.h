@@ -4,12 +4,15 @@
 #include <QWidget>
 #include <array>
 
+#include "form/settling.h"
 #include "form/window_seams.h"
 
 namespace app {
 
 // Picture2: the three status discs stacked at one place; the one in front is the one seen.
-class StatusPicture : public QWidget, public form::StatusIndicator {
+// Given a frame, the image brought forward is in front at once, and raised among the three
+// when the frame is painted, if it is not the one drawn in front already.
+class StatusPicture : public QWidget, public form::StatusIndicator, public form::Settling {
     Q_OBJECT
 
   public:
@@ -17,14 +20,20 @@ class StatusPicture : public QWidget, public form::StatusIndicator {
 
     // Takes the three image labels the form placed inside and draws their pictures.
     void attachImages(QLabel* imgNotConnected, QLabel* ImgYellow, QLabel* imgConnected);
+    void setFrame(form::SettlingFrame* frame) { frame_ = frame; }
 
     void bringToFront(form::StatusImage image) override;
-    form::StatusImage front() const;
+    form::StatusImage front() const { return front_; }
+    bool settle() override;
 
   private:
     QLabel* labelFor(form::StatusImage image) const;
+    // The image on top of the three, the one drawn.
+    form::StatusImage drawnInFront() const;
 
     std::array<QLabel*, 3> images_{};
+    form::StatusImage front_ = form::StatusImage::imgNotConnected;
+    form::SettlingFrame* frame_ = nullptr;
 };
 
 }  // namespace app

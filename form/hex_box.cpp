@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QBackingStore>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -65,11 +66,21 @@ void HexBox::setPlainText(const QString& text) {
     text_ = text;
     anchor_ = position_ = 0;
     laidOut_ = false;
-    update();
+    if (frame_)
+        frame_->changed(*this);
+    else
+        update();
     if (QAccessible::isActive()) {
         QAccessibleValueChangeEvent changed(this, text_);
         QAccessible::updateAccessibility(&changed);
     }
+}
+
+bool HexBox::settle() {
+    if (text_ == paintedText_ && anchor_ == paintedAnchor_ && position_ == paintedPosition_)
+        return false;
+    update();
+    return true;
 }
 
 QString HexBox::selectedText() const {
@@ -110,6 +121,14 @@ void HexBox::layOut() {
 
 void HexBox::paintEvent(QPaintEvent* event) {
     QFrame::paintEvent(event);
+    // Only a paint into the window's own store is what the screen shows; grab() and render()
+    // paint elsewhere.
+    QBackingStore* store = window()->backingStore();
+    if (store && redirected(nullptr) == store->paintDevice()) {
+        paintedText_ = text_;
+        paintedAnchor_ = anchor_;
+        paintedPosition_ = position_;
+    }
     if (text_.isEmpty())
         return;
     layOut();

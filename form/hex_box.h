@@ -4,6 +4,8 @@
 #include <QString>
 #include <QTextLayout>
 
+#include "form/settling.h"
+
 namespace form {
 
 // A multi-line box that shows text the program writes, for the frames on the line: it draws
@@ -11,11 +13,15 @@ namespace form {
 // exchange costs a string compare and, when it changed, one layout at the next paint. The
 // user can select the text with the mouse or Ctrl+A and copy it with Ctrl+C or the context
 // menu; typing changes nothing.
-class HexBox : public QFrame {
+class HexBox : public QFrame, public Settling {
     Q_OBJECT
 
   public:
     explicit HexBox(QWidget* parent = nullptr);
+
+    // From now on a new text is painted with the frame's next pass, not on its own.
+    void setFrame(SettlingFrame* frame) { frame_ = frame; }
+    bool settle() override;
 
     // Repaints only when the text changes; a new text clears the selection.
     void setPlainText(const QString& text);
@@ -43,6 +49,11 @@ class HexBox : public QFrame {
     void select(int anchor, int position);
 
     QString text_;
+    SettlingFrame* frame_ = nullptr;
+    // What the last paint showed.
+    QString paintedText_;
+    int paintedAnchor_ = -1;
+    int paintedPosition_ = -1;
     QTextLayout layout_;
     bool laidOut_ = false;
     int anchor_ = 0;

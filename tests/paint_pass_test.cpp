@@ -36,6 +36,31 @@ class PaintPasses : public QObject {
     bool inPass_ = false;
 };
 
+// Counts the paint events of each of the window's widgets, by name.
+class PaintsOf : public QObject {
+  public:
+    explicit PaintsOf(QWidget& window) : window_(window) { qApp->installEventFilter(this); }
+    int of(const QString& name) const { return counts_.value(name); }
+    QString list() const {
+        QStringList all;
+        for (auto it = counts_.begin(); it != counts_.end(); ++it)
+            all << QString("%1 %2").arg(it.key()).arg(it.value());
+        return all.join(", ");
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->window() == &window_)
+            ++counts_[watched->objectName()];
+        return false;
+    }
+
+  private:
+    QWidget& window_;
+    QMap<QString, int> counts_;
+};
+
 // What the window shows on screen (the offscreen platform reads its backing store) equals
 // what it would paint now.
 bool ScreenShowsTheState(QWidget& window, PaintPasses* counter = nullptr) {
@@ -115,6 +140,50 @@ class PaintPassTest : public QObject {
             counter.passes * 2 <= exchanges,
             qPrintable(QString("%1 passes for %2 exchanges").arg(counter.passes).arg(exchanges)));
         QVERIFY(counter.passes >= 2);
+    }
+
+    // A sensor that says the same every time: each exchange empties the reply box and turns
+    // the disc yellow, and its reply fills the box and turns the disc green again. Frames show
+    // the counters; the box and the disc end every frame as they began it and are not painted.
+    // A sensor that never answers leaves the disc yellow: that is painted, once.
+    void aFramePaintsOnlyWhatEndsItChanged_data() {
+        QTest::addColumn<bool>("answers");
+        QTest::newRow("the same reply each time") << true;
+        QTest::newRow("no reply") << false;
+    }
+    void aFramePaintsOnlyWhatEndsItChanged() {
+        QFETCH(bool, answers);
+        pmsim::SensorConfig sensor;
+        sensor.fixed = pmsim::Measurements{123, 200, 270, 600};
+        pmsim::LineConfig line;
+        line.faults.dropShare = answers ? 0 : 1;
+        SimWindowFixture f(sensor, line);
+        f.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+        auto* painting = f.window->findChild<app::PaintCoalescer*>();
+        if (answers) {  // the first reply changes the box and the disc for good
+            f.click("comDoOnce");
+            QTRY_COMPARE(f.text("txtValue_0"), QString("12.3"));
+        }
+        QTRY_VERIFY(!painting->pending());
+        PaintsOf paints(*f.window);
+        f.setText("txtTimerSet", "50");
+        f.click("cmdOneM");
+        QTRY_VERIFY_WITH_TIMEOUT(f.text("lblCounter").toInt() >= 20, 10000);
+        f.click("cmdStopOnce");
+        QTRY_VERIFY(!painting->pending());
+        qApp->removeEventFilter(&paints);  // grab() below paints every widget
+        QTRY_VERIFY(ScreenShowsTheState(*f.window));
+        QVERIFY2(paints.of("lblCounter") >= 3, qPrintable(paints.list()));
+        QCOMPARE(f.window->statusIndicator().front(),
+                 answers ? form::StatusImage::imgConnected : form::StatusImage::ImgYellow);
+        if (answers) {
+            for (const char* unchanged : {"txtState", "txtCommand", "Picture2", "imgConnected",
+                                          "ImgYellow", "imgNotConnected"})
+                QVERIFY2(paints.of(unchanged) == 0, qPrintable(unchanged + (": " + paints.list())));
+        } else {
+            QVERIFY2(paints.of("ImgYellow") == 1, qPrintable(paints.list()));
+        }
     }
 };
 
