@@ -63,6 +63,8 @@ per=$(median cpu_us_per_request shown)
 mb_per=$(median mbpoll_cpu_us_per_request shown)
 hid=$(median cpu_us_per_request hidden)
 mb_hid=$(median mbpoll_cpu_us_per_request hidden)
+bare_hid=$(median bare_qt_cpu_us_per_request hidden)
+bare_wk=$(median bare_qt_wakeups_per_request hidden)
 wk_shown=$(median wakeups_per_request shown)
 wk_hidden=$(median wakeups_per_request hidden)
 mb_wk=$(median mbpoll_wakeups_per_request hidden)
@@ -95,7 +97,9 @@ mem=$(awk '/MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo)
     echo "| request to values at 9600 baud, p50 (minimum $wiremin ms) | $wire50 ms | wire minimum $wire_ideal ms | $(ratio "$wire50" "$wire_ideal") | ≤ 1.05 | $(at_most "$wire50" "$wire_ideal" 1.05) |"
     echo "| CPU a request, polling at 50 ms, window shown (Xvfb), reply paced at 9600 baud, ${cost_seconds} s | $per µs ($poll % of a core) | mbpoll at the same time $mb_per µs | $(ratio "$per" "$mb_per") | ≤ 1.5 | $(at_most "$per" "$mb_per" 1.5) |"
     echo "| the same, window never shown | $hid µs | mbpoll at the same time $mb_hid µs | $(ratio "$hid" "$mb_hid") | ≤ 1.0 | $(at_most "$hid" "$mb_hid" 1.0) |"
-    echo "| wake-ups a request (voluntary context switches of every thread), shown / never shown | $wk_shown / $wk_hidden | mbpoll $mb_wk | | | |"
+    echo "| the same, never shown, beside the least a Qt program pays | $hid µs | a bare QSerialPort poller at the same time $bare_hid µs | $(ratio "$hid" "$bare_hid") | | |"
+    echo "| that bare Qt poller, beside mbpoll | $bare_hid µs | mbpoll $mb_hid µs | $(ratio "$bare_hid" "$mb_hid") | | |"
+    echo "| wake-ups a request (voluntary context switches of every thread), shown / never shown | $wk_shown / $wk_hidden | mbpoll $mb_wk, bare Qt poller $bare_wk | | | |"
     echo "| CPU with the window shown and idle, ${cost_seconds} s | $idle % of a core | | | < 0.05 % | $(verdict "$(awk -v a="$idle" 'BEGIN{print a<0.05}')") |"
     echo "| CPU while polling at 50 ms with the monitor open (Xvfb), ${cost_seconds} s | $poll_monitor % of a core | the window alone $poll % | $(ratio "$poll_monitor" "$poll") | ≤ 2 | $(at_most "$poll_monitor" "$poll" 2) |"
     echo "| round trip p50 with every exchange recorded to CSV | $rt50_record ms | recording off $rt50_off ms | $(ratio "$rt50_record" "$rt50_off") | ≤ 1.05 | $(at_most "$rt50_record" "$rt50_off" 1.05) |"
@@ -114,7 +118,10 @@ mem=$(awk '/MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo)
     echo "minimum is the request, the reply and two silences of 3.5 characters at 10 bits each."
     echo "The machine cost runs \`pmsim\` as a process of its own (paced at 9600 baud), so that"
     echo "only the window's CPU (every thread, user and system) is counted; over the same seconds"
-    echo "mbpoll polls a second \`pmsim\` every 50 ms, and its CPU is read from wait4(). Shown,"
+    echo "mbpoll polls a second \`pmsim\` every 50 ms, and its CPU is read from wait4(); a bare"
+    echo "Qt poller (\`pmtest_bench bare-qt\`: a QSerialPort written every 50 ms and read on"
+    echo "readyRead, nothing judged or shown, on the same event loop as the window) polls a third"
+    echo "and reads its own CPU over the same seconds. Shown,"
     echo "the window runs on Xvfb through Qt's xcb platform, without an accessibility bridge;"
     echo "never shown, on the offscreen platform. Start-up is the wall time from posix_spawn to"
     echo "the process's exit on its first paint event, 15 starts of each probe interleaved, on Xvfb."
