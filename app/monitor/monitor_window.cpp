@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "app/app_icon.h"
+#include "app/file_dialog_options.h"
 #include "app/monitor/exchange_log_view.h"
 #include "app/monitor/monitor_settings.h"
 #include "app/monitor/statistics_view.h"
@@ -32,9 +33,10 @@ QString AskForCsvFile(QWidget* parent, const QString& folder) {
     const QString name =
         QStringLiteral("pmtest-%1.csv")
             .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
-    QString path = QFileDialog::getSaveFileName(
-        parent, QStringLiteral("开始记录"), QDir(folder).filePath(name),
-        QStringLiteral("CSV (*.csv)"), nullptr, QFileDialog::DontConfirmOverwrite);
+    QString path =
+        QFileDialog::getSaveFileName(parent, QStringLiteral("开始记录"),
+                                     QDir(folder).filePath(name), QStringLiteral("CSV (*.csv)"),
+                                     nullptr, FileDialogOptions(QFileDialog::DontConfirmOverwrite));
     if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".csv");
     return path;

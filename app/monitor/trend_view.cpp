@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "app/file_dialog_options.h"
 #include "record/exchange.h"
 
 namespace app {
@@ -211,9 +212,9 @@ bool TrendView::savePng(const QString& path) {
 }
 
 void TrendView::savePngAsked() {
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("保存图片"),
-                                                      QStringLiteral("pmtest-trend.png"),
-                                                      QStringLiteral("PNG (*.png)"));
+    const QString path = QFileDialog::getSaveFileName(
+        this, QStringLiteral("保存图片"), QStringLiteral("pmtest-trend.png"),
+        QStringLiteral("PNG (*.png)"), nullptr, FileDialogOptions());
     if (!path.isEmpty())
         savePng(path);
 }
