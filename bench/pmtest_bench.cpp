@@ -37,6 +37,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -158,6 +159,18 @@ struct TimedWindow {
     QEventLoop waiting;
 };
 
+// The simulated sensor on a pseudo-terminal, served on a thread of this process; null when
+// the pseudo-terminal did not open.
+std::unique_ptr<pmsim::LineServer> StartSensor(bool instant) {
+    pmsim::LineConfig line;
+    line.instant = instant;
+    auto server = std::make_unique<pmsim::LineServer>(Sensor(), line);
+    if (!server->openPseudoTerminal())
+        return nullptr;
+    server->start();
+    return server;
+}
+
 // Runs the event loop, asleep between events, for the given time.
 void RunFor(std::chrono::milliseconds length) {
     QEventLoop loop;
@@ -174,13 +187,10 @@ bool StartRecording(app::MainWindow& window, std::string& path) {
 }
 
 int RoundTrip(const char* name, bool paced, int cycles) {
-    pmsim::LineConfig line;
-    line.instant = !paced;
-    pmsim::LineServer server(Sensor(), line);
-    if (!server.openPseudoTerminal())
+    const std::unique_ptr<pmsim::LineServer> server = StartSensor(!paced);
+    if (!server)
         return 1;
-    server.start();
-    TimedWindow w(server.devicePath());
+    TimedWindow w(server->devicePath());
     for (int i = 0; i < std::min(cycles / 10, 200); ++i)
         w.cycle();  // warm-up
     std::vector<double> ms;
@@ -195,13 +205,10 @@ int RoundTrip(const char* name, bool paced, int cycles) {
 // Recording off and on in blocks of cycles taken in turn, so that both see the same machine.
 int RoundTripRecord(int cycles) {
     constexpr int kBlock = 500;
-    pmsim::LineConfig line;
-    line.instant = true;
-    pmsim::LineServer server(Sensor(), line);
-    if (!server.openPseudoTerminal())
+    const std::unique_ptr<pmsim::LineServer> server = StartSensor(true);
+    if (!server)
         return 1;
-    server.start();
-    TimedWindow w(server.devicePath());
+    TimedWindow w(server->devicePath());
     std::string recordPath;
     if (!StartRecording(*w.window, recordPath))
         return 1;
@@ -233,13 +240,10 @@ int RoundTripRecord(int cycles) {
 }
 
 int LibModbus(int cycles) {
-    pmsim::LineConfig line;
-    line.instant = true;
-    pmsim::LineServer server(Sensor(), line);
-    if (!server.openPseudoTerminal())
+    const std::unique_ptr<pmsim::LineServer> server = StartSensor(true);
+    if (!server)
         return 1;
-    server.start();
-    modbus_t* ctx = modbus_new_rtu(server.devicePath().c_str(), 9600, 'N', 8, 1);
+    modbus_t* ctx = modbus_new_rtu(server->devicePath().c_str(), 9600, 'N', 8, 1);
     modbus_set_slave(ctx, 1);
     if (modbus_connect(ctx) != 0)
         return 1;
