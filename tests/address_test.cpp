@@ -120,11 +120,16 @@ class AddressTest : public QObject {
     }
 
     // The standard MODBUS echo of the write completes after the threshold of 6, at the
-    // request's deadline: the new address is read from its index 5.
+    // request's deadline: the new address is read from its index 5. The echo comes in pieces
+    // of two bytes well apart, so that its last two arrive after the receive handler has
+    // taken the first six, however busy the machine.
     void changeAcknowledgedByTheStandardEcho() {
         pmsim::SensorConfig sensor = testing_support::StandardSensor();
         sensor.echoAddressChange = true;
-        SimWindowFixture f(sensor);
+        pmsim::LineConfig line;
+        line.faults.splitPieces = 4;
+        line.faults.splitGap = std::chrono::milliseconds(50);
+        SimWindowFixture f(sensor, line);
         f.tracker().setTimeoutMs(300);
         f.setText("txtSetID_1", "9");
         f.click("cmdChangeID");
