@@ -25,6 +25,9 @@ void PaintCoalescer::requestSent() {
 
 void PaintCoalescer::replyHandled() {
     awaitingReply_ = false;
+    // What the request changed, its reply may have changed back: asked now, the widgets
+    // mark for the next frame only what still differs from their last paint.
+    settleAll();
     if (pending())
         schedule(now());  // after the handlers of this event have made their changes
 }
@@ -120,6 +123,10 @@ bool PaintCoalescer::startFrame(qint64 at) {
         schedule(nextChance(at));
         return false;
     }
+    return settleAll();
+}
+
+bool PaintCoalescer::settleAll() {
     bool repaints = false;
     for (form::Settling* widget : std::exchange(settling_, {}))
         repaints = widget->settle() || repaints;

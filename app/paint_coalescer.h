@@ -19,8 +19,9 @@ namespace app {
 // No change waits longer than kLatest. Qt paints a window in one pass for every update
 // request it posts to it, and posts no other while one is outstanding: holding that request
 // back holds every change since, which the next pass paints together, each widget once.
-// Widgets that settle (form::Settling) are asked just before that pass whether they changed
-// at all, so that what an exchange changes and changes back is not painted.
+// Widgets that settle (form::Settling) are asked, once the reply has been handled or just
+// before a pass, whether they changed at all, so that what an exchange changes and changes
+// back is not painted.
 class PaintCoalescer : public QObject, public form::SettlingFrame {
     Q_OBJECT
 
@@ -51,6 +52,8 @@ class PaintCoalescer : public QObject, public form::SettlingFrame {
     void schedule(qint64 at);
     // A frame starts: the settling widgets ask for their repaints; true when one did.
     bool startFrame(qint64 at);
+    // The settling widgets ask for their repaints now; true when one did.
+    bool settleAll();
 
     QWidget& window_;
     QElapsedTimer clock_;
