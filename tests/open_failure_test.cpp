@@ -3,13 +3,16 @@
 // program holds with a plain open(), the far ends that are not holders (the simulator,
 // socat), and a line that hangs up.
 #include <grp.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 #include <QCoreApplication>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -38,7 +41,8 @@ class OtherHolder {
   public:
     enum How { Plain, ThroughSerialPort };
 
-    OtherHolder(const QString& device, How how, std::optional<uid_t> user = std::nullopt) {
+    OtherHolder(const QString& device, How how, std::optional<uid_t> user = std::nullopt)
+        : how_(how) {
         if (user)
             process_.setChildProcessModifier([uid = *user] {
                 if (setgroups(0, nullptr) != 0 || setgid(uid) != 0 || setuid(uid) != 0)
@@ -56,13 +60,21 @@ class OtherHolder {
             !(process_.waitForReadyRead(10000) && process_.readLine().startsWith("open")))
             qFatal("the holder could not open %s", qPrintable(device));
     }
+    // The holder through SerialPort ends when its input closes, so that it closes the port and
+    // takes its lock file away: a killed one would leave a lock of root's that a later open as
+    // another user of the same pseudo-terminal number could neither take nor clear.
     ~OtherHolder() {
+        if (how_ == ThroughSerialPort) {
+            process_.closeWriteChannel();
+            process_.waitForFinished(5000);
+        }
         process_.kill();
         process_.waitForFinished();
     }
     qint64 pid() const { return process_.processId(); }
 
   private:
+    How how_;
     QProcess process_;
 };
 
@@ -133,8 +145,24 @@ struct Probe {
     int uninspected = -1;
 };
 
+// Other tests kill programs that hold a pseudo-terminal through SerialPort, on purpose; the
+// lock file each leaves is root's, and a user who later gets the same pseudo-terminal
+// number could neither take nor clear it. A lock whose process is gone is cleared here.
+void ClearStaleLock(const QString& device) {
+    QString name = device;
+    name.remove(0, QStringLiteral("/dev/").size()).replace(QLatin1Char('/'), QLatin1Char('_'));
+    QFile lock(QStringLiteral("/run/lock/LCK..") + name);
+    if (!lock.open(QIODevice::ReadOnly))
+        return;
+    const pid_t pid = static_cast<pid_t>(lock.readLine().trimmed().toLong());
+    lock.close();
+    if (pid > 0 && kill(pid, 0) != 0 && errno == ESRCH)
+        lock.remove();
+}
+
 // The test program again, as another user, opening the device through SerialPort.
 Probe OpenAs(uid_t uid, const QString& device) {
+    ClearStaleLock(device);
     QProcess child;
     child.setChildProcessModifier([uid] {
         if (setgroups(0, nullptr) != 0 || setgid(uid) != 0 || setuid(uid) != 0)
