@@ -2,23 +2,17 @@
 
 #include <QJsonDocument>
 
+#include "record/record_fields.h"
 #include "sensor_limits.h"
 
 namespace pmcli {
-namespace {
-
-QString TimeText(const QDateTime& time) {
-    return time.toUTC().toString(Qt::ISODateWithMs);
-}
-
-}  // namespace
 
 QString TenthsText(std::uint16_t tenths) {
     return QString::fromStdString(modbus::FormatTenths(tenths, "."));
 }
 
 QString ExchangeText(const record::Exchange& exchange) {
-    QString line = TimeText(exchange.time);
+    QString line = record::TimeText(exchange.time);
     const modbus::Judgement& j = exchange.judgement;
     if (j.verdict != modbus::Verdict::Ok) {
         line += QStringLiteral("  %1  %2").arg(exchange.key(), exchange.detail());
