@@ -48,8 +48,10 @@ struct Line {
         QObject::connect(&port, &SerialPort::OnComm, [this] {
             if (port.CommEvent() != serial::comEvReceive)
                 return;
+            // Input() takes every byte in; emptying the buffer after it as well would throw
+            // away a byte that came in between, which a reply handed over byte by byte on a
+            // busy machine does.
             const Bytes bytes = port.Input();
-            port.setInBufferCount(0);
             judged.push_back(tracker.received(bytes).verdict);
         });
         QObject::connect(&tracker, &ExchangeTracker::finished,
