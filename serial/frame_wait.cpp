@@ -1,5 +1,7 @@
 #include "serial/frame_wait.h"
 
+#include "serial/tty_tuning.h"
+
 namespace serial {
 namespace {
 
@@ -14,7 +16,14 @@ int BitsPerCharacter(const LineSettings& line) {
 FrameWait::FrameWait(QSerialPort& port, QObject* parent) : QObject(parent), port_(port) {
     due_.setSingleShot(true);
     due_.setTimerType(Qt::PreciseTimer);
-    connect(&due_, &QTimer::timeout, this, [this] { watch(true); });
+    connect(&due_, &QTimer::timeout, this, [this] {
+        watch(true);
+        emit watchedAgain();
+        // What came meanwhile is read now rather than on the loop's next look at the line: a
+        // timer due in the same pass, such as the next request's, could take it first.
+        if (DriverBytesWaiting(static_cast<int>(port_.handle())) > 0)
+            port_.waitForReadyRead(0);
+    });
 }
 
 std::chrono::microseconds FrameWait::TimeFor(int count, const LineSettings& line) {
@@ -24,18 +33,7 @@ std::chrono::microseconds FrameWait::TimeFor(int count, const LineSettings& line
 }
 
 void FrameWait::waitFor(int missing, const LineSettings& line) {
-    if (missing < 1 || !port_.isOpen())
-        return;
-    // QSerialPort watches its descriptor with a read notifier of its own, made at open.
-    if (notifier_.isNull() || notifier_->parent() != &port_) {
-        notifier_ = nullptr;
-        for (QSocketNotifier* n :
-             port_.findChildren<QSocketNotifier*>(Qt::FindDirectChildrenOnly)) {
-            if (n->type() == QSocketNotifier::Read)
-                notifier_ = n;
-        }
-    }
-    if (notifier_.isNull())
+    if (missing < 1 || !port_.isOpen() || !findNotifier())
         return;  // nothing to pause: the line stays watched
     // The timer counts whole milliseconds. Waking a little early costs one more wake-up for
     // the last characters; waking late would delay every reply. So the wait is rounded down,
@@ -45,6 +43,27 @@ void FrameWait::waitFor(int missing, const LineSettings& line) {
         return;
     watch(false);
     due_.start(due);
+}
+
+bool FrameWait::waitForReply(std::chrono::milliseconds due) {
+    if (!port_.isOpen() || !findNotifier())
+        return false;
+    watch(false);
+    due_.start(due);
+    return true;
+}
+
+bool FrameWait::findNotifier() {
+    // QSerialPort watches its descriptor with a read notifier of its own, made at open.
+    if (notifier_.isNull() || notifier_->parent() != &port_) {
+        notifier_ = nullptr;
+        for (QSocketNotifier* n :
+             port_.findChildren<QSocketNotifier*>(Qt::FindDirectChildrenOnly)) {
+            if (n->type() == QSocketNotifier::Read)
+                notifier_ = n;
+        }
+    }
+    return !notifier_.isNull();
 }
 
 void FrameWait::stop() {

@@ -16,6 +16,7 @@ namespace serial {
 // part of a frame is in, the line goes unwatched until the rest of the frame is due at the
 // line's speed; then QSerialPort reads everything that came meanwhile in one go. Bytes that
 // come later than due are seen as soon as they arrive, since the line is watched again then.
+// The same wait serves a whole reply whose time is known from the replies before it.
 class FrameWait : public QObject {
     Q_OBJECT
 
@@ -24,6 +25,9 @@ class FrameWait : public QObject {
 
     // `missing` more bytes are expected: leaves the line unwatched until they are nearly due.
     void waitFor(int missing, const LineSettings& line);
+    // A whole reply is expected after `due`: leaves the line unwatched until then. False when
+    // the line cannot be left unwatched.
+    bool waitForReply(std::chrono::milliseconds due);
     // Watches the line again at once (the threshold or the buffer changed, the port closes).
     void stop();
     bool waiting() const { return due_.isActive(); }
@@ -33,7 +37,13 @@ class FrameWait : public QObject {
     // Below this the rest of a frame is not worth leaving the line unwatched.
     static constexpr std::chrono::milliseconds kShortestWait{2};
 
+  signals:
+    // A wait has ended and the line is watched again.
+    void watchedAgain();
+
   private:
+    // Finds QSerialPort's read notifier; false when it has none.
+    bool findNotifier();
     void watch(bool on);
 
     QSerialPort& port_;

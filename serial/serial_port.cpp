@@ -6,8 +6,17 @@
 #include "serial/tty_tuning.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace serial {
+namespace {
+
+ReplyDue::Time Now() {
+    return std::chrono::duration_cast<ReplyDue::Time>(
+        std::chrono::steady_clock::now().time_since_epoch());
+}
+
+}  // namespace
 
 SerialPort::SerialPort(QObject* parent)
     : QObject(parent), frameWait_(std::make_unique<FrameWait>(port_)) {
@@ -15,6 +24,8 @@ SerialPort::SerialPort(QObject* parent)
     // raised at once.
     connect(&port_, &QSerialPort::readyRead, this, &SerialPort::deliverReceive);
     connect(&port_, &QSerialPort::errorOccurred, this, &SerialPort::onError);
+    connect(frameWait_.get(), &FrameWait::watchedAgain, this,
+            [this] { replyDue_.looked(Now(), rThreshold_ > 0 && InBufferCount() >= rThreshold_); });
 }
 
 SerialPort::~SerialPort() = default;
@@ -53,6 +64,7 @@ bool SerialPort::PortOpen() const {
 bool SerialPort::setPortOpen(bool open) {
     if (!open) {
         frameWait_->stop();
+        replyDue_.forget();
         port_.close();
         faulted_ = false;
         failure_ = {};
@@ -134,14 +146,24 @@ bool SerialPort::Output(std::span<const std::uint8_t> bytes) {
         if (taken > 0)
             rest = bytes.subspan(static_cast<std::size_t>(taken));
     }
-    if (rest.empty())
+    if (rest.empty()) {
+        requestWritten();
         return true;
+    }
     const auto size = static_cast<qint64>(rest.size());
     if (port_.write(reinterpret_cast<const char*>(rest.data()), size) != size)
         return false;
     // Hands the bytes to the driver now instead of on the next pass of the event loop.
     port_.flush();
+    requestWritten();
     return true;
+}
+
+void SerialPort::requestWritten() {
+    const std::optional<ReplyDue::Wait> wait =
+        replyDue_.requestWritten(Now(), rThreshold_, settings_.baudRate);
+    if (wait && !frameWait_->waitForReply(*wait))
+        replyDue_.looked(Now(), false);  // the line stays watched
 }
 
 std::vector<std::uint8_t> SerialPort::Input() {
@@ -181,6 +203,7 @@ void SerialPort::deliverReceive() {
     if (!PortOpen() || rThreshold_ < 1)
         return;
     const qint64 buffered = port_.bytesAvailable();
+    replyDue_.looked(Now(), buffered >= rThreshold_);
     if (buffered >= rThreshold_) {
         raise(comEvReceive);
     } else if (buffered > 0) {
@@ -217,6 +240,7 @@ void SerialPort::hangUp() {
         return;  // closed by the program meanwhile; maybe another port is open now
     errorString_ = port_.errorString();
     frameWait_->stop();
+    replyDue_.forget();
     port_.close();
     port_.clearError();
     faulted_ = false;

@@ -11,6 +11,7 @@
 #include "serial/line_settings.h"
 #include "serial/open_failure.h"
 #include "serial/port_directory.h"
+#include "serial/reply_due.h"
 
 namespace serial {
 
@@ -103,6 +104,7 @@ class SerialPort : public QObject {
     void onError(QSerialPort::SerialPortError error);
     void hangUp();
     void raise(int code);
+    void requestWritten();
 
     QSerialPort port_;
     int commPort_ = kFirstPort;
@@ -124,6 +126,7 @@ class SerialPort : public QObject {
     QString errorString_;
     QString devicePath_;
     std::unique_ptr<FrameWait> frameWait_;
+    ReplyDue replyDue_;
 };
 
 }  // namespace serial

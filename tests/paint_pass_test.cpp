@@ -132,8 +132,8 @@ class PaintPassTest : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(f.text("lblCounter").toInt() >= 30, 10000);
         f.click("cmdStopOnce");
         const int exchanges = f.text("lblCounter").toInt();
-        QTRY_VERIFY(ScreenShowsTheState(*f.window, &counter));
-        QVERIFY(!painting->pending());
+        // The reply to the last request may still come, and be painted.
+        QTRY_VERIFY(ScreenShowsTheState(*f.window, &counter) && !painting->pending());
         // Every exchange changes the counters and the disc twice; a frame each would be as
         // many passes as exchanges.
         QVERIFY2(

@@ -1,6 +1,14 @@
 // The serial control over a real pseudo-terminal: options while closed, the receive
 // threshold, queued events, and a line that hangs up.
+#include <QEventLoop>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 
 #include "serial/serial_port.h"
 #include "support/cpu_time.h"
@@ -25,6 +33,53 @@ struct OpenPort {
     }
     SerialPort port;
     std::vector<int> events;
+};
+
+// Writes bytes to the line from a thread of its own, each at its time, whatever the test's
+// event loop is doing meanwhile.
+class ReplyWriter {
+  public:
+    explicit ReplyWriter(PtyPeer& peer) : peer_(peer), thread_([this] { run(); }) {}
+    ~ReplyWriter() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_one();
+        thread_.join();
+    }
+    void at(std::chrono::milliseconds after, std::vector<std::uint8_t> bytes) {
+        {
+            std::lock_guard lock(mutex_);
+            due_.push_back({std::chrono::steady_clock::now() + after, std::move(bytes)});
+        }
+        wake_.notify_one();
+    }
+
+  private:
+    void run() {
+        std::unique_lock lock(mutex_);
+        while (!stopping_) {
+            if (due_.empty()) {
+                wake_.wait(lock);
+                continue;
+            }
+            const auto when = due_.front().first;
+            if (wake_.wait_until(lock, when) != std::cv_status::timeout &&
+                std::chrono::steady_clock::now() < when)
+                continue;
+            std::vector<std::uint8_t> bytes = std::move(due_.front().second);
+            due_.pop_front();
+            peer_.write(bytes);
+        }
+    }
+
+    PtyPeer& peer_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::pair<std::chrono::steady_clock::time_point, std::vector<std::uint8_t>>> due_;
+    bool stopping_ = false;
+    std::thread thread_;
 };
 
 }  // namespace
@@ -122,6 +177,74 @@ class SerialPortTest : public QObject {
         QCOMPARE(p.port.Input(), sent);
         peer.drain(std::chrono::milliseconds(30));
         QCOMPARE(p.events.size(), 1u);
+    }
+
+    // A sender that polls at a steady pace, emptying the buffer before each request, gets
+    // every reply announced once with its own bytes, while its replies come at the learnt
+    // time, sooner, later or not at all: however long the line goes unwatched after a
+    // request, it is watched again before the next. Also when the loop is held up past the
+    // next request: what came meanwhile is announced before that request goes out.
+    void pollingGetsEveryReplyHoweverItsTimeChanges() {
+        PtyPeer peer;
+        OpenPort p(peer);
+        static constexpr int kPace = 40;
+        static constexpr int kLength = 13;
+        struct Step {
+            int replyAfter;  // ms from the request; -1: no reply
+            int holdMs = 0;  // the loop is busy this long right after the request
+        };
+        std::vector<Step> steps(10, Step{10});  // learnt
+        for (const Step& s : {Step{2}, Step{2}, Step{10}, Step{31}, Step{31}, Step{10}, Step{-1},
+                              Step{10}, Step{10}, Step{10}, Step{10, 45}, Step{10}, Step{25},
+                              Step{25}, Step{2}, Step{-1}, Step{-1}, Step{25}, Step{25}})
+            steps.push_back(s);
+        for (int i = 0; i < 8; ++i)
+            steps.push_back(Step{25, i == 5 ? 45 : 0});
+
+        ReplyWriter writer(peer);
+        std::vector<int> got;  // the number each announced reply carries
+        QObject::connect(&p.port, &SerialPort::OnComm, [&](int event) {
+            if (event != serial::comEvReceive)
+                return;
+            const std::vector<std::uint8_t> reply = p.port.Input();
+            const bool whole = reply.size() == std::size_t(kLength) &&
+                               std::all_of(reply.begin(), reply.end(),
+                                           [&](std::uint8_t b) { return b == reply[0]; });
+            got.push_back(whole ? reply[0] : -1);
+        });
+        QTimer pace;
+        pace.setTimerType(Qt::PreciseTimer);
+        std::size_t sent = 0;
+        QObject::connect(&pace, &QTimer::timeout, [&] {
+            if (sent == steps.size()) {
+                pace.stop();
+                return;
+            }
+            const Step& step = steps[sent];
+            const auto number = static_cast<std::uint8_t>(0x40 + ++sent);
+            p.port.setInBufferCount(0);
+            p.port.setRThreshold(kLength);
+            p.port.Output(std::vector<std::uint8_t>{number});
+            if (step.replyAfter >= 0)
+                writer.at(std::chrono::milliseconds(step.replyAfter),
+                          std::vector<std::uint8_t>(kLength, number));
+            if (step.holdMs > 0)
+                QTimer::singleShot(0, [ms = step.holdMs] { QThread::msleep(ms); });
+        });
+        // A loop of its own: QTRY's waits sleep between passes, which would delay every timer.
+        QEventLoop loop;
+        QObject::connect(&pace, &QTimer::timeout, &loop, [&] {
+            if (!pace.isActive())
+                QTimer::singleShot(100, &loop, &QEventLoop::quit);
+        });
+        pace.start(kPace);
+        loop.exec();
+        std::vector<int> answered;
+        for (std::size_t i = 0; i < steps.size(); ++i) {
+            if (steps[i].replyAfter >= 0)
+                answered.push_back(0x40 + int(i) + 1);
+        }
+        QCOMPARE(got, answered);
     }
 
     void emptiedBufferOrThresholdZeroRaisesNothing() {
