@@ -10,7 +10,8 @@ std::optional<ReplyDue::Wait> ReplyDue::requestWritten(Time at, int threshold, i
     // one that did not answer: what was learnt may no longer hold.
     const bool previousUnfinished = std::exchange(awaiting_, threshold > 0);
     unwatched_ = false;
-    gap_ = lastRequest_ ? std::optional<Time>(at - *lastRequest_) : std::nullopt;
+    if (lastRequest_)
+        gaps_[static_cast<std::size_t>(gapCount_++ % kWatchEvery)] = at - *lastRequest_;
     lastRequest_ = at;
     if (threshold != threshold_ || baud != baud_ || previousUnfinished) {
         learnt_.reset();
@@ -18,13 +19,18 @@ std::optional<ReplyDue::Wait> ReplyDue::requestWritten(Time at, int threshold, i
         threshold_ = threshold;
         baud_ = baud;
     }
-    if (!awaiting_ || !learnt_ || !gap_ || *learnt_ < kShortest || *learnt_ > kLongest)
+    if (!awaiting_ || !learnt_ || gapCount_ == 0 || *learnt_ < kShortest || *learnt_ > kLongest)
         return std::nullopt;
+    // The pace is the shortest recent gap; this request came `late` after it, and the next
+    // may come as much sooner.
+    const auto known = gaps_.begin() + std::min(gapCount_, kWatchEvery);
+    const Time pace = *std::min_element(gaps_.begin(), known);
+    const Time late = gaps_[static_cast<std::size_t>((gapCount_ - 1) % kWatchEvery)] - pace;
     // Rounded up to the timer's milliseconds: a look a little late finds the reply whole,
     // one a little early would cost a wake-up more.
     const Wait wait = std::chrono::ceil<Wait>(*learnt_);
-    const Time spare = std::max(kSpareBeforeNext, *gap_ / 8);
-    if (wait + spare > *gap_)
+    const Time spare = std::max(kSpareBeforeNext, pace / 8);
+    if (wait + spare > pace - late)
         return std::nullopt;
     if (++sinceWatched_ >= kWatchEvery) {
         sinceWatched_ = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <optional>
 
@@ -14,8 +15,9 @@ namespace serial {
 //
 // What is in the driver while the line is unwatched is not lost, but a sender that empties
 // the buffer before its next request would empty an unannounced reply with it. So the line
-// goes unwatched only while the sender has kept a steady pace, and only for a time that ends
-// well before its next request is due. A reply not whole by then is read as it comes and
+// goes unwatched only while the sender keeps a steady pace, and only for a time that ends
+// well before its next request can come. A timer keeps its phase: a request that came late
+// is followed by one that comes as much sooner. A reply not whole by then is read as it comes and
 // teaches the longer time; every kWatchEvery-th request is watched the whole way, so that a
 // sensor that became quicker is learnt again too. No clock here: the caller gives the times,
 // all from one steady clock.
@@ -44,7 +46,9 @@ class ReplyDue {
   private:
     std::optional<Time> learnt_;
     std::optional<Time> lastRequest_;
-    std::optional<Time> gap_;  // between the last two requests
+    // The last gaps between requests, the latest at gaps_[(gapCount_ - 1) % size].
+    std::array<Time, kWatchEvery> gaps_{};
+    int gapCount_ = 0;
     int threshold_ = 0;
     int baud_ = 0;
     int sinceWatched_ = 0;

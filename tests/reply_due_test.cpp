@@ -95,6 +95,21 @@ TEST(ReplyDue, WatchedUnlessTheWaitEndsWellBeforeTheNextRequest) {
     EXPECT_FALSE(first.exchange());
 }
 
+// A timer keeps its phase: after a request that came late, the next comes as much sooner.
+TEST(ReplyDue, WatchedAfterARequestThatCameLate) {
+    Sender s;
+    s.exchange();
+    s.exchange();
+    s.now += 2ms;  // a timer's jitter
+    EXPECT_EQ(s.exchange(), 22ms);
+    s.now -= 2ms;
+    EXPECT_EQ(s.exchange(), 22ms);
+    s.now += 20ms;  // the loop was busy when the timer was due
+    EXPECT_FALSE(s.exchange()) << "the next request comes 30 ms after this one";
+    s.now -= 20ms;
+    EXPECT_EQ(s.exchange(), 22ms) << "30 ms after the one before, 22 ms ends in time";
+}
+
 TEST(ReplyDue, WhatWasLearntNoLongerHolds) {
     struct Row {
         const char* name;
