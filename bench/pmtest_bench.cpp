@@ -370,22 +370,29 @@ int Cost(const std::string& pmsim, int seconds, Showing showing) {
     run(2s);  // warm-up
     BareQtProcess bareQt(pmsim, seconds - 2);
     MbPollProcess mbpoll(pmsim);
-    const int requestsBefore = w.window->findChild<QLabel*>("lblCounter")->text().toInt();
+    // Starting them holds the loop up; the next request may then come too soon for its reply.
+    run(300ms);
+    const QLabel* counter = w.window->findChild<QLabel*>("lblCounter");
+    const QLabel* eventCounter = w.window->findChild<QLabel*>("lblErrCounter");
+    const int requestsBefore = counter->text().toInt();
+    const int eventsBefore = eventCounter->text().toInt();
     double cpu = SelfCpu();
     const long wakeUps = SelfWakeUps();
     Clock::time_point start = Clock::now();
     run(std::chrono::seconds(seconds));
     const double wakeUpsPerRequest = static_cast<double>(SelfWakeUps() - wakeUps);
     const double pollingShare = (SelfCpu() - cpu) / (Ms(Clock::now() - start) / 1000);
-    const int requests =
-        w.window->findChild<QLabel*>("lblCounter")->text().toInt() - requestsBefore;
+    const int requests = counter->text().toInt() - requestsBefore;
+    // A reply lost would look like a saving: the replies are counted too (the window counts
+    // each receive event). A request in flight at either end can make them differ by one.
+    const int replies = eventCounter->text().toInt() - eventsBefore;
     mbpoll.finish();
     bareQt.finish();
     w.window->findChild<QPushButton*>("cmdStopOnce")->click();
     std::printf(
-        "polling_cpu_percent=%.4f\nrequests=%d\ncpu_us_per_request=%.2f\n"
+        "polling_cpu_percent=%.4f\nrequests=%d\nreplies=%d\ncpu_us_per_request=%.2f\n"
         "wakeups_per_request=%.2f\n",
-        100 * pollingShare, requests, 1e6 * pollingShare * seconds / std::max(requests, 1),
+        100 * pollingShare, requests, replies, 1e6 * pollingShare * seconds / std::max(requests, 1),
         wakeUpsPerRequest / std::max(requests, 1));
     if (!shown)
         return 0;

@@ -24,6 +24,8 @@ median() {
     cat "$work/$2".* | sed -n "s/^$1=//p" | sort -g |
         awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
+# total KEY NAME: the sum of KEY over NAME's runs
+total() { cat "$work/$2".* | sed -n "s/^$1=//p" | awk '{ t += $1 } END { print t + 0 }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 verdict() { awk -v ok="$1" 'BEGIN { print (ok ? "met" : "missed") }'; }
 
@@ -68,6 +70,10 @@ bare_wk=$(median bare_qt_wakeups_per_request hidden)
 wk_shown=$(median wakeups_per_request shown)
 wk_hidden=$(median wakeups_per_request hidden)
 mb_wk=$(median mbpoll_wakeups_per_request hidden)
+replies_shown=$(total replies shown)
+replies_hidden=$(total replies hidden)
+requests_shown=$(total requests shown)
+requests_hidden=$(total requests hidden)
 at_most() { verdict "$(awk -v a="$1" -v b="$2" -v k="$3" 'BEGIN{print a<=k*b}')"; }
 poll_monitor=$(median polling_cpu_percent monitor)
 # Recording on beside recording off, taken in turns within each run.
@@ -100,6 +106,7 @@ mem=$(awk '/MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo)
     echo "| the same, never shown, beside the least a Qt program pays | $hid µs | a bare QSerialPort poller at the same time $bare_hid µs | $(ratio "$hid" "$bare_hid") | | |"
     echo "| that bare Qt poller, beside mbpoll | $bare_hid µs | mbpoll $mb_hid µs | $(ratio "$bare_hid" "$mb_hid") | | |"
     echo "| wake-ups a request (voluntary context switches of every thread), shown / never shown | $wk_shown / $wk_hidden | mbpoll $mb_wk, bare Qt poller $bare_wk | | | |"
+    echo "| replies while the CPU was measured (the window's receive events), shown / never shown | $replies_shown of $requests_shown / $replies_hidden of $requests_hidden requests | | | all, but for a request in flight at either end of a run | $(verdict "$(awk -v a="$replies_shown" -v b="$requests_shown" -v c="$replies_hidden" -v d="$requests_hidden" -v n="$cost_runs" 'BEGIN{print b - a <= n && d - c <= n}')") |"
     echo "| CPU with the window shown and idle, ${cost_seconds} s | $idle % of a core | | | < 0.05 % | $(verdict "$(awk -v a="$idle" 'BEGIN{print a<0.05}')") |"
     echo "| CPU while polling at 50 ms with the monitor open (Xvfb), ${cost_seconds} s | $poll_monitor % of a core | the window alone $poll % | $(ratio "$poll_monitor" "$poll") | ≤ 2 | $(at_most "$poll_monitor" "$poll" 2) |"
     echo "| round trip p50 with every exchange recorded to CSV | $rt50_record ms | recording off $rt50_off ms | $(ratio "$rt50_record" "$rt50_off") | ≤ 1.05 | $(at_most "$rt50_record" "$rt50_off" 1.05) |"
