@@ -16,7 +16,11 @@ repeat() {
     shift 2
     for i in $(seq "$times"); do
         echo "bench: $name, run $i of $times" >&2
-        "$@" >"$work/$name.$i" 2>/dev/null
+        if ! "$@" >"$work/$name.$i" 2>"$work/stderr"; then
+            echo "bench: $name, run $i failed:" >&2
+            tail -n 20 "$work/stderr" >&2
+            exit 1
+        fi
     done
 }
 # median KEY NAME: the median of KEY over NAME's runs

@@ -18,10 +18,11 @@ FrameWait::FrameWait(QSerialPort& port, QObject* parent) : QObject(parent), port
     due_.setTimerType(Qt::PreciseTimer);
     connect(&due_, &QTimer::timeout, this, [this] {
         watch(true);
-        emit watchedAgain();
+        const int waiting = DriverBytesWaiting(static_cast<int>(port_.handle()));
+        emit watchedAgain(waiting);
         // What came meanwhile is read now rather than on the loop's next look at the line: a
         // timer due in the same pass, such as the next request's, could take it first.
-        if (DriverBytesWaiting(static_cast<int>(port_.handle())) > 0)
+        if (waiting > 0)
             port_.waitForReadyRead(0);
     });
 }

@@ -38,8 +38,8 @@ class FrameWait : public QObject {
     static constexpr std::chrono::milliseconds kShortestWait{2};
 
   signals:
-    // A wait has ended and the line is watched again.
-    void watchedAgain();
+    // A wait has ended and the line is watched again; `driverBytes` wait in the driver.
+    void watchedAgain(int driverBytes);
 
   private:
     // Finds QSerialPort's read notifier; false when it has none.

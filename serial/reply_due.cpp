@@ -11,7 +11,7 @@ std::optional<ReplyDue::Wait> ReplyDue::requestWritten(Time at, int threshold, i
     const bool previousUnfinished = std::exchange(awaiting_, threshold > 0);
     unwatched_ = false;
     if (lastRequest_)
-        gaps_[static_cast<std::size_t>(gapCount_++ % kWatchEvery)] = at - *lastRequest_;
+        gaps_[static_cast<std::size_t>(gapCount_++ % kPaceOver)] = at - *lastRequest_;
     lastRequest_ = at;
     if (threshold != threshold_ || baud != baud_ || previousUnfinished) {
         learnt_.reset();
@@ -23,9 +23,9 @@ std::optional<ReplyDue::Wait> ReplyDue::requestWritten(Time at, int threshold, i
         return std::nullopt;
     // The pace is the shortest recent gap; this request came `late` after it, and the next
     // may come as much sooner.
-    const auto known = gaps_.begin() + std::min(gapCount_, kWatchEvery);
+    const auto known = gaps_.begin() + std::min(gapCount_, kPaceOver);
     const Time pace = *std::min_element(gaps_.begin(), known);
-    const Time late = gaps_[static_cast<std::size_t>((gapCount_ - 1) % kWatchEvery)] - pace;
+    const Time late = gaps_[static_cast<std::size_t>((gapCount_ - 1) % kPaceOver)] - pace;
     // Rounded up to the timer's milliseconds: a look a little late finds the reply whole,
     // one a little early would cost a wake-up more.
     const Wait wait = std::chrono::ceil<Wait>(*learnt_);

@@ -30,7 +30,9 @@ class ReplyDue {
     static constexpr Time kShortest{2'000};
     // Longer than this, a line that hangs up meanwhile would be seen too late.
     static constexpr Time kLongest{250'000};
-    static constexpr int kWatchEvery = 8;
+    static constexpr int kWatchEvery = 16;
+    // The pace is the shortest of this many last gaps between requests.
+    static constexpr int kPaceOver = 8;
     // The least time an unwatched line is watched again before the next request is due.
     static constexpr Time kSpareBeforeNext{5'000};
 
@@ -47,7 +49,7 @@ class ReplyDue {
     std::optional<Time> learnt_;
     std::optional<Time> lastRequest_;
     // The last gaps between requests, the latest at gaps_[(gapCount_ - 1) % size].
-    std::array<Time, kWatchEvery> gaps_{};
+    std::array<Time, kPaceOver> gaps_{};
     int gapCount_ = 0;
     int threshold_ = 0;
     int baud_ = 0;

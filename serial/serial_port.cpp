@@ -24,8 +24,10 @@ SerialPort::SerialPort(QObject* parent)
     // raised at once.
     connect(&port_, &QSerialPort::readyRead, this, &SerialPort::deliverReceive);
     connect(&port_, &QSerialPort::errorOccurred, this, &SerialPort::onError);
-    connect(frameWait_.get(), &FrameWait::watchedAgain, this,
-            [this] { replyDue_.looked(Now(), rThreshold_ > 0 && InBufferCount() >= rThreshold_); });
+    connect(frameWait_.get(), &FrameWait::watchedAgain, this, [this](int driverBytes) {
+        const qint64 buffered = port_.bytesAvailable() + driverBytes;
+        replyDue_.looked(Now(), rThreshold_ > 0 && buffered >= rThreshold_);
+    });
 }
 
 SerialPort::~SerialPort() = default;

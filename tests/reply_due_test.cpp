@@ -1,6 +1,6 @@
 // When the line may go unwatched after a request: learnt from watched replies, for the same
 // threshold and rate only, only at a steady pace with time to spare before the next request,
-// and watched the whole way every eighth request.
+// and watched the whole way every sixteenth request.
 #include <gtest/gtest.h>
 
 #include "serial/reply_due.h"
@@ -52,7 +52,7 @@ TEST(ReplyDue, LearntFromAWatchedReplyAndWatchedAgainEveryEighthRequest) {
     s.replyAfter = 19ms;  // whole at the first look: its time is not known, 22 ms still holds
     EXPECT_EQ(s.exchange(), 22ms);
     EXPECT_EQ(s.unwatchedInARow(), ReplyDue::kWatchEvery - 3);
-    // The eighth, watched, teaches the quicker time.
+    // The sixteenth, watched, teaches the quicker time.
     EXPECT_EQ(s.exchange(), 19ms);
     EXPECT_EQ(s.unwatchedInARow(), ReplyDue::kWatchEvery - 2);
 }
