@@ -17,10 +17,11 @@ namespace serial {
 // the buffer before its next request would empty an unannounced reply with it. So the line
 // goes unwatched only while the sender keeps a steady pace, and only for a time that ends
 // well before its next request can come. A timer keeps its phase: a request that came late
-// is followed by one that comes as much sooner. A reply not whole by then is read as it comes and
-// teaches the longer time; every kWatchEvery-th request is watched the whole way, so that a
-// sensor that became quicker is learnt again too. No clock here: the caller gives the times,
-// all from one steady clock.
+// is followed by one that comes as much sooner.
+//
+// A reply not whole by then is read as it comes and teaches the longer time; every
+// kWatchEvery-th request is watched the whole way, so that a sensor that became quicker is
+// learnt again too. No clock here: the caller gives the times, all from one steady clock.
 class ReplyDue {
   public:
     using Time = std::chrono::microseconds;

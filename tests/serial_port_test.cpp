@@ -1,5 +1,6 @@
 // The serial control over a real pseudo-terminal: options while closed, the receive
-// threshold, queued events, and a line that hangs up.
+// threshold, queued events, polling while the line goes unwatched until a reply is due, and
+// a line that hangs up.
 #include <QEventLoop>
 #include <QTest>
 #include <QThread>
