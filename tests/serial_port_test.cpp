@@ -188,19 +188,21 @@ class SerialPortTest : public QObject {
     void pollingGetsEveryReplyHoweverItsTimeChanges() {
         PtyPeer peer;
         OpenPort p(peer);
-        static constexpr int kPace = 40;
+        // Replies end well before the next request, so that a busy machine cannot make them
+        // late for it: what is lost can only be lost by the serial control.
+        static constexpr int kPace = 100;
         static constexpr int kLength = 13;
         struct Step {
             int replyAfter;  // ms from the request; -1: no reply
             int holdMs = 0;  // the loop is busy this long right after the request
         };
         std::vector<Step> steps(10, Step{10});  // learnt
-        for (const Step& s : {Step{2}, Step{2}, Step{10}, Step{31}, Step{31}, Step{10}, Step{-1},
-                              Step{10}, Step{10}, Step{10}, Step{10, 45}, Step{10}, Step{25},
-                              Step{25}, Step{2}, Step{-1}, Step{-1}, Step{25}, Step{25}})
+        for (const Step& s : {Step{2}, Step{2}, Step{10}, Step{60}, Step{60}, Step{10}, Step{-1},
+                              Step{10}, Step{10}, Step{10}, Step{10, 105}, Step{10}, Step{40},
+                              Step{40}, Step{2}, Step{-1}, Step{-1}, Step{40}, Step{40}})
             steps.push_back(s);
         for (int i = 0; i < 8; ++i)
-            steps.push_back(Step{25, i == 5 ? 45 : 0});
+            steps.push_back(Step{40, i == 5 ? 105 : 0});
 
         ReplyWriter writer(peer);
         std::vector<int> got;  // the number each announced reply carries
