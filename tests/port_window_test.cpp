@@ -287,8 +287,9 @@ class PortWindowTest : public QObject {
         QVERIFY(!f.window->autoReconnect().enabled());
     }
 
-    // The simulated sensor as an adapter under a by-id name: it hangs up after a few
-    // replies and comes back on a new pseudo-terminal while the window polls.
+    // The simulated sensor as an adapter under a by-id name: it hangs up after a dozen
+    // replies and comes back on a new pseudo-terminal while the window polls. Each line hangs
+    // up after as many, so the test stops polling with nine replies' time to spare.
     void pollingAfterAHangUp_data() {
         QTest::addColumn<bool>("autoReconnect");
         QTest::addColumn<bool>("named");  // named by PMTEST_PORTS instead of a by-id name
@@ -311,7 +312,7 @@ class PortWindowTest : public QObject {
         const auto device = [&] { return named ? link : QFileInfo(link).canonicalFilePath(); };
         QProcess sim;
         sim.start(QStringLiteral(PMSIM_PATH),
-                  {"--link", link, "--instant", "--hang-up-after", "5", "--replug-after", "1000"});
+                  {"--link", link, "--instant", "--hang-up-after", "12", "--replug-after", "1000"});
         while (!QFileInfo::exists(link) && sim.waitForReadyRead(10000))
             sim.readAll();
         QVERIFY2(QFileInfo::exists(link), "the simulator made no link");
