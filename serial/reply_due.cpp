@@ -10,8 +10,11 @@ std::optional<ReplyDue::Wait> ReplyDue::requestWritten(Time at, int threshold, i
     // one that did not answer: what was learnt may no longer hold.
     const bool previousUnfinished = std::exchange(awaiting_, threshold > 0);
     unwatched_ = false;
-    if (lastRequest_)
-        gaps_[static_cast<std::size_t>(gapCount_++ % kPaceOver)] = at - *lastRequest_;
+    if (lastRequest_) {
+        latestGap_ = gapsKnown_ == 0 ? 0 : (latestGap_ + 1) % gaps_.size();
+        gaps_[latestGap_] = at - *lastRequest_;
+        gapsKnown_ = std::min(gapsKnown_ + 1, gaps_.size());
+    }
     lastRequest_ = at;
     if (threshold != threshold_ || baud != baud_ || previousUnfinished) {
         learnt_.reset();
@@ -19,13 +22,13 @@ std::optional<ReplyDue::Wait> ReplyDue::requestWritten(Time at, int threshold, i
         threshold_ = threshold;
         baud_ = baud;
     }
-    if (!awaiting_ || !learnt_ || gapCount_ == 0 || *learnt_ < kShortest || *learnt_ > kLongest)
+    if (!awaiting_ || !learnt_ || gapsKnown_ == 0 || *learnt_ < kShortest || *learnt_ > kLongest)
         return std::nullopt;
     // The pace is the shortest recent gap; this request came `late` after it, and the next
     // may come as much sooner.
-    const auto known = gaps_.begin() + std::min(gapCount_, kPaceOver);
-    const Time pace = *std::min_element(gaps_.begin(), known);
-    const Time late = gaps_[static_cast<std::size_t>((gapCount_ - 1) % kPaceOver)] - pace;
+    const Time pace =
+        *std::min_element(gaps_.begin(), gaps_.begin() + static_cast<std::ptrdiff_t>(gapsKnown_));
+    const Time late = gaps_[latestGap_] - pace;
     // Rounded up to the timer's milliseconds: a look a little late finds the reply whole,
     // one a little early would cost a wake-up more.
     const Wait wait = std::chrono::ceil<Wait>(*learnt_);

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <chrono>
+#include <cstddef>
 #include <optional>
 
 namespace serial {
@@ -49,9 +50,10 @@ class ReplyDue {
   private:
     std::optional<Time> learnt_;
     std::optional<Time> lastRequest_;
-    // The last gaps between requests, the latest at gaps_[(gapCount_ - 1) % size].
+    // The last gaps between requests: gapsKnown_ of them, the latest at gaps_[latestGap_].
     std::array<Time, kPaceOver> gaps_{};
-    int gapCount_ = 0;
+    std::size_t gapsKnown_ = 0;
+    std::size_t latestGap_ = 0;
     int threshold_ = 0;
     int baud_ = 0;
     int sinceWatched_ = 0;
