@@ -148,15 +148,13 @@ bool SerialPort::Output(std::span<const std::uint8_t> bytes) {
         if (taken > 0)
             rest = bytes.subspan(static_cast<std::size_t>(taken));
     }
-    if (rest.empty()) {
-        requestWritten();
-        return true;
+    if (!rest.empty()) {
+        const auto size = static_cast<qint64>(rest.size());
+        if (port_.write(reinterpret_cast<const char*>(rest.data()), size) != size)
+            return false;
+        // Hands the bytes to the driver now instead of on the next pass of the event loop.
+        port_.flush();
     }
-    const auto size = static_cast<qint64>(rest.size());
-    if (port_.write(reinterpret_cast<const char*>(rest.data()), size) != size)
-        return false;
-    // Hands the bytes to the driver now instead of on the next pass of the event loop.
-    port_.flush();
     requestWritten();
     return true;
 }
