@@ -45,8 +45,7 @@ void ExchangeRunner::send(const SensorRequest& request) {
     port_.setRThreshold(request.replyLength);
     port_.Output(request.frame);
     tracker_.begin(request.frame, request.awaited);
-    const int baud = port_.Settings().section(',', 0, 0).toInt();
-    replyDue_.start(ReplyDueMs(request.frame.size(), request.replyLength, baud));
+    replyDue_.start(ReplyDueMs(request.frame.size(), request.replyLength, port_.baudRate()));
 }
 
 bool ExchangeRunner::busy() const {

@@ -9,10 +9,6 @@ bool Complete(const modbus::Judgement& j) {
     return j.verdict != modbus::Verdict::NoReply && j.verdict != modbus::Verdict::Incomplete;
 }
 
-int BaudOf(const QString& settings) {
-    return settings.section(QLatin1Char(','), 0, 0).toInt();
-}
-
 }  // namespace
 
 ExchangeTracker::ExchangeTracker(serial::SerialPort& port, QObject* parent)
@@ -36,7 +32,7 @@ Exchange ExchangeTracker::entryNow(EntryKind kind) const {
     e.kind = kind;
     e.time = QDateTime::currentDateTimeUtc();
     e.port = port_.devicePath();
-    e.baud = BaudOf(port_.Settings());
+    e.baud = port_.baudRate();
     return e;
 }
 

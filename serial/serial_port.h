@@ -43,6 +43,8 @@ class SerialPort : public QObject {
     // A settings text such as "9600,N,8,1"; applied at once when the port is open.
     bool setSettings(const QString& settings);
     QString Settings() const { return settingsText_; }
+    // The rate of the settings text, in bits a second.
+    qint32 baudRate() const { return settings_.baudRate; }
 
     bool PortOpen() const;
     // Opening fails when no device has the port number, the device is missing or another
