@@ -173,6 +173,10 @@ class MeasurementTest : public QObject {
                                                    << "a"
                                                    << "b"
                                                    << "你输入的数据长度格式有误!";
+        QTest::newRow("full-width digit") << QString::fromUtf8("１") << "3"
+                                          << "0"
+                                          << "4"
+                                          << "你输入的设备地址格式有误!";
         QTest::newRow("start register a") << "1"
                                           << "3"
                                           << "a"
@@ -287,6 +291,10 @@ class MeasurementTest : public QObject {
                                                    << "+3"
                                                    << "1e0"
                                                    << "4" << QByteArray("02 03 00 01 00 04") << 13;
+        QTest::newRow("a long text") << QString(40, QLatin1Char(' ')) + "7"
+                                     << "3"
+                                     << "0000000000000000000000000000000000000002"
+                                     << "4" << QByteArray("07 03 00 02 00 04") << 13;
     }
 
     void fieldConversionsIntoFrameBytes() {
