@@ -7,20 +7,25 @@ namespace form {
 namespace {
 
 const QColor kStaleValue(128, 128, 128);
-const char kStatusTip[] = "数据采集通讯状态指示";
 
 }  // namespace
 
 ExchangeView::ExchangeView(const HandlerContext& context, ExchangeViewControls controls)
-    : controls_(std::move(controls)), status_(context.status) {
+    : controls_(std::move(controls)),
+      status_(context.status),
+      statusTipHead_(QStringLiteral("数据采集通讯状态指示\n")) {
     QObject::connect(&context.tracker, &record::ExchangeTracker::finished, controls_.txtState,
                      [this](const record::Exchange& exchange) { finished(exchange); });
 }
 
 QString ExchangeView::summary(const record::Exchange& exchange, const QString& detail) {
     QString text = detail + QStringLiteral(" · ") + clockText_(exchange.time);
-    if (exchange.latencyMs)
-        text += QStringLiteral(" · %1 ms").arg(*exchange.latencyMs, 0, 'f', 1);
+    if (exchange.latencyMs) {
+        // As arg() would format it, without its pass through the placeholders.
+        text += QStringLiteral(" · ");
+        text += QString::number(*exchange.latencyMs, 'f', 1);
+        text += QStringLiteral(" ms");
+    }
     return text;
 }
 
@@ -51,7 +56,7 @@ void ExchangeView::finished(const record::Exchange& exchange) {
     controls_.txtState->setToolTip(text);
     controls_.txtState->setAccessibleDescription(text);
     // Polling repeats the same verdict: the images keep their tooltip then.
-    const QString statusTip = QString::fromUtf8(kStatusTip) + QLatin1Char('\n') + detail;
+    const QString statusTip = statusTipHead_ + detail;
     for (QWidget* image : controls_.statusImages) {
         if (image->toolTip() != statusTip)
             image->setToolTip(statusTip);

@@ -34,6 +34,7 @@ class ExchangeView {
     ExchangeViewControls controls_;
     record::LocalClockText clockText_;
     StatusIndicator& status_;
+    const QString statusTipHead_;  // the images' own tooltip, above the verdict
 };
 
 }  // namespace form
