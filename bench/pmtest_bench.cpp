@@ -14,8 +14,11 @@
 //                                 record: shown, recording off, off with a bare write()
 //                                 a reply, and on, in turns of 1 s
 //                                 shown and hidden also run a bare QSerialPort poller of
-//                                 their own (bare-qt) over the same seconds
+//                                 their own (bare-qt) and the wake floor over the same
+//                                 seconds
 //   pmtest_bench bare-qt PMSIM S  that poller: 2 s of warm-up, then S seconds measured
+//   pmtest_bench wake-floor S     two wake-ups every 50 ms and nothing else, run beside the
+//                                 window as bare-qt is
 //   pmtest_bench startup N PROBE...  wall time from exec to the first paint, N starts of each
 //                                 probe, interleaved
 #include <fcntl.h>
@@ -337,11 +340,40 @@ int BareQtPoller(const std::string& pmsim, int seconds) {
     return 0;
 }
 
-// The bare Qt poller beside the window, over about the same seconds; finish() prints its figures.
-struct BareQtProcess {
-    BareQtProcess(const std::string& pmsim, int seconds)
-        : out("/tmp/pmtest-bench-bare-" + std::to_string(getpid()) + ".out"),
-          pid(Spawn({"/proc/self/exe", "bare-qt", pmsim, std::to_string(seconds)}, out.c_str())) {}
+// The least two wake-ups a request cost on this machine, doing nothing else: a thread that
+// sleeps as the window polling at 50 ms does, until the reply is due (31 ms after the request,
+// as the serial control learns it at 9600 baud) and until the next tick. Two seconds of
+// warm-up, then S seconds measured.
+int WakeFloor(int seconds) {
+    static constexpr auto kPace = 50ms;
+    const auto cycle = [](Clock::time_point tick) {
+        std::this_thread::sleep_until(tick + 31ms);
+        std::this_thread::sleep_until(tick + kPace);
+    };
+    Clock::time_point tick = Clock::now();
+    for (auto end = tick + 2s; tick < end; tick += kPace)
+        cycle(tick);
+    const double cpu = SelfCpu();
+    const long wakeUps = SelfWakeUps();
+    const int cycles = static_cast<int>(std::chrono::seconds(seconds) / kPace);
+    for (int i = 0; i < cycles; ++i, tick += kPace)
+        cycle(tick);
+    std::printf("floor_cpu_us_per_request=%.2f\nfloor_wakeups_per_request=%.2f\n",
+                1e6 * (SelfCpu() - cpu) / cycles,
+                static_cast<double>(SelfWakeUps() - wakeUps) / cycles);
+    return 0;
+}
+
+// A process of this program measuring beside the window, over about the same seconds (MODE
+// PMSIM S or MODE S); finish() prints its figures.
+struct BesideProcess {
+    explicit BesideProcess(std::vector<std::string> args)
+        : out("/tmp/pmtest-bench-" + args[0] + "-" + std::to_string(getpid()) + ".out"),
+          pid(Spawn(WithSelf(std::move(args)), out.c_str())) {}
+    static std::vector<std::string> WithSelf(std::vector<std::string> args) {
+        args.insert(args.begin(), "/proc/self/exe");
+        return args;
+    }
     void finish() {
         waitpid(pid, nullptr, 0);
         std::ifstream in(out);
@@ -368,7 +400,8 @@ int Cost(const std::string& pmsim, int seconds, Showing showing) {
     w.window->findChild<QLineEdit*>("txtTimerSet")->setText("50");
     w.window->findChild<QPushButton*>("cmdOneM")->click();
     run(2s);  // warm-up
-    BareQtProcess bareQt(pmsim, seconds - 2);
+    BesideProcess bareQt({"bare-qt", pmsim, std::to_string(seconds - 2)});
+    BesideProcess wakeFloor({"wake-floor", std::to_string(seconds - 2)});
     MbPollProcess mbpoll(pmsim);
     // Starting them holds the loop up; the next request may then come too soon for its reply.
     run(300ms);
@@ -388,6 +421,7 @@ int Cost(const std::string& pmsim, int seconds, Showing showing) {
     const int replies = eventCounter->text().toInt() - eventsBefore;
     mbpoll.finish();
     bareQt.finish();
+    wakeFloor.finish();
     w.window->findChild<QPushButton*>("cmdStopOnce")->click();
     std::printf(
         "polling_cpu_percent=%.4f\nrequests=%d\nreplies=%d\ncpu_us_per_request=%.2f\n"
@@ -506,6 +540,8 @@ int main(int argc, char* argv[]) {
         return StartUp(std::atoi(argv[2]), std::vector<std::string>(argv + 3, argv + argc));
     if (mode == "libmodbus")
         return LibModbus(std::atoi(argv[2]));
+    if (mode == "wake-floor")
+        return WakeFloor(std::atoi(argv[2]));
     if (mode == "bare-qt" && argc > 3) {
         QCoreApplication core(argc, argv);
         return BareQtPoller(argv[2], std::atoi(argv[3]));

@@ -71,6 +71,7 @@ hid=$(median cpu_us_per_request hidden)
 mb_hid=$(median mbpoll_cpu_us_per_request hidden)
 bare_hid=$(median bare_qt_cpu_us_per_request hidden)
 bare_wk=$(median bare_qt_wakeups_per_request hidden)
+floor_hid=$(median floor_cpu_us_per_request hidden)
 wk_shown=$(median wakeups_per_request shown)
 wk_hidden=$(median wakeups_per_request hidden)
 mb_wk=$(median mbpoll_wakeups_per_request hidden)
@@ -109,6 +110,7 @@ mem=$(awk '/MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo)
     echo "| the same, window never shown | $hid µs | mbpoll at the same time $mb_hid µs | $(ratio "$hid" "$mb_hid") | ≤ 1.0 | $(at_most "$hid" "$mb_hid" 1.0) |"
     echo "| the same, never shown, beside the least a Qt program pays | $hid µs | a bare QSerialPort poller at the same time $bare_hid µs | $(ratio "$hid" "$bare_hid") | | |"
     echo "| that bare Qt poller, beside mbpoll | $bare_hid µs | mbpoll $mb_hid µs | $(ratio "$bare_hid" "$mb_hid") | | |"
+    echo "| the same, never shown, beside its two wake-ups alone | $hid µs | a thread that only sleeps as the window does, at the same time $floor_hid µs | $(ratio "$hid" "$floor_hid") | | |"
     echo "| wake-ups a request (voluntary context switches of every thread), shown / never shown | $wk_shown / $wk_hidden | mbpoll $mb_wk, bare Qt poller $bare_wk | | | |"
     echo "| replies while the CPU was measured (the window's receive events), shown / never shown | $replies_shown of $requests_shown / $replies_hidden of $requests_hidden requests | | | all, but for a request in flight at either end of a run | $(verdict "$(awk -v a="$replies_shown" -v b="$requests_shown" -v c="$replies_hidden" -v d="$requests_hidden" -v n="$cost_runs" 'BEGIN{print b - a <= n && d - c <= n}')") |"
     echo "| CPU with the window shown and idle, ${cost_seconds} s | $idle % of a core | | | < 0.05 % | $(verdict "$(awk -v a="$idle" 'BEGIN{print a<0.05}')") |"
@@ -134,6 +136,9 @@ mem=$(awk '/MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo)
     echo "readyRead, nothing judged or shown, on the same event loop as the window) polls a third"
     echo "and reads its own CPU over the same seconds. The window's measurement starts 300 ms"
     echo "after the two are started, and counts its replies (receive events) beside its requests."
+    echo "The wake floor (\`pmtest_bench wake-floor\`) is a thread that does nothing but sleep"
+    echo "until 31 ms and 50 ms after each tick, as the window never shown does (its reply is due"
+    echo "31 ms after the request): what two wake-ups a request cost on this machine by themselves."
     echo "Shown,"
     echo "the window runs on Xvfb through Qt's xcb platform, without an accessibility bridge;"
     echo "never shown, on the offscreen platform. Start-up is the wall time from posix_spawn to"
