@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <QFile>
-#include <QStringList>
 #include <cerrno>
 #include <cstring>
 
@@ -94,7 +93,7 @@ QString CsvRecord::header() {
 }
 
 QString CsvRecord::row(const Exchange& e) {
-    const QStringList fields{
+    const QString fields[] = {
         TimeText(e.time),
         Field(e.port),
         e.baud > 0 ? QString::number(e.baud) : QString(),
@@ -110,7 +109,14 @@ QString CsvRecord::row(const Exchange& e) {
         ValueText(e, modbus::Quantity::Humidity),
         Field(e.detail()),
     };
-    return fields.join(QLatin1Char(','));
+    QString row;
+    row.reserve(200);
+    for (const QString& field : fields) {
+        row.append(field);
+        row.append(QLatin1Char(','));
+    }
+    row.chop(1);
+    return row;
 }
 
 bool CsvRecord::open(const QString& path) {

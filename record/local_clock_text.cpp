@@ -2,20 +2,13 @@
 
 #include <QTime>
 
+#include "record/digits.h"
+
 namespace record {
 namespace {
 
 constexpr qint64 kMinuteMs = 60'000;
 constexpr int kDayMs = 86'400'000;
-
-void AppendDigits(QString& text, int value, int digits) {
-    QChar buffer[3];
-    for (int i = digits - 1; i >= 0; --i) {
-        buffer[i] = QLatin1Char(static_cast<char>('0' + value % 10));
-        value /= 10;
-    }
-    text.append(buffer, digits);
-}
 
 }  // namespace
 

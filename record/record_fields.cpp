@@ -1,14 +1,13 @@
 #include "record/record_fields.h"
 
-#include <cstdio>
-
 #include "modbus/hex_text.h"
 #include "modbus/reply_decoder.h"
+#include "record/digits.h"
 
 namespace record {
 
-// Every row carries a time: counted out of the epoch's milliseconds, it costs a tenth of
-// QDateTime's own formatting.
+// Every row carries a time: counted out of the epoch's milliseconds and written digit by
+// digit, it costs a small part of QDateTime's own formatting.
 QString TimeText(const QDateTime& time) {
     if (!time.isValid())
         return {};
@@ -26,16 +25,30 @@ QString TimeText(const QDateTime& time) {
     if (year < 0 || year > 9999)
         return time.toUTC().toString(Qt::ISODateWithMs);
     const int msOfDay = static_cast<int>(inDay);
-    char text[32];
-    const int n = std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", year,
-                                month, dayOfMonth, msOfDay / 3'600'000, msOfDay / 60'000 % 60,
-                                msOfDay / 1000 % 60, msOfDay % 1000);
-    return QString::fromLatin1(text, n);
+    QString text;
+    text.reserve(24);
+    AppendDigits(text, year, 4);
+    text.append(QLatin1Char('-'));
+    AppendDigits(text, month, 2);
+    text.append(QLatin1Char('-'));
+    AppendDigits(text, dayOfMonth, 2);
+    text.append(QLatin1Char('T'));
+    AppendDigits(text, msOfDay / 3'600'000, 2);
+    text.append(QLatin1Char(':'));
+    AppendDigits(text, msOfDay / 60'000 % 60, 2);
+    text.append(QLatin1Char(':'));
+    AppendDigits(text, msOfDay / 1000 % 60, 2);
+    text.append(QLatin1Char('.'));
+    AppendDigits(text, msOfDay % 1000, 3);
+    text.append(QLatin1Char('Z'));
+    return text;
 }
 
 QString HexText(const std::vector<std::uint8_t>& bytes) {
+    // Without the blank in front of the first byte.
     const std::string text = modbus::ReceivedBytesText(bytes);
-    return QString::fromLatin1(text.empty() ? text : text.substr(1));
+    return text.empty() ? QString()
+                        : QString::fromLatin1(text.data() + 1, qsizetype(text.size() - 1));
 }
 
 QString LatencyText(const std::optional<double>& ms) {

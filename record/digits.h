@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+namespace record {
+
+// Appends value (0 <= value < 10^digits, digits <= 4) as exactly that many decimal digits,
+// zeros in front: the clock texts of every exchange, without a format string to parse.
+inline void AppendDigits(QString& text, int value, int digits) {
+    QChar buffer[4];
+    for (int i = digits - 1; i >= 0; --i) {
+        buffer[i] = QLatin1Char(static_cast<char>('0' + value % 10));
+        value /= 10;
+    }
+    text.append(buffer, digits);
+}
+
+}  // namespace record
