@@ -15,4 +15,15 @@ inline void AppendDigits(QString& text, int value, int digits) {
     text.append(buffer, digits);
 }
 
+// Appends "hh:mm:ss.zzz" of a time of day given in milliseconds.
+inline void AppendTimeOfDay(QString& text, int msOfDay) {
+    AppendDigits(text, msOfDay / 3'600'000, 2);
+    text.append(QLatin1Char(':'));
+    AppendDigits(text, msOfDay / 60'000 % 60, 2);
+    text.append(QLatin1Char(':'));
+    AppendDigits(text, msOfDay / 1000 % 60, 2);
+    text.append(QLatin1Char('.'));
+    AppendDigits(text, msOfDay % 1000, 3);
+}
+
 }  // namespace record

@@ -25,13 +25,7 @@ QString LocalClockText::operator()(const QDateTime& time) {
     const int local = static_cast<int>((localMinuteMs_ + (ms - minuteStart)) % kDayMs);
     QString text;
     text.reserve(12);
-    AppendDigits(text, local / 3'600'000, 2);
-    text.append(QLatin1Char(':'));
-    AppendDigits(text, local / 60'000 % 60, 2);
-    text.append(QLatin1Char(':'));
-    AppendDigits(text, local / 1000 % 60, 2);
-    text.append(QLatin1Char('.'));
-    AppendDigits(text, local % 1000, 3);
+    AppendTimeOfDay(text, local);
     return text;
 }
 

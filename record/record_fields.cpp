@@ -33,13 +33,7 @@ QString TimeText(const QDateTime& time) {
     text.append(QLatin1Char('-'));
     AppendDigits(text, dayOfMonth, 2);
     text.append(QLatin1Char('T'));
-    AppendDigits(text, msOfDay / 3'600'000, 2);
-    text.append(QLatin1Char(':'));
-    AppendDigits(text, msOfDay / 60'000 % 60, 2);
-    text.append(QLatin1Char(':'));
-    AppendDigits(text, msOfDay / 1000 % 60, 2);
-    text.append(QLatin1Char('.'));
-    AppendDigits(text, msOfDay % 1000, 3);
+    AppendTimeOfDay(text, msOfDay);
     text.append(QLatin1Char('Z'));
     return text;
 }
