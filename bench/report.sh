@@ -30,6 +30,13 @@ median() {
 }
 # total KEY NAME: the sum of KEY over NAME's runs
 total() { cat "$work/$2".* | sed -n "s/^$1=//p" | awk '{ t += $1 } END { print t + 0 }'; }
+# spread KEY ANCHOR_KEY NAME: the lowest and highest ratio of KEY to ANCHOR_KEY within one run
+spread() {
+    for f in "$work/$3".*; do
+        awk -v a="$(sed -n "s/^$1=//p" "$f")" -v b="$(sed -n "s/^$2=//p" "$f")" \
+            'BEGIN { printf "%.2f\n", a / b }'
+    done | sort -g | awk 'NR == 1 { lo = $1 } { hi = $1 } END { printf "%s to %s", lo, hi }'
+}
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 verdict() { awk -v ok="$1" 'BEGIN { print (ok ? "met" : "missed") }'; }
 
@@ -69,6 +76,8 @@ per=$(median cpu_us_per_request shown)
 mb_per=$(median mbpoll_cpu_us_per_request shown)
 hid=$(median cpu_us_per_request hidden)
 mb_hid=$(median mbpoll_cpu_us_per_request hidden)
+spread_shown=$(spread cpu_us_per_request mbpoll_cpu_us_per_request shown)
+spread_hid=$(spread cpu_us_per_request mbpoll_cpu_us_per_request hidden)
 bare_hid=$(median bare_qt_cpu_us_per_request hidden)
 bare_wk=$(median bare_qt_wakeups_per_request hidden)
 floor_hid=$(median floor_cpu_us_per_request hidden)
@@ -99,15 +108,16 @@ mem=$(awk '/MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo)
     echo "Made by \`./run bench\` on $(date -u +%Y-%m-%d): $cpu, $(nproc) cores, $mem," \
         "$(. /etc/os-release && echo "$PRETTY_NAME"), Qt $(pkg-config --modversion Qt6Core 2>/dev/null || echo 6)."
     echo "Each figure is the median over $runs runs ($cost_runs for the machine cost), measured"
-    echo "beside its anchor in the same run. Release build."
+    echo "beside its anchor in the same run. Release build. Where a ratio is followed by its runs,"
+    echo "those are the lowest and highest ratio of the window to mbpoll within a single run."
     echo
     echo "| figure | pmtest | anchor | ratio | goal | |"
     echo "|---|---|---|---|---|---|"
     echo "| round trip p50, request handler to four values, instant line, 10 000 cycles | $rt50 ms | libmodbus \`modbus_read_registers\` $lm50 ms | $(ratio "$rt50" "$lm50") | ≤ 1.2 | $(at_most "$rt50" "$lm50" 1.2) |"
     echo "| round trip p99 | $rt99 ms | libmodbus $lm99 ms | $(ratio "$rt99" "$lm99") | ≤ 1.2 | $(at_most "$rt99" "$lm99" 1.2) |"
     echo "| request to values at 9600 baud, p50 (minimum $wiremin ms) | $wire50 ms | wire minimum $wire_ideal ms | $(ratio "$wire50" "$wire_ideal") | ≤ 1.05 | $(at_most "$wire50" "$wire_ideal" 1.05) |"
-    echo "| CPU a request, polling at 50 ms, window shown (Xvfb), reply paced at 9600 baud, ${cost_seconds} s | $per µs ($poll % of a core) | mbpoll at the same time $mb_per µs | $(ratio "$per" "$mb_per") | ≤ 1.5 | $(at_most "$per" "$mb_per" 1.5) |"
-    echo "| the same, window never shown | $hid µs | mbpoll at the same time $mb_hid µs | $(ratio "$hid" "$mb_hid") | ≤ 1.0 | $(at_most "$hid" "$mb_hid" 1.0) |"
+    echo "| CPU a request, polling at 50 ms, window shown (Xvfb), reply paced at 9600 baud, ${cost_seconds} s | $per µs ($poll % of a core) | mbpoll at the same time $mb_per µs | $(ratio "$per" "$mb_per") (runs $spread_shown) | ≤ 1.5 | $(at_most "$per" "$mb_per" 1.5) |"
+    echo "| the same, window never shown | $hid µs | mbpoll at the same time $mb_hid µs | $(ratio "$hid" "$mb_hid") (runs $spread_hid) | ≤ 1.0 | $(at_most "$hid" "$mb_hid" 1.0) |"
     echo "| the same, never shown, beside the least a Qt program pays | $hid µs | a bare QSerialPort poller at the same time $bare_hid µs | $(ratio "$hid" "$bare_hid") | | |"
     echo "| that bare Qt poller, beside mbpoll | $bare_hid µs | mbpoll $mb_hid µs | $(ratio "$bare_hid" "$mb_hid") | | |"
     echo "| the same, never shown, beside its two wake-ups alone | $hid µs | a thread that only sleeps as the window does, at the same time $floor_hid µs | $(ratio "$hid" "$floor_hid") | | |"
