@@ -60,6 +60,12 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
+// A run that fails says why: report.sh shows the last lines of its error output.
+int Fail(const char* why) {
+    std::fprintf(stderr, "pmtest_bench: %s\n", why);
+    return 1;
+}
+
 double Ms(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
 }
@@ -192,7 +198,7 @@ bool StartRecording(app::MainWindow& window, std::string& path) {
 int RoundTrip(const char* name, bool paced, int cycles) {
     const std::unique_ptr<pmsim::LineServer> server = StartSensor(!paced);
     if (!server)
-        return 1;
+        return Fail("the simulated sensor did not start");
     TimedWindow w(server->devicePath());
     for (int i = 0; i < std::min(cycles / 10, 200); ++i)
         w.cycle();  // warm-up
@@ -200,7 +206,7 @@ int RoundTrip(const char* name, bool paced, int cycles) {
     for (int i = 0; i < cycles; ++i)
         ms.push_back(w.cycle());
     if (w.window->findChild<QLineEdit*>("txtValue_0")->text() != "12.3")
-        return 1;
+        return Fail("the window did not show the sensor's PM2.5");
     PrintSamples(name, ms);
     return 0;
 }
@@ -210,11 +216,11 @@ int RoundTripRecord(int cycles) {
     constexpr int kBlock = 500;
     const std::unique_ptr<pmsim::LineServer> server = StartSensor(true);
     if (!server)
-        return 1;
+        return Fail("the simulated sensor did not start");
     TimedWindow w(server->devicePath());
     std::string recordPath;
     if (!StartRecording(*w.window, recordPath))
-        return 1;
+        return Fail("recording did not start");
     record::Recorder& recorder = w.window->monitor().recorder();
     for (int i = 0; i < std::min(cycles / 10, 200); ++i)
         w.cycle();  // warm-up, recording
@@ -224,7 +230,7 @@ int RoundTripRecord(int cycles) {
     for (int block = 0; off.size() + on.size() < 2 * static_cast<std::size_t>(cycles); ++block) {
         const bool recording = block % 2 == 1;
         if (recording && !recorder.start(QString::fromStdString(recordPath)))
-            return 1;
+            return Fail("recording did not start again");
         for (int i = 0; i < kBlock; ++i)
             (recording ? on : off).push_back(w.cycle());
         if (recording) {
@@ -233,10 +239,10 @@ int RoundTripRecord(int cycles) {
         }
     }
     if (w.window->findChild<QLineEdit*>("txtValue_0")->text() != "12.3")
-        return 1;
+        return Fail("the window did not show the sensor's PM2.5");
     std::remove(recordPath.c_str());
     if (recorded < static_cast<long long>(on.size()))
-        return 1;
+        return Fail("fewer rows recorded than exchanges");
     PrintSamples("roundtrip", off);
     PrintSamples("roundtrip_record", on);
     return 0;
@@ -245,24 +251,24 @@ int RoundTripRecord(int cycles) {
 int LibModbus(int cycles) {
     const std::unique_ptr<pmsim::LineServer> server = StartSensor(true);
     if (!server)
-        return 1;
+        return Fail("the simulated sensor did not start");
     modbus_t* ctx = modbus_new_rtu(server->devicePath().c_str(), 9600, 'N', 8, 1);
     modbus_set_slave(ctx, 1);
     if (modbus_connect(ctx) != 0)
-        return 1;
+        return Fail("libmodbus did not connect");
     std::uint16_t regs[4];
     std::vector<double> ms;
     for (int i = 0; i < cycles + std::min(cycles / 10, 200); ++i) {
         const Clock::time_point start = Clock::now();
         if (modbus_read_registers(ctx, 0, 4, regs) != 4)
-            return 1;
+            return Fail("libmodbus read no registers");
         if (i >= std::min(cycles / 10, 200))
             ms.push_back(Ms(Clock::now() - start));
     }
     modbus_close(ctx);
     modbus_free(ctx);
     if (regs[0] != 123)
-        return 1;
+        return Fail("libmodbus read the wrong PM2.5");
     PrintSamples("libmodbus", ms);
     return 0;
 }
@@ -307,7 +313,7 @@ int BareQtPoller(const std::string& pmsim, int seconds) {
     QSerialPort port(QString::fromStdString(link));
     port.setBaudRate(9600);
     if (!port.open(QIODevice::ReadWrite))
-        return 1;
+        return Fail("the bare Qt poller could not open its line");
     const modbus::ReadFrame request = modbus::BuildReadFrame(1, 0, 4);
     long long replies = 0;
     QByteArray reply;
@@ -455,7 +461,7 @@ int CostRecord(const std::string& pmsim, int seconds) {
     w.window->show();
     std::string recordPath;
     if (!StartRecording(*w.window, recordPath))
-        return 1;
+        return Fail("recording did not start");
     app::MonitorHost& host = w.window->monitor();
     record::Recorder& recorder = host.recorder();
     const std::string barePath = recordPath + ".bare";
@@ -472,11 +478,11 @@ int CostRecord(const std::string& pmsim, int seconds) {
     RunFor(2s);  // warm-up, recording
     recorder.stop();
     double cpu[kTurns] = {}, wall[kTurns] = {};
-    long long requests[kTurns] = {}, recorded = 0;
+    long long requests[kTurns] = {}, recorded = 0, recordingTurns = 0;
     for (int block = 0; block < std::max(int(kTurns), seconds); ++block) {
         const Turn turn = static_cast<Turn>(block % kTurns);
         if (turn == Recording && !recorder.start(QString::fromStdString(recordPath)))
-            return 1;
+            return Fail("recording did not start again");
         bareWrites = turn == BareWrite;
         const int before = counter->text().toInt();
         const double cpuBefore = SelfCpu();
@@ -488,6 +494,7 @@ int CostRecord(const std::string& pmsim, int seconds) {
         if (turn == Recording) {
             recorder.stop();
             recorded += recorder.rowsWritten();
+            ++recordingTurns;
         }
     }
     bareWrites = false;
@@ -495,8 +502,12 @@ int CostRecord(const std::string& pmsim, int seconds) {
     ::close(bare);
     std::remove(barePath.c_str());
     std::remove(recordPath.c_str());
-    if (recorded < requests[Recording])
+    // A request still in flight when a turn ends has its reply, and its row, after the stop.
+    if (recorded < requests[Recording] - recordingTurns) {
+        std::fprintf(stderr, "pmtest_bench: %lld rows recorded for %lld requests\n", recorded,
+                     requests[Recording]);
         return 1;
+    }
     const char* names[kTurns] = {"", "_bare_write", "_record"};
     for (int t = 0; t < kTurns; ++t)
         std::printf("polling_cpu_percent%s=%.4f\ncpu_us_per_request%s=%.2f\n", names[t],
