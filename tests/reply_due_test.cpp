@@ -45,7 +45,7 @@ struct Sender {
 
 }  // namespace
 
-TEST(ReplyDue, LearntFromAWatchedReplyAndWatchedAgainEveryEighthRequest) {
+TEST(ReplyDue, LearntFromAWatchedReplyAndWatchedAgainEverySixteenthRequest) {
     Sender s;
     EXPECT_FALSE(s.exchange());     // nothing learnt yet
     EXPECT_EQ(s.exchange(), 22ms);  // rounded up to the timer's milliseconds
