@@ -1,8 +1,10 @@
 #include "serial/open_failure.h"
 
+#include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #include <QFile>
 #include <QFileInfo>
@@ -82,6 +84,28 @@ QList<Holder> LockFileHolder(const QString& device) {
     return {};
 }
 
+// A character device that sysfs files under another class than tty (mem for /dev/null).
+// Pseudo-terminal slaves have no entry there; they, and any device sysfs does not know,
+// count as serial until opening shows otherwise.
+bool OfAnotherClass(dev_t device) {
+    const QString subsystem =
+        QFileInfo(
+            QStringLiteral("/sys/dev/char/%1:%2/subsystem").arg(major(device)).arg(minor(device)))
+            .canonicalFilePath();
+    return !subsystem.isEmpty() && QFileInfo(subsystem).fileName() != QStringLiteral("tty");
+}
+
+// Opened without waiting for a carrier and closed at once: whether the node is a terminal.
+// Only asked after QSerialPort's own open failed, so no line of ours is hung up by it.
+bool OpensAsNoTerminal(const QByteArray& path) {
+    const int fd = ::open(path.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool terminal = isatty(fd) == 1;
+    ::close(fd);
+    return !terminal;
+}
+
 }  // namespace
 
 PortFailure CheckBeforeOpen(const QString& device) {
@@ -100,7 +124,9 @@ PortFailure CheckBeforeOpen(const QString& device) {
         f.detail = QString::fromLocal8Bit(std::strerror(e));
         return f;
     }
-    if (S_ISCHR(st.st_mode)) {
+    if (!S_ISCHR(st.st_mode) || OfAnotherClass(st.st_rdev))
+        return Failure(FailureKind::NotSerial, device);
+    {
         HolderScan scan = FindHolders(st.st_rdev);
         if (!scan.holders.isEmpty()) {
             PortFailure f = Failure(FailureKind::Held, device, EBUSY);
@@ -135,6 +161,8 @@ PortFailure ClassifyFailedOpen(const QString& device, QSerialPort::SerialPortErr
     PortFailure now = CheckBeforeOpen(device);
     if (now.kind != FailureKind::None)
         return now;
+    if (OpensAsNoTerminal(QFile::encodeName(device)))
+        return Failure(FailureKind::NotSerial, device, ENOTTY);
     switch (error) {
         case QSerialPort::DeviceNotFoundError:
             return Failure(FailureKind::Missing, device, ENOENT);
@@ -186,6 +214,8 @@ QString FailureLine(const PortFailure& f) {
             return QStringLiteral("%1 正被其他程序占用：%2")
                 .arg(f.device, names.join(QStringLiteral("、")));
         }
+        case FailureKind::NotSerial:
+            return QStringLiteral("%1 不是串口").arg(f.device);
         case FailureKind::HungUp:
             return QStringLiteral("%1 线路已挂断（适配器被拔出）").arg(f.device);
         case FailureKind::Other: {

@@ -18,6 +18,7 @@ enum class FailureKind {
     Missing,           // the device node does not exist (an adapter not plugged in)
     PermissionDenied,  // this user may not read and write the node
     Held,              // another program has it open
+    NotSerial,         // not a serial line: a file, /dev/null, another kind of device
     HungUp,            // the open line hung up: the adapter was pulled out, the far end closed
     Other,
 };
@@ -40,7 +41,8 @@ struct PortFailure {
 };
 
 // What can be told without opening: a missing node, one this user may not read and write,
-// or one that another process holds. Opening is not tried, because closing a probe would
+// one that is no serial line (by its kind and its class in sysfs), or one that another
+// process holds. Opening is not tried, because closing a probe would
 // hang up a line that nobody else holds.
 PortFailure CheckBeforeOpen(const QString& device);
 

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTest>
 #include <cerrno>
 #include <cstdio>
@@ -261,6 +262,31 @@ class OpenFailureTest : public QObject {
         }
     }
 
+    // A node that is no serial line is not "held" by whoever has it open (every shell has
+    // /dev/null): it is not a serial port, and nothing is written to it.
+    void notASerialLine_data() {
+        QTest::addColumn<QString>("device");
+        QTest::newRow("/dev/null") << QStringLiteral("/dev/null");
+        QTest::newRow("a plain file") << QString();
+    }
+
+    void notASerialLine() {
+        QFETCH(QString, device);
+        QTemporaryFile file;
+        if (device.isEmpty()) {
+            QVERIFY(file.open());
+            device = file.fileName();
+        }
+        qputenv("PMTEST_PORTS", device.toLocal8Bit());
+        SerialPort port;
+        QVERIFY(!port.setPortOpen(true));
+        QCOMPARE(port.failure().kind, FailureKind::NotSerial);
+        QVERIFY(port.failure().holders.isEmpty());
+        QCOMPARE(FailureLine(port.failure()), device + QStringLiteral(" 不是串口"));
+        if (file.isOpen())
+            QCOMPARE(file.size(), 0);
+    }
+
     void hangUpIsTheReasonUntilTheProgramCloses() {
         PtyPeer peer;
         qputenv("PMTEST_PORTS", peer.devicePath().toLocal8Bit());
@@ -380,6 +406,8 @@ class OpenFailureTest : public QObject {
         QTest::newRow("held by two")
             << f << "/dev/ttyUSB0 正被其他程序占用：python3（进程号 812）、未知程序（进程号 901）";
         f.holders = {};
+        f.kind = FailureKind::NotSerial;
+        QTest::newRow("not serial") << f << "/dev/ttyUSB0 不是串口";
         f.kind = FailureKind::Other;
         f.systemError = 5;
         f.detail = "Input/output error";
