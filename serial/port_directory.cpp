@@ -74,9 +74,10 @@ struct Found {
 
 QList<Found> Adapters(QStringList& targets) {
     QList<Found> found;
-    const QString dir = qEnvironmentVariableIsSet(kByIdVariable)
-                            ? qEnvironmentVariable(kByIdVariable)
-                            : QString::fromLatin1(kByIdDir);
+    // An empty value names no folder; QDir would read the current one.
+    const QString dir = qEnvironmentVariableIsEmpty(kByIdVariable)
+                            ? QString::fromLatin1(kByIdDir)
+                            : qEnvironmentVariable(kByIdVariable);
     const QFileInfoList links = QDir(dir).entryInfoList(QDir::System | QDir::Files, QDir::Name);
     for (const QFileInfo& link : links) {
         const QString target = link.canonicalFilePath();
@@ -129,15 +130,26 @@ QList<PortEntry> SystemPorts() {
     return ports;
 }
 
+PortEntry Named(const QString& path, const QString& description) {
+    return {path, description, path, {}, true};
+}
+
 QList<PortEntry> NamedPorts() {
     QList<PortEntry> ports;
     const QString listed = qEnvironmentVariable(kPortsVariable);
     for (const QString& path : listed.split(':', Qt::SkipEmptyParts))
-        ports.append({path, QStringLiteral("由 %1 指定").arg(kPortsVariable), path, {}, true});
+        ports.append(Named(path, QStringLiteral("由 %1 指定").arg(kPortsVariable)));
     return ports;
 }
 
 }  // namespace
+
+QList<PortEntry> PortDirectory::named() const {
+    QList<PortEntry> ports = NamedPorts();
+    if (!first_.isEmpty())
+        ports.prepend(Named(first_, QStringLiteral("命令行指定")));
+    return ports;
+}
 
 bool NaturalLess(const QString& a, const QString& b) {
     qsizetype i = 0;
@@ -183,10 +195,10 @@ QList<PortEntry> PortDirectory::ports() {
             *same = now;
     }
 
-    QList<PortEntry> ports = NamedPorts();
-    const qsizetype named = ports.size();
+    QList<PortEntry> ports = named();
+    const qsizetype namedCount = ports.size();
     for (const PortEntry& k : known_) {
-        const bool listed = std::any_of(ports.begin(), ports.begin() + named,
+        const bool listed = std::any_of(ports.begin(), ports.begin() + namedCount,
                                         [&](const PortEntry& e) { return e.path == k.path; });
         if (!(listed && k.present))
             ports.append(k);
@@ -196,8 +208,8 @@ QList<PortEntry> PortDirectory::ports() {
 
 std::optional<PortEntry> PortDirectory::deviceForPort(int commPort) {
     // A port named in the environment needs no look-up of the machine's ports.
-    if (const QList<PortEntry> named = NamedPorts(); commPort >= 1 && commPort <= named.size())
-        return named[commPort - 1];
+    if (const QList<PortEntry> given = named(); commPort >= 1 && commPort <= given.size())
+        return given[commPort - 1];
     const QList<PortEntry> all = ports();
     if (commPort < 1 || commPort > all.size())
         return std::nullopt;

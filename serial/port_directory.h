@@ -24,7 +24,8 @@ struct PortEntry {
 // seen later is added at the end; an unplugged adapter keeps its number, and takes it up
 // again when it comes back, under whatever name the kernel gives it then.
 //
-// Adapters are found under /dev/serial/by-id, or the directory named by PMTEST_BY_ID_DIR;
+// Adapters are found under /dev/serial/by-id, or the directory named by PMTEST_BY_ID_DIR
+// (set but empty, it names no other directory: the default is read);
 // other serial ports under /sys/class/tty (ports with a UART behind them). Nothing is
 // opened, so listing costs a few directory reads.
 class PortDirectory {
@@ -36,8 +37,14 @@ class PortDirectory {
     // The present port with this identity, read afresh: the same adapter back after a
     // hang-up, maybe under another device name.
     std::optional<PortEntry> find(const QString& identity);
+    // Puts one device before all others, as COM1: a path the user gave whole, which may
+    // hold a ':' (by-path names do) and so cannot go into PMTEST_PORTS.
+    void putFirst(const QString& path) { first_ = path; }
 
   private:
+    QList<PortEntry> named() const;
+
+    QString first_;
     QList<PortEntry> known_;  // the machine's ports, in the order of their numbers
 };
 
