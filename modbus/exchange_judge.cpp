@@ -5,6 +5,7 @@
 #include "modbus/crc16.h"
 #include "modbus/hex_text.h"
 #include "modbus/request_frames.h"
+#include "modbus/sensor_range.h"
 
 namespace modbus {
 namespace {
@@ -42,10 +43,10 @@ struct Range {
 // The registers are unsigned tenths, so a temperature below 0 cannot be sent and only the
 // upper bound of -40 to 125 °C can be crossed.
 constexpr std::array<Range, kQuantities> kRanges{{
-    {"PM2.5", " µg/m³", 9999, "0–999.9"},
-    {"PM10", " µg/m³", 19999, "0–1999.9"},
-    {"温度", " °C", 1250, "-40–125"},
-    {"湿度", " %RH", 1000, "0–100"},
+    {"PM2.5", " µg/m³", kRangeMaxTenths[0], "0–999.9"},
+    {"PM10", " µg/m³", kRangeMaxTenths[1], "0–1999.9"},
+    {"温度", " °C", kRangeMaxTenths[2], "-40–125"},
+    {"湿度", " %RH", kRangeMaxTenths[3], "0–100"},
 }};
 
 const char* ExceptionMeaning(std::uint8_t code) {

@@ -18,10 +18,14 @@ QJsonValue Optional(const std::optional<double>& value) {
 
 }  // namespace
 
+double LatencyForJson(double ms) {
+    return std::round(ms * 1000.0) / 1000.0;
+}
+
 QJsonObject ExchangeToJson(const Exchange& e) {
     std::optional<double> latency;
     if (e.latencyMs)
-        latency = std::round(*e.latencyMs * 1000.0) / 1000.0;  // as the CSV record has it
+        latency = LatencyForJson(*e.latencyMs);
     return QJsonObject{
         {QStringLiteral("time"), TimeText(e.time)},
         {QStringLiteral("port"), e.port},

@@ -51,8 +51,17 @@ row() {
         fail "$name: stderr lacks /$err/: $(cat "$work/err")"
         ok=0
     fi
+    # pmcli speaks English: its messages, and its results where no record's columns are asked.
+    local streams=("$work/err")
+    [[ "$args" == *--format* ]] || streams+=("$work/out")
+    if LC_ALL=C.UTF-8 grep -qP "$cjk" "${streams[@]}"; then
+        fail "$name: not in English: $(cat "${streams[@]}")"
+        ok=0
+    fi
     passed=$((passed + ok))
 }
+cjk='[\x{3000}-\x{9fff}\x{ff00}-\x{ffef}]'
+
 
 values="--values 12.3,20,27,60"
 row "read, good" "$values" "read PORT -n 2 -i 100" 0 'pm25 12.3 µg/m³  pm10 20 µg/m³  temperature 27 °C  humidity 60 %RH  [0-9.]+ ms$'
@@ -63,7 +72,12 @@ row "read, exception judged when it arrives" "--exception 2" "read PORT --timeou
 row "read, reply in pieces" "$values --split 4 --gap 3" "read PORT -n 2 -i 150" 0 'pm25 12.3 .* ms$'
 row "read, noise after each reply" "$values --noise 4" "read PORT -n 3 -i 100" 0 'pm25 12.3 .* ms$'
 row "read, at another address" "--address 5" "read PORT -a 6 --timeout 200" 3 ' no-reply '
-row "read, missing device" "-" "read $work/none" 3 '' 'cannot open'
+row "read, missing device" "-" "read $work/none" 3 '' "cannot open $work/none: $work/none does not exist"
+row "read, not a serial port" "-" "read /dev/null" 3 '' 'cannot open /dev/null: /dev/null is not a serial port$'
+: >"$work/plain"
+row "read, a plain file" "-" "read $work/plain" 3 '' "$work/plain is not a serial port$"
+row "read, COM0" "-" "read COM0" 2 '' "PORT 'COM0' is not COM1 to COM25"
+row "read, COM26" "-" "read com26" 2 '' "PORT 'com26' is not COM1 to COM25"
 row "read, COM past the list" "-" "read COM25" 3 '' 'COM25'
 row "read, bad option" "-" "read PORT --bogus" 2 '' 'bogus'
 row "read, bad baud" "-" "read PORT -b 9601" 2 '' '--baud.*9601'
@@ -76,10 +90,24 @@ row "check, no reply" "--drop 1" "check PORT --limit pm25=0:50 --timeout 200" 3 
 row "check, exception" "--exception 2" "check PORT --limit pm25=0:50" 3 '^FAIL exchange 1 of 1: exception'
 row "check, bad limit name" "-" "check PORT --limit pm1=0:5" 2 '' 'pm1=0:5'
 row "check, limits reversed" "-" "check PORT --limit pm25=9:1" 2 '' 'pm25=9:1'
+for limit in pm25=NaN:1 pm25=0:nan humidity=nan:nan temperature=-inf:inf pm10=0:1e999; do
+    row "check, limit $limit refused" "$values" "check PORT --limit $limit" 2 '' "^pmcli: --limit: '$limit' is not .*finite"
+done
+row "check, count nan" "-" "check PORT --limit pm25=0:5 -n nan" 2 '' "--count: 'nan'"
+row "read, interval inf" "-" "read PORT -i inf" 2 '' "--interval: 'inf'"
+row "read, negative timeout" "-" "read PORT --timeout -5" 2 '' "--timeout: '-5'"
+row "check, a hang-up after good readings" "$values --hang-up-after 2" "check PORT --limit pm25=0:50 -n 5 -i 100" 3 '^FAIL ' 'hung up'
 row "soak, good" "$values" "soak PORT --duration 0.5 -i 50" 0 '^ok +[1-9]'
 row "soak, corrupted replies" "--corrupt 1" "soak PORT --duration 0.3 -i 50" 3 '^crc +[1-9]'
 row "soak, no duration" "-" "soak PORT" 2 '' '--duration'
+# A duration that sends nothing is refused, and the message says the real limits.
+for duration in nan -inf inf 1e-300 0 -1 99999999; do
+    row "soak, duration $duration refused" "$values" "soak PORT --duration $duration" 2 '' "^pmcli: --duration: '$duration' is not a number of seconds from 0.001 to 31536000$"
+done
+row "soak, the shortest duration sends one request" "$values" "soak PORT --duration 0.001" 0 '^requests +1$'
+row "soak, a hang-up after good replies" "$values --hang-up-after 3" "soak PORT --duration 5 -i 50" 3 '^ok +3$' 'hung up'
 row "scan, address 17 at 4800" "--address 17 --baud 4800 --strict-baud --values 1,2,3,4" "scan PORT --timeout 200" 0 '^address 17  baud 4800  pm25 1 ' '1 sensor found'
+row "scan, a line of every baud: one sensor, its bauds" "--values 1,2,3,4" "scan PORT --timeout 200" 0 '^address 1  baud 2400,4800,9600,19200  pm25 1 ' '^pmcli: 1 sensor found$'
 row "scan, nobody answers" "--drop 1" "scan PORT --timeout 50" 3 '' '0 sensors found'
 row "scan, bad range" "-" "scan PORT --addresses 9-3" 2 '' '--addresses.*9-3'
 row "set-address, confirmed" "" "set-address PORT --to 12" 0 '^address 1 -> 12: confirmed$'
@@ -91,7 +119,9 @@ row "set-address, 0 refused" "-" "set-address PORT --to 0" 2 '' '--to.*0'
 for command in ports read scan set-address check soak; do
     row "$command --help" "-" "$command --help" 0 'Exit codes:'
 done
-row "general help" "-" "--help" 0 '4  set-address: the sensor does not answer'
+row "general help" "-" "--help" 0 '4 +set-address: the sensor does not answer'
+row "general help, the stop codes" "-" "--help" 0 '^  143 +stopped by SIGTERM'
+row "check --help, the stop codes" "-" "check --help" 0 '130 +stopped by Ctrl\+C \(SIGINT\)'
 row "version" "-" "--version" 0 '^pmcli [0-9]'
 
 # COMn by the window's rule: PMTEST_PORTS first, in its order.
@@ -106,6 +136,30 @@ if [ "$rc" -eq 0 ] && [ "$(head -n 2 "$work/ports" | cut -f 1,2)" = "$(printf 'C
 else
     fail "ports and COM2: exit $rc, $(cat "$work/ports" "$work/out")"
 fi
+
+# A port the user did not name is never opened: an empty or blank PORT is a usage error.
+for port in "" " "; do
+    rc=0
+    "$PMCLI" read "$port" >"$work/out" 2>"$work/err" || rc=$?
+    if [ "$rc" -eq 2 ] && grep -q "^pmcli: PORT '$port' names no device" "$work/err"; then
+        passed=$((passed + 1))
+    else
+        fail "PORT '$port': exit $rc, $(cat "$work/err")"
+    fi
+done
+
+# A device path is taken whole, a ':' in it too (by-path names have them).
+mkdir -p "$work/odd"
+sim "odd/a:b" --values 12.3,20,27,60
+rc=0
+"$PMCLI" read "$work/odd/a:b" >"$work/out" 2>"$work/err" || rc=$?
+stop_last_sim
+if [ "$rc" -eq 0 ] && grep -q ' pm25 12.3 ' "$work/out"; then passed=$((passed + 1)); else fail "odd/a:b: exit $rc, $(cat "$work/out" "$work/err")"; fi
+
+# PMTEST_BY_ID_DIR set but empty names no folder: the current one's files are no ports.
+rc=0
+(cd "$work" && PMTEST_BY_ID_DIR="" PMTEST_PORTS="" "$PMCLI" ports >"$work/ports" 2>&1) || rc=$?
+if [ "$rc" -eq 0 ] && ! grep -q "$work" "$work/ports"; then passed=$((passed + 1)); else fail "empty PMTEST_BY_ID_DIR: exit $rc, $(cat "$work/ports")"; fi
 
 # Two sensors of different addresses on one line: the read at 250 garbles, the range finds both.
 sim two --sensor 3=1,1,1,1 --sensor 9=2,2,2,2
@@ -143,9 +197,12 @@ kill -TERM "$soaker" || true
 rc=0
 wait "$soaker" || rc=$?
 stop_last_sim
-if [ "$rc" -eq 0 ] && "$PY" - "$work/summary" "$work/soak.csv" <<'PY'; then passed=$((passed + 1)); else fail "soak after SIGTERM: exit $rc, $(cat "$work/summary")"; fi
-import csv, json, sys
-s = json.loads(open(sys.argv[1]).read())
+if [ "$rc" -eq 143 ] && "$PY" - "$work/summary" "$work/soak.csv" <<'PY'; then passed=$((passed + 1)); else fail "soak after SIGTERM: exit $rc, $(cat "$work/summary")"; fi
+import csv, json, re, sys
+text = open(sys.argv[1]).read()
+# Latencies to the microsecond, not a double's seventeen digits.
+assert not re.search(r'"(p50|p95|p99|max)":-?[0-9]+\.[0-9]{4,}', text), text
+s = json.loads(text)
 assert s["stopped"] is True, s
 assert s["requests"] >= 9 and s["requests"] == sum(s["verdicts"].values()), s
 assert s["good"] == s["verdicts"]["ok"] == s["requests"] and s["success_rate"] == 1, s
@@ -153,6 +210,29 @@ assert all(isinstance(s["latency_ms"][k], float) for k in ("p50", "p95", "p99", 
 rows = list(csv.DictReader(open(sys.argv[2], encoding="utf-8-sig")))
 assert len(rows) == s["requests"], (len(rows), s["requests"])
 PY
+
+# SIGINT during a soak and during a check: exit 130, the summary of what was done, and a
+# stopped check is no PASS.
+sim stopped --values 12.3,20,27,60
+sim stopped2 --values 12.3,20,27,60
+"$PMCLI" soak "$work/stopped" --duration 60 -i 50 >"$work/soak.out" 2>/dev/null &
+soaker=$!
+"$PMCLI" check "$work/stopped2" --limit pm25=0:50 -n 1000 -i 50 >"$work/check.out" 2>/dev/null &
+checker=$!
+sleep 1
+kill -INT "$soaker" "$checker" || true
+rc=0
+wait "$soaker" || rc=$?
+rc2=0
+wait "$checker" || rc2=$?
+stop_last_sim
+stop_last_sim
+if [ "$rc" -eq 130 ] && grep -Eq '^requests +[1-9]' "$work/soak.out" && [ "$rc2" -eq 130 ] &&
+    grep -Eq '^FAIL stopped after [1-9][0-9]* of 1000 exchanges, all good, worst pm25 12.3' "$work/check.out"; then
+    passed=$((passed + 1))
+else
+    fail "SIGINT during soak and check: exit $rc and $rc2, $(cat "$work/soak.out" "$work/check.out")"
+fi
 
 # A progress line on standard error only when it is a terminal (script lends one); the
 # results stay on standard output either way.
@@ -179,7 +259,7 @@ rc2=0
 "$PMCLI" read "$work/scanint" --timeout 50 >"$work/out" 2>"$work/err2" || rc2=$?
 stop_last_sim
 # The read after it finds the port free: no reply, not a port held.
-if [ "$rc" -eq 3 ] && grep -q '0 sensors found, stopped' "$work/err" && [ "$rc2" -eq 3 ] &&
+if [ "$rc" -eq 130 ] && grep -q '0 sensors found, stopped' "$work/err" && [ "$rc2" -eq 3 ] &&
     grep -q ' no-reply ' "$work/out"; then
     passed=$((passed + 1))
 else
@@ -191,6 +271,8 @@ sim formats --values 12.3,20,27,60
 "$PMCLI" read "$work/formats" -n 3 -i 100 --format csv >"$work/rows.csv" 2>/dev/null || true
 "$PMCLI" read "$work/formats" -n 3 -i 100 --format json >"$work/rows.json" 2>/dev/null || true
 "$PMCLI" check "$work/formats" --limit pm10=0:100 -n 2 -i 100 --format json >"$work/check.json" 2>/dev/null || true
+"$PMCLI" scan "$work/formats" --timeout 200 --format csv >"$work/scan.csv" 2>/dev/null || true
+"$PMCLI" scan "$work/formats" --timeout 200 --format json >"$work/scan.json" 2>/dev/null || true
 stop_last_sim
 if "$PY" - "$work" <<'PY'; then passed=$((passed + 1)); else fail "csv and json read back"; fi
 import csv, json, sys
@@ -210,6 +292,11 @@ for o in lines:
     assert isinstance(o["latency_ms"], float) and o["latency_ms"] > 0, o
 c = json.loads(open(d + "/check.json").read())
 assert c["result"] == "PASS" and c["exchanges"] == 2 and c["worst"]["value"] == 20, c
+# A pseudo-terminal carries every baud: the one sensor once, with each rate it answered at.
+scan = list(csv.DictReader(open(d + "/scan.csv", encoding="utf-8")))
+assert [(r["address"], r["bauds"], r["pm25"]) for r in scan] == [("1", "2400 4800 9600 19200", "12.3")], scan
+found = [json.loads(l) for l in open(d + "/scan.json")]
+assert [(o["address"], o["bauds"], o["pm25"]) for o in found] == [(1, [2400, 4800, 9600, 19200], 12.3)], found
 PY
 
 echo "$passed passed, $failures failed"

@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 
+#include "checked_number.h"
 #include "serial/port_directory.h"
 #include "serial/serial_port.h"
 
@@ -10,11 +11,15 @@ namespace pmcli {
 
 const char kExitCodesHelp[] =
     "Exit codes:\n"
-    "  0  all good (check: passed)\n"
-    "  1  check: a value outside its limits\n"
-    "  2  usage error: a bad option or value\n"
-    "  3  communication failed: no port, port held, no reply, an exchange not good\n"
-    "  4  set-address: the sensor does not answer at its new address";
+    "  0    all good (check: passed)\n"
+    "  1    check: a value outside its limits\n"
+    "  2    usage error: a bad option or value\n"
+    "  3    communication failed: no port, port held, no reply, an exchange not good,\n"
+    "       no exchange made\n"
+    "  4    set-address: the sensor does not answer at its new address\n"
+    "  130  stopped by Ctrl+C (SIGINT) before the work was done: the summary says what\n"
+    "       was done, and a stopped check is a FAIL\n"
+    "  143  stopped by SIGTERM, the same";
 
 void AddCommonOptions(QCommandLineParser& parser) {
     parser.addOptions({
@@ -31,13 +36,26 @@ std::optional<int> ReadWhole(const QCommandLineParser& parser, const QString& na
     if (!parser.isSet(name))
         return fallback;
     const QString text = parser.value(name);
-    bool ok = false;
-    const int value = text.toInt(&ok);
-    if (!ok || value < low || value > high) {
+    const std::optional<qint64> value = WholeWithin(text, low, high);
+    if (!value) {
         error = QStringLiteral("--%1: '%2' is not a whole number from %3 to %4")
                     .arg(name, text)
                     .arg(low)
                     .arg(high);
+        return std::nullopt;
+    }
+    return static_cast<int>(*value);
+}
+
+std::optional<double> ReadNumber(const QCommandLineParser& parser, const QString& name, double low,
+                                 double high, const QString& what, QString& error) {
+    const QString text = parser.value(name);
+    const std::optional<double> value = NumberWithin(text, low, high);
+    if (!value) {
+        error = QStringLiteral("--%1: '%2' is not %3 from %4 to %5")
+                    .arg(name, text, what)
+                    .arg(low, 0, 'g', 12)
+                    .arg(high, 0, 'g', 12);
         return std::nullopt;
     }
     return value;
@@ -55,6 +73,8 @@ std::optional<CommonOptions> ReadCommonOptions(const QCommandLineParser& parser,
         return std::nullopt;
     }
     o.port = positional.at(1);
+    if (!CheckPortName(o.port, error))
+        return std::nullopt;
     const auto address = ReadWhole(parser, "address", 1, 1, 250, error);
     if (!address)
         return std::nullopt;
@@ -89,19 +109,46 @@ std::optional<CommonOptions> ReadCommonOptions(const QCommandLineParser& parser,
     return o;
 }
 
-std::optional<int> ResolvePort(const QString& port, QString& error) {
-    static const QRegularExpression comPattern(QStringLiteral("^COM([0-9]+)$"),
-                                               QRegularExpression::CaseInsensitiveOption);
-    if (const QRegularExpressionMatch m = comPattern.match(port); m.hasMatch()) {
+namespace {
+
+const QRegularExpression& ComPattern() {
+    static const QRegularExpression pattern(QStringLiteral("^COM([0-9]+)$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    return pattern;
+}
+
+}  // namespace
+
+bool CheckPortName(const QString& port, QString& error) {
+    if (port.trimmed().isEmpty()) {
+        error = QStringLiteral("PORT '%1' names no device: give a device path or COMn").arg(port);
+        return false;
+    }
+    if (const QRegularExpressionMatch m = ComPattern().match(port); m.hasMatch()) {
+        const std::optional<qint64> n =
+            WholeWithin(m.captured(1), serial::kFirstPort, serial::kLastPort);
+        if (!n) {
+            error = QStringLiteral("PORT '%1' is not COM%2 to COM%3")
+                        .arg(port)
+                        .arg(serial::kFirstPort)
+                        .arg(serial::kLastPort);
+            return false;
+        }
+    }
+    return true;
+}
+
+std::optional<int> ResolvePort(const QString& port, serial::PortDirectory& directory,
+                               QString& error) {
+    if (const QRegularExpressionMatch m = ComPattern().match(port); m.hasMatch()) {
         const int n = m.captured(1).toInt();
-        if (n < serial::kFirstPort || n > serial::kLastPort || !serial::DeviceForPort(n)) {
+        if (n < serial::kFirstPort || n > serial::kLastPort || !directory.deviceForPort(n)) {
             error = QStringLiteral("no device is named %1").arg(port);
             return std::nullopt;
         }
         return n;
     }
-    const QByteArray listed = qgetenv("PMTEST_PORTS");
-    qputenv("PMTEST_PORTS", port.toLocal8Bit() + (listed.isEmpty() ? "" : ":" + listed));
+    directory.putFirst(port);
     return serial::kFirstPort;
 }
 

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "exchange_output.h"
+#include "serial/port_directory.h"
 
 namespace pmcli {
 
@@ -27,9 +28,18 @@ std::optional<CommonOptions> ReadCommonOptions(const QCommandLineParser& parser,
 std::optional<int> ReadWhole(const QCommandLineParser& parser, const QString& name, int fallback,
                              int low, int high, QString& error);
 
+// A finite number within [low, high] from an option's value; on a bad one, error names the
+// option and says what it should be ("a number of seconds") and the range.
+std::optional<double> ReadNumber(const QCommandLineParser& parser, const QString& name, double low,
+                                 double high, const QString& what, QString& error);
+
+// Whether PORT can name a device: not empty, and COMn within the numbers the window has.
+bool CheckPortName(const QString& port, QString& error);
+
 // PORT as the port number the serial control opens: COMn by the window's rule, or a device
-// path, which is put first in PMTEST_PORTS of this process and so becomes COM1.
-std::optional<int> ResolvePort(const QString& port, QString& error);
+// path, taken whole (a ':' in it too), which the directory puts first and so becomes COM1.
+std::optional<int> ResolvePort(const QString& port, serial::PortDirectory& directory,
+                               QString& error);
 
 // The texts of --help shared by every command.
 extern const char kExitCodesHelp[];

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "english_reasons.h"
 #include "serial/line_settings.h"
 
 namespace pmcli {
@@ -24,13 +25,18 @@ bool ProgressShown() {
 }
 
 bool Line::open(const CommonOptions& options, QString& error) {
-    const std::optional<int> number = ResolvePort(options.port, error);
+    const std::optional<int> number = ResolvePort(options.port, port.directory(), error);
     if (!number)
         return false;
     runner.setTimeoutMs(options.timeoutMs);
     if (!port.setCommPort(*number) || !port.setSettings(serial::SettingsTextFor(options.baud)) ||
         !port.setPortOpen(true)) {
-        error = QStringLiteral("cannot open %1: %2").arg(options.port, port.errorString());
+        // The failure's own English words where it has a kind; Qt's otherwise.
+        const serial::PortFailure& failure = port.failure();
+        error = QStringLiteral("cannot open %1: %2")
+                    .arg(options.port, failure.kind != serial::FailureKind::None
+                                           ? PortFailureText(failure)
+                                           : port.errorString());
         return false;
     }
     return true;

@@ -26,14 +26,15 @@ struct Line {
 };
 
 // A command runs on the event loop from start() to done(); stop() ends it at once (Ctrl+C,
-// SIGTERM) with the summary of what was done.
+// SIGTERM) with the summary of what was done, and done() then carries ExitForSignal: work
+// cut short never passes. A command that has ended already ignores stop().
 class Command : public QObject {
     Q_OBJECT
 
   public:
     using QObject::QObject;
     virtual void start() = 0;
-    virtual void stop() = 0;
+    virtual void stop(int signalNumber) = 0;
 
   signals:
     void done(int exitCode);

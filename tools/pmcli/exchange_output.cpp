@@ -2,6 +2,7 @@
 
 #include <QJsonDocument>
 
+#include "english_reasons.h"
 #include "record/record_fields.h"
 #include "sensor_limits.h"
 
@@ -15,7 +16,7 @@ QString ExchangeText(const record::Exchange& exchange) {
     QString line = record::TimeText(exchange.time);
     const modbus::Judgement& j = exchange.judgement;
     if (j.verdict != modbus::Verdict::Ok) {
-        line += QStringLiteral("  %1  %2").arg(exchange.key(), exchange.detail());
+        line += QStringLiteral("  %1  %2").arg(exchange.key(), ExchangeDetail(exchange));
         return line;
     }
     for (int q = 0; q < modbus::kQuantities; ++q) {

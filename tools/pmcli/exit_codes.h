@@ -9,6 +9,13 @@ enum ExitCode : int {
     kExitUsage = 2,          // a bad option or value
     kExitCommunication = 3,  // no port, port held, no reply, an exchange not good
     kExitNotConfirmed = 4,   // set-address: the sensor does not answer at its new address
+    // Stopped by a signal before the work was done, as a shell reports it: 128 + the signal,
+    // 130 for SIGINT (Ctrl+C), 143 for SIGTERM.
+    kExitStoppedBySignal = 128,
 };
+
+constexpr int ExitForSignal(int signalNumber) {
+    return kExitStoppedBySignal + signalNumber;
+}
 
 }  // namespace pmcli

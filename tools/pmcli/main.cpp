@@ -2,10 +2,12 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QRegularExpression>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <memory>
 
+#include "checked_number.h"
 #include "cli_options.h"
 #include "command.h"
 #include "exit_codes.h"
@@ -53,7 +55,7 @@ std::unique_ptr<Command> MakeCheck(const QCommandLineParser& p, QString& error) 
         if (!limit) {
             error = QStringLiteral(
                         "--limit: '%1' is not NAME=MIN:MAX with NAME pm25, pm10, "
-                        "temperature or humidity and MIN <= MAX")
+                        "temperature or humidity and MIN <= MAX, two finite numbers")
                         .arg(text);
             return nullptr;
         }
@@ -75,17 +77,15 @@ std::unique_ptr<Command> MakeSoak(const QCommandLineParser& p, QString& error) {
         error = QStringLiteral("--duration is missing");
         return nullptr;
     }
-    bool ok = false;
-    const double seconds = p.value("duration").toDouble(&ok);
-    if (!ok || seconds <= 0 || seconds > 365.0 * 24 * 3600) {
-        error = QStringLiteral("--duration: '%1' is not a number of seconds above 0")
-                    .arg(p.value("duration"));
+    // From a millisecond, the shortest time that sends a request, to a year.
+    const auto seconds =
+        ReadNumber(p, "duration", 0.001, 365.0 * 24 * 3600, "a number of seconds", error);
+    if (!seconds)
         return nullptr;
-    }
     const auto interval = ReadWhole(p, "interval", 1000, 1, 3'600'000, error);
     if (!interval)
         return nullptr;
-    return std::make_unique<SoakCommand>(*common, static_cast<qint64>(seconds * 1000), *interval,
+    return std::make_unique<SoakCommand>(*common, std::llround(*seconds * 1000), *interval,
                                          p.value("record"));
 }
 
@@ -98,14 +98,14 @@ std::unique_ptr<Command> MakeScan(const QCommandLineParser& p, QString& error) {
     if (p.isSet("bauds")) {
         plan.bauds.clear();
         for (const QString& text : p.value("bauds").split(',')) {
-            bool ok = false;
-            const int baud = text.trimmed().toInt(&ok);
+            const std::optional<qint64> baud = WholeWithin(text, 1, 4'000'000);
             static constexpr int kBauds[] = {1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
-            if (!ok || std::find(std::begin(kBauds), std::end(kBauds), baud) == std::end(kBauds)) {
+            if (!baud ||
+                std::find(std::begin(kBauds), std::end(kBauds), *baud) == std::end(kBauds)) {
                 error = QStringLiteral("--bauds: '%1' is not a baud rate").arg(text);
                 return nullptr;
             }
-            plan.bauds << baud;
+            plan.bauds << static_cast<int>(*baud);
         }
     }
     if (p.isSet("addresses")) {
@@ -248,7 +248,7 @@ QString GeneralHelp() {
     text += QLatin1String(kExitCodesHelp);
     text += QStringLiteral(
         "\n\nCtrl+C or SIGTERM ends the work at once and prints the summary of "
-        "what was done.\n");
+        "what was done; the exit code is then 130 or 143.\n");
     return text;
 }
 

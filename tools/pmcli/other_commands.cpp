@@ -1,9 +1,12 @@
 #include "other_commands.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QSerialPortInfo>
+#include <algorithm>
 #include <cstdio>
 
+#include "english_reasons.h"
 #include "exit_codes.h"
 #include "sensor_limits.h"
 #include "serial/port_directory.h"
@@ -60,12 +63,11 @@ void PortsCommand::start() {
 ScanCommand::ScanCommand(const CommonOptions& options, const record::ScanPlan& plan,
                          QObject* parent)
     : Command(parent), options_(options), plan_(plan), scanner_(line_.runner) {
-    connect(&scanner_, &record::SensorScanner::found, this, &ScanCommand::print);
     connect(&scanner_, &record::SensorScanner::failed, this, [this](const QString& reason) {
         failed_ = true;
         PrintMessage(reason);
     });
-    connect(&scanner_, &record::SensorScanner::finished, this, [this](bool) { end(false); });
+    connect(&scanner_, &record::SensorScanner::finished, this, [this](bool) { end(0); });
     if (ProgressShown()) {
         connect(&scanner_, &record::SensorScanner::progress, this,
                 [this](int done, int total, int baud) {
@@ -77,6 +79,8 @@ ScanCommand::ScanCommand(const CommonOptions& options, const record::ScanPlan& p
 }
 
 void ScanCommand::start() {
+    if (ended_)
+        return;  // stopped before it started
     QString error;
     if (!line_.open(options_, error)) {
         PrintMessage(error);
@@ -85,25 +89,26 @@ void ScanCommand::start() {
         return;
     }
     if (options_.format == Format::Csv)
-        PrintResult(QStringLiteral("address,baud,pm25,pm10,temperature,humidity"));
+        PrintResult(QStringLiteral("address,bauds,pm25,pm10,temperature,humidity"));
     scanner_.start(plan_);
 }
 
-void ScanCommand::stop() {
+void ScanCommand::stop(int signalNumber) {
     if (ended_)
         return;
     scanner_.cancel();
-    end(true);
+    end(signalNumber);
 }
 
-void ScanCommand::print(const record::ScanFind& find) {
-    if (progressDrawn_) {
-        std::fputs("\r\033[K", stderr);
-        std::fflush(stderr);
-    }
+void ScanCommand::print(const Sensor& sensor) {
+    const record::ScanFind& find = sensor.find;
+    QStringList bauds;
+    for (const int baud : sensor.bauds)
+        bauds << QString::number(baud);
     switch (options_.format) {
         case Format::Text: {
-            QString line = QStringLiteral("address %1  baud %2").arg(find.address).arg(find.baud);
+            QString line =
+                QStringLiteral("address %1  baud %2").arg(find.address).arg(bauds.join(','));
             for (int q = 0; q < modbus::kQuantities; ++q) {
                 const auto quantity = static_cast<modbus::Quantity>(q);
                 if (find.values[q]) {
@@ -116,14 +121,18 @@ void ScanCommand::print(const record::ScanFind& find) {
             break;
         }
         case Format::Csv: {
-            QStringList fields{QString::number(find.address), QString::number(find.baud)};
+            // Blank-separated, so that the field needs no quotes.
+            QStringList fields{QString::number(find.address), bauds.join(' ')};
             for (const auto& v : find.values)
                 fields << (v ? TenthsText(*v) : QString());
             PrintResult(fields.join(','));
             break;
         }
         case Format::Json: {
-            QJsonObject o{{"address", find.address}, {"baud", find.baud}};
+            QJsonArray baudArray;
+            for (const int baud : sensor.bauds)
+                baudArray.append(baud);
+            QJsonObject o{{"address", find.address}, {"bauds", baudArray}};
             for (int q = 0; q < modbus::kQuantities; ++q) {
                 o[QuantityName(static_cast<modbus::Quantity>(q))] =
                     find.values[q] ? QJsonValue(*find.values[q] / 10.0) : QJsonValue();
@@ -134,19 +143,40 @@ void ScanCommand::print(const record::ScanFind& find) {
     }
 }
 
-void ScanCommand::end(bool stopped) {
+void ScanCommand::end(int stopSignal) {
     if (ended_)
         return;
     ended_ = true;
     if (progressDrawn_)
-        std::fputs("\n", stderr);
-    const qsizetype found = scanner_.finds().size();
+        std::fputs("\r\033[K", stderr);
+    // One sensor per address, in the order first found, with each rate it answered at.
+    QList<Sensor> sensors;
+    for (const record::ScanFind& find : scanner_.finds()) {
+        auto same = std::find_if(sensors.begin(), sensors.end(),
+                                 [&](const Sensor& s) { return s.find.address == find.address; });
+        if (same == sensors.end()) {
+            sensors.append({find, {find.baud}});
+            continue;
+        }
+        if (!same->bauds.contains(find.baud))
+            same->bauds.append(find.baud);
+        const bool hasValues = std::any_of(same->find.values.begin(), same->find.values.end(),
+                                           [](const auto& v) { return v.has_value(); });
+        if (!hasValues)
+            same->find.values = find.values;
+    }
+    for (const Sensor& sensor : sensors)
+        print(sensor);
+    const qsizetype found = sensors.size();
     PrintMessage(QStringLiteral("%1 sensor%2 found%3")
                      .arg(found)
                      .arg(found == 1 ? "" : "s")
-                     .arg(stopped ? QStringLiteral(", stopped") : QString()));
+                     .arg(stopSignal != 0 ? QStringLiteral(", stopped") : QString()));
     line_.port.setPortOpen(false);
-    Finish(this, found > 0 && !failed_ ? kExitGood : kExitCommunication);
+    if (stopSignal != 0)
+        Finish(this, ExitForSignal(stopSignal));
+    else
+        Finish(this, found > 0 && !failed_ ? kExitGood : kExitCommunication);
 }
 
 SetAddressCommand::SetAddressCommand(const CommonOptions& options, int newAddress, QObject* parent)
@@ -158,6 +188,8 @@ SetAddressCommand::SetAddressCommand(const CommonOptions& options, int newAddres
 }
 
 void SetAddressCommand::start() {
+    if (ended_)
+        return;  // stopped before it started
     QString error;
     if (!line_.open(options_, error)) {
         PrintMessage(error);
@@ -169,9 +201,11 @@ void SetAddressCommand::start() {
                                             static_cast<std::uint8_t>(newAddress_)));
 }
 
-void SetAddressCommand::stop() {
+void SetAddressCommand::stop(int signalNumber) {
+    if (ended_)
+        return;
     line_.runner.abandon();
-    end(writing_ ? kExitCommunication : kExitNotConfirmed, QStringLiteral("stopped"));
+    end(ExitForSignal(signalNumber), QStringLiteral("stopped"));
 }
 
 void SetAddressCommand::onFinished(const record::Exchange& exchange) {
@@ -180,7 +214,8 @@ void SetAddressCommand::onFinished(const record::Exchange& exchange) {
         writing_ = false;
         writeVerdict_ = exchange.key();
         if (j.verdict != modbus::Verdict::Ok)
-            PrintMessage(QStringLiteral("the write: %1 %2").arg(exchange.key(), exchange.detail()));
+            PrintMessage(
+                QStringLiteral("the write: %1 %2").arg(exchange.key(), ExchangeDetail(exchange)));
         line_.runner.send(record::AddressRegisterRead(static_cast<std::uint8_t>(newAddress_)));
         return;
     }
@@ -192,7 +227,7 @@ void SetAddressCommand::onFinished(const record::Exchange& exchange) {
         return;
     }
     QString why = answers ? QStringLiteral("it reports address %1").arg(reported.value_or(0))
-                          : QStringLiteral("%1 %2").arg(exchange.key(), exchange.detail());
+                          : QStringLiteral("%1 %2").arg(exchange.key(), ExchangeDetail(exchange));
     // Nothing on the line answered either request: a communication failure, not a refusal.
     const bool silent = writeVerdict_ == "no-reply" && j.verdict == modbus::Verdict::NoReply;
     end(silent ? kExitCommunication : kExitNotConfirmed, QStringLiteral("not confirmed: ") + why);

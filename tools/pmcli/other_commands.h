@@ -13,13 +13,14 @@ class PortsCommand : public Command {
     explicit PortsCommand(Format format, QObject* parent = nullptr)
         : Command(parent), format_(format) {}
     void start() override;
-    void stop() override {}
+    void stop(int) override {}
 
   private:
     Format format_;
 };
 
-// scan: every sensor that answers, at each baud rate.
+// scan: every sensor that answers, once, with the baud rates it answered at. A line that
+// carries every rate (a pseudo-terminal, some USB-CDC adapters) shows one sensor at each.
 class ScanCommand : public Command {
     Q_OBJECT
 
@@ -27,11 +28,15 @@ class ScanCommand : public Command {
     ScanCommand(const CommonOptions& options, const record::ScanPlan& plan,
                 QObject* parent = nullptr);
     void start() override;
-    void stop() override;
+    void stop(int signalNumber) override;
 
   private:
-    void print(const record::ScanFind& find);
-    void end(bool stopped);
+    struct Sensor {
+        record::ScanFind find;  // the first find: its address and values
+        QList<int> bauds;
+    };
+    void print(const Sensor& sensor);
+    void end(int stopSignal);
 
     CommonOptions options_;
     record::ScanPlan plan_;
@@ -49,7 +54,7 @@ class SetAddressCommand : public Command {
   public:
     SetAddressCommand(const CommonOptions& options, int newAddress, QObject* parent = nullptr);
     void start() override;
-    void stop() override;
+    void stop(int signalNumber) override;
 
   private:
     void onFinished(const record::Exchange& exchange);

@@ -3,6 +3,7 @@
 #include <QJsonObject>
 #include <cstdio>
 
+#include "english_reasons.h"
 #include "exit_codes.h"
 #include "record/csv_record.h"
 #include "record/exchange_json.h"
@@ -58,6 +59,8 @@ PollCommand::PollCommand(const CommonOptions& options, int count, qint64 duratio
 }
 
 void PollCommand::start() {
+    if (ended_)
+        return;  // stopped before it started
     QString error;
     if (!line_.open(options_, error)) {
         PrintMessage(error);
@@ -71,19 +74,19 @@ void PollCommand::start() {
     poller_.start(count_, durationMs_, intervalMs_);
 }
 
-void PollCommand::stop() {
+void PollCommand::stop(int signalNumber) {
     if (ended_)
         return;
     poller_.stop();
-    end(true);
+    end(true, signalNumber);
 }
 
-void PollCommand::end(bool stopped) {
+void PollCommand::end(bool stopped, int stopSignal) {
     if (ended_)
         return;
     const int code = summarize(stopped);
     line_.port.setPortOpen(false);
-    finishWith(code);
+    finishWith(stopSignal != 0 ? ExitForSignal(stopSignal) : code);
 }
 
 void PollCommand::finishWith(int code) {
@@ -122,7 +125,7 @@ int ReadCommand::summarize(bool stopped) {
                          .arg(exchanges_ - bad_)
                          .arg(stopped ? QStringLiteral(", stopped") : QString()));
     }
-    return bad_ > 0 ? kExitCommunication : kExitGood;
+    return stopped || bad_ > 0 || exchanges_ == 0 ? kExitCommunication : kExitGood;
 }
 
 CheckCommand::CheckCommand(const CommonOptions& options, QList<Limit> limits, int count,
@@ -140,12 +143,12 @@ void CheckCommand::judged(const record::Exchange& exchange) {
         ++outOfRange_;
     if (!valuesCount && firstBad_ == 0) {
         firstBad_ = exchanges_;
-        firstBadText_ = QStringLiteral("%1 %2").arg(exchange.key(), exchange.detail());
+        firstBadText_ = QStringLiteral("%1 %2").arg(exchange.key(), ExchangeDetail(exchange));
     }
     if (verdict == modbus::Verdict::OutOfRange && outOfRangeText_.isEmpty()) {
         outOfRangeText_ = QStringLiteral("exchange %1: %2 %3")
                               .arg(exchanges_)
-                              .arg(exchange.key(), exchange.detail());
+                              .arg(exchange.key(), ExchangeDetail(exchange));
     }
     if (!valuesCount)
         return;
@@ -163,7 +166,8 @@ int CheckCommand::summarize(bool stopped) {
     const bool limitFailed = worst_ && worst_->margin < 0;
     // A value the sensor cannot have fails the check even without a limit for it.
     const bool valueFailed = limitFailed || outOfRange_ > 0;
-    const bool commFailed = firstBad_ > 0 || exchanges_ == 0;
+    // A check cut short did not pass, whatever its exchanges so far gave.
+    const bool commFailed = firstBad_ > 0 || exchanges_ == 0 || stopped;
     const bool passed = !valueFailed && !commFailed;
     QString reason;
     if (limitFailed) {
@@ -182,14 +186,17 @@ int CheckCommand::summarize(bool stopped) {
                      .arg(exchanges_)
                      .arg(firstBadText_);
     } else {
-        reason = QStringLiteral("%1 of %1 exchanges good").arg(exchanges_);
+        reason = stopped ? QStringLiteral("stopped after %1 of %2 exchanges, all good")
+                               .arg(exchanges_)
+                               .arg(count())
+                         : QStringLiteral("%1 of %1 exchanges good").arg(exchanges_);
         if (worst_) {
             reason += QStringLiteral(", worst %1 (limit %2)")
                           .arg(ValueWithUnit(worst_->limit.quantity, worst_->value),
                                Bounds(worst_->limit));
         }
     }
-    if (stopped)
+    if (stopped && (valueFailed || firstBad_ > 0 || exchanges_ == 0))
         reason += QStringLiteral(" (stopped)");
     const QString result = passed ? QStringLiteral("PASS") : QStringLiteral("FAIL");
     switch (options_.format) {
@@ -296,7 +303,8 @@ int SoakCommand::summarize(bool stopped) {
             }
             for (const auto& [name, value] : latencies) {
                 header << QStringLiteral("latency_%1_ms").arg(QString::fromLatin1(name));
-                row << (value ? QString::number(*value) : QString());
+                row << (value ? QString::number(record::LatencyForJson(*value), 'g', 12)
+                              : QString());
             }
             PrintResult(header.join(','));
             PrintResult(row.join(','));
@@ -309,7 +317,7 @@ int SoakCommand::summarize(bool stopped) {
             QJsonObject latencyObject;
             for (const auto& [name, value] : latencies)
                 latencyObject[QString::fromLatin1(name)] =
-                    value ? QJsonValue(*value) : QJsonValue();
+                    value ? QJsonValue(record::LatencyForJson(*value)) : QJsonValue();
             PrintResult(JsonLine(QJsonObject{{"requests", static_cast<qint64>(s.requests())},
                                              {"good", static_cast<qint64>(s.good())},
                                              {"success_rate", s.successRate()},
@@ -319,7 +327,9 @@ int SoakCommand::summarize(bool stopped) {
             break;
         }
     }
-    return s.good() == s.requests() ? kExitGood : kExitCommunication;
+    // A soak that made no exchange did not pass.
+    return !stopped && s.requests() > 0 && s.good() == s.requests() ? kExitGood
+                                                                    : kExitCommunication;
 }
 
 }  // namespace pmcli

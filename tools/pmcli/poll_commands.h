@@ -21,20 +21,23 @@ class PollCommand : public Command {
     PollCommand(const CommonOptions& options, int count, qint64 durationMs, int intervalMs,
                 QObject* parent = nullptr);
     void start() override;
-    void stop() override;
+    void stop(int signalNumber) override;
 
   protected:
     virtual bool prepare() { return true; }
     virtual void judged(const record::Exchange& exchange) = 0;
-    // The summary of what was done and the exit code.
+    // The summary of what was done and the exit code; stopped: by a signal or a hang-up,
+    // before the work was done.
     virtual int summarize(bool stopped) = 0;
+    // The requests asked for; 0 for a duration.
+    int count() const { return count_; }
 
     CommonOptions options_;
     Line line_;
     MeasurementPoller poller_;
 
   private:
-    void end(bool stopped);
+    void end(bool stopped, int stopSignal = 0);
     void finishWith(int code);
 
     int count_;

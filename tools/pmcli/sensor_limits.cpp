@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "checked_number.h"
+
 namespace pmcli {
 namespace {
 
@@ -33,12 +35,12 @@ std::optional<Limit> ParseLimit(const QString& text) {
     if (found == kNames.end())
         return std::nullopt;
     limit.quantity = static_cast<modbus::Quantity>(found - kNames.begin());
-    bool minOk = false;
-    bool maxOk = false;
-    limit.min = bounds[0].toDouble(&minOk);
-    limit.max = bounds[1].toDouble(&maxOk);
-    if (!minOk || !maxOk || limit.min > limit.max)
+    const std::optional<double> min = FiniteNumber(bounds[0]);
+    const std::optional<double> max = FiniteNumber(bounds[1]);
+    if (!min || !max || *min > *max)
         return std::nullopt;
+    limit.min = *min;
+    limit.max = *max;
     return limit;
 }
 

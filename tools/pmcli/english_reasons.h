@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+#include "record/exchange.h"
+#include "serial/open_failure.h"
+
+namespace pmcli {
+
+// pmcli speaks English; the rooms below word their reasons in Chinese for the window. These
+// word the same structured reasons (a failure's kind and device, a verdict and the bytes it
+// was judged on) for the command line.
+
+// Why a port did not open, with the device: "/dev/ttyUSB0 does not exist".
+QString PortFailureText(const serial::PortFailure& failure);
+
+// What an exchange's verdict says, with the numbers involved: "CRC wrong: got DF A4,
+// wanted DF A5"; empty for a good reading.
+QString ExchangeDetail(const record::Exchange& exchange);
+
+}  // namespace pmcli
