@@ -131,7 +131,7 @@ QList<PortEntry> SystemPorts() {
 }
 
 PortEntry Named(const QString& path, const QString& description) {
-    return {path, description, path, {}, true};
+    return {path, description, path, {}, true, true};
 }
 
 QList<PortEntry> NamedPorts() {

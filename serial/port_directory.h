@@ -15,6 +15,9 @@ struct PortEntry {
     QString identity;
     QString serialNumber;
     bool present = true;  // false: an adapter seen earlier in this run, unplugged now
+    // Named (in PMTEST_PORTS, or put first) rather than found on the machine: description
+    // then says so in the window's words, which another front end may put in its own.
+    bool listed = false;
 };
 
 // The numbering of ports for one run: COM1, COM2, ... name, in order, first the devices

@@ -130,7 +130,7 @@ rc=0
 PMTEST_PORTS="/dev/pmcli-none:$work/com" "$PMCLI" ports >"$work/ports" 2>/dev/null || rc=$?
 PMTEST_PORTS="/dev/pmcli-none:$work/com" "$PMCLI" read COM2 >"$work/out" 2>/dev/null || rc=$((rc + $?))
 stop_last_sim
-if [ "$rc" -eq 0 ] && [ "$(head -n 2 "$work/ports" | cut -f 1,2)" = "$(printf 'COM1\t/dev/pmcli-none\nCOM2\t%s' "$work/com")" ] &&
+if [ "$rc" -eq 0 ] && [ "$(head -n 2 "$work/ports" | cut -f 1-3)" = "$(printf 'COM1\t/dev/pmcli-none\tnamed in PMTEST_PORTS\nCOM2\t%s\tnamed in PMTEST_PORTS' "$work/com")" ] &&
     grep -q ' pm25 12.3 ' "$work/out"; then
     passed=$((passed + 1))
 else

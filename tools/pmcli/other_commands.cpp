@@ -33,11 +33,14 @@ QString CsvField(QString text) {
 }  // namespace
 
 void PortsCommand::start() {
-    const QList<serial::PortEntry> ports = serial::ListPorts();
+    QList<serial::PortEntry> ports = serial::ListPorts();
     if (format_ == Format::Csv)
         PrintResult(QStringLiteral("port,device,description,serial"));
     for (qsizetype i = 0; i < ports.size(); ++i) {
         const QString com = QStringLiteral("COM%1").arg(i + 1);
+        // The directory words a listed port for the window; pmcli says it in English.
+        if (ports[i].listed)
+            ports[i].description = QStringLiteral("named in PMTEST_PORTS");
         const QString serialNumber = SerialNumberOf(ports[i].path);
         switch (format_) {
             case Format::Text:
