@@ -134,7 +134,7 @@ class PortWindowTest : public QObject {
 
     // Each message keeps its own text and gives the reason, with the device, below it.
     void reasonsInTheMessages_data() {
-        QTest::addColumn<QString>("line");     // missing, held, hung up
+        QTest::addColumn<QString>("line");     // missing, held, hung up, not serial
         QTest::addColumn<QString>("control");  // the button pressed
         QTest::addColumn<QString>("message");  // %1 the device, %2 the holder's process id
         const QString missing = QStringLiteral("设备 %1 不存在");
@@ -151,6 +151,10 @@ class PortWindowTest : public QObject {
         QTest::newRow("hung up, 单次")
             << "hung up"
             << "comDoOnce" << kRequestText + QStringLiteral("\n%1 线路已挂断（适配器被拔出）");
+        // Every process has /dev/null open: no holders, it is no serial line.
+        QTest::newRow("not a serial port, 打开串口")
+            << "not serial"
+            << "cmdCom" << kOpenButtonText + QStringLiteral("\n%1 不是串口");
     }
 
     void reasonsInTheMessages() {
@@ -159,7 +163,9 @@ class PortWindowTest : public QObject {
         QFETCH(QString, message);
         QTemporaryDir dir;
         PtyPeer peer;
-        const QString device = line == "missing" ? dir.filePath("ttyUSB9") : peer.devicePath();
+        const QString device = line == "missing"      ? dir.filePath("ttyUSB9")
+                               : line == "not serial" ? QStringLiteral("/dev/null")
+                                                      : peer.devicePath();
         std::unique_ptr<PlainHolder> holder;
         if (line == "held")
             holder = std::make_unique<PlainHolder>(device);
