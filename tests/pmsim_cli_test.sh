@@ -11,11 +11,16 @@ wait_for() { for _ in $(seq 100); do [ -e "$1" ] && return 0; sleep 0.05; done; 
 "$PMSIM" --help | grep -q -- '--hang-up-after' || fail "--help lists the options"
 for bad in "--bogus" "--drop 2" "--address 0" "--address 251" "--values 1,2,3" "--baud x" "--split" \
     "--sensor 0" "--sensor 251" "--sensor 3=1,2" "--address 3 --sensor 4" \
-    "--strict-baud --device /dev/null" "--strict-baud --baud 14400"; do
+    "--strict-baud --device /dev/null" "--strict-baud --baud 14400" \
+    "--drop nan" "--corrupt inf" "--corrupt -0.1" "--values nan,1,2,3" "--values 1,2,3,-inf" \
+    "--sensor 3=1,2,3,nan" "--delay -1" "--baud 1e9"; do
+    rc=0
     # shellcheck disable=SC2086
-    if "$PMSIM" $bad >/dev/null 2>"$work/err"; then fail "pmsim $bad was accepted"; fi
-    [ $? -eq 2 ] || true
-    grep -q . "$work/err" || fail "pmsim $bad gave no reason"
+    timeout 10 "$PMSIM" $bad >/dev/null 2>"$work/err" || rc=$?
+    [ "$rc" -eq 2 ] || fail "pmsim $bad: exit $rc, wanted 2"
+    option=${bad%% *}
+    [ "$bad" = "--address 3 --sensor 4" ] && option=--sensor
+    grep -q -- "${option}" "$work/err" || fail "pmsim $bad: the reason names no ${option}: $(cat "$work/err")"
 done
 
 # SIGTERM ends it cleanly and takes its link away.
