@@ -177,7 +177,7 @@ const CommandEntry kCommands[] = {
     {"scan", "pmcli scan PORT [--bauds LIST] [--addresses RANGE]",
      "Finds sensors: at each baud rate the read at address 250, which one sensor on the line "
      "answers with its own address, and with --addresses a one-register read at each address "
-     "of the range. Prints each sensor found: address, baud rate, values.",
+     "of the range. Prints each sensor found once: address, the baud rates it answered at, values.",
      [](QCommandLineParser& p) {
          AddCommonOptions(p);
          p.addOptions({{"bauds", "Baud rates to try (default 2400,4800,9600,19200).", "LIST"},
