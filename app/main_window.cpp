@@ -95,13 +95,10 @@ MainWindow::MainWindow(form::MessageBoxes* messages, QWidget* parent, PortStartU
         context,
         address::AddressControls{
             {ui_->txtSetID_0, ui_->txtSetID_1}, ui_->txtState, ui_->txtCommand, ui_->lblCounter});
-    // Queued: the box's own event loop must not run inside the tracker's signal.
-    connect(
-        monitor_.get(), &MonitorHost::recordFailed, this,
-        [this](const QString& message) {
-            messages_->show({message, {}, true});
-        },
-        Qt::QueuedConnection);
+    // Not the form's own messages: shown without holding the polling.
+    const auto notify = [this](const QString& message) { messages_->notify({message, {}, true}); };
+    connect(monitor_.get(), &MonitorHost::recordFailed, this, notify);
+    connect(monitor_.get(), &MonitorHost::pictureSaveFailed, this, notify);
     painting_ = new PaintCoalescer(*this);
     ui_->txtCommand->setFrame(painting_);
     ui_->txtState->setFrame(painting_);

@@ -3,11 +3,16 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QContextMenuEvent>
+#include <QElapsedTimer>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTabWidget>
 #include <QTableView>
@@ -18,6 +23,9 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
+#include <sys/resource.h>
+#include <csignal>
+
 #include "app/main_context_menu.h"
 #include "app/monitor/exchange_log_view.h"
 #include "app/monitor/statistics_view.h"
@@ -26,6 +34,7 @@
 #include "sensor.h"
 #include "support/monitored_line.h"
 #include "support/sim_window_fixture.h"
+#include "support/standard_sensor.h"
 
 using testing_support::MonitoredLine;
 using testing_support::SimWindowFixture;
@@ -84,6 +93,8 @@ class MonitorTest : public QObject {
     void trendFollowsUntilTheUserZoomsOrDrags();
     void commandLine_data();
     void commandLine();
+    void recordFailureBoxLeavesPollingGoing();
+    void pictureSaveFailureIsANotice();
 
   private:
     QTemporaryDir settingsDir_;
@@ -485,6 +496,101 @@ void MonitorTest::commandLine() {
              qPrintable(stdoutText));
     if (!err.isEmpty())
         QVERIFY2(stderrText.contains(err), qPrintable(stderrText));
+}
+
+// A message about the record (here the file may grow no further, as on a full disk) holds
+// nothing: with the window's own box still open, the window goes on polling and the sensor
+// goes on hearing requests.
+void MonitorTest::recordFailureBoxLeavesPollingGoing() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("full.csv");
+    pmsim::LineServer server(testing_support::StandardSensor(), {});
+    QVERIFY(server.openPseudoTerminal());
+    server.start();
+    qputenv("PMTEST_PORTS", QByteArray::fromStdString(server.devicePath()));
+    app::MainWindow window;  // with its own message boxes
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.startRecording(path);
+    QVERIFY(window.monitor().recorder().recording());
+    const auto counter = [&window] {
+        return window.findChild<QLabel*>("lblCounter")->text().toInt();
+    };
+
+    rlimit limit{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const rlimit saved = limit;
+    limit.rlim_cur = static_cast<rlim_t>(QFileInfo(path).size() + 600);  // a few rows
+    const auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    const auto restore = qScopeGuard([&] {
+        setrlimit(RLIMIT_FSIZE, &saved);
+        ::signal(SIGXFSZ, oldHandler);
+    });
+
+    // Watched from a timer, which runs inside a box's own event loop too, if it has one.
+    struct Sample {
+        int requests = -1;
+        std::uint64_t heard = 0;
+    };
+    Sample atBox, later;
+    bool openThroughout = false, done = false;
+    QElapsedTimer sinceBox;
+    QTimer watch;
+    watch.setInterval(20);
+    connect(&watch, &QTimer::timeout, &watch, [&] {
+        QMessageBox* box = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* b = qobject_cast<QMessageBox*>(w);
+            if (b != nullptr && b->isVisible() && b->text().contains("无法写入记录文件"))
+                box = b;
+        }
+        if (atBox.requests < 0) {
+            if (box == nullptr)
+                return;
+            setrlimit(RLIMIT_FSIZE, &saved);
+            atBox = {counter(), server.stats().requests};
+            sinceBox.start();
+            return;
+        }
+        later = {counter(), server.stats().requests};
+        const bool rose = later.requests > atBox.requests + 5 && later.heard > atBox.heard + 5;
+        if (!rose && sinceBox.elapsed() < 3000 && box != nullptr)
+            return;
+        openThroughout = box != nullptr;
+        done = true;
+        watch.stop();
+        if (box != nullptr)
+            box->done(QMessageBox::Ok);
+    });
+    watch.start();
+    window.findChild<QLineEdit*>("txtTimerSet")->setText("50");
+    QTest::mouseClick(window.findChild<QPushButton*>("cmdOneM"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
+    QTest::mouseClick(window.findChild<QPushButton*>("cmdStopOnce"), Qt::LeftButton);
+    QVERIFY(openThroughout);
+    QVERIFY(!window.monitor().recorder().recording());
+    QVERIFY2(later.requests > atBox.requests + 5,
+             qPrintable(QString("counter %1 -> %2").arg(atBox.requests).arg(later.requests)));
+    QVERIFY2(later.heard > atBox.heard + 5,
+             qPrintable(QString("heard %1 -> %2").arg(atBox.heard).arg(later.heard)));
+}
+
+// "保存图片…" that cannot write says where and why, as a message that holds nothing.
+void MonitorTest::pictureSaveFailureIsANotice() {
+    SimWindowFixture f;
+    app::TrendView& trend = f.window->monitor().monitor().trend();
+    const QString path = "/nonexistent/folder/trend.png";
+    const QString failure = trend.savePng(path);
+    QVERIFY2(failure.contains(path) && failure.contains("No such file or directory"),
+             qPrintable(failure));
+    emit trend.saveFailed(failure);
+    QCOMPARE(f.messages.notices.size(), 1u);
+    QCOMPARE(f.messages.notices.front().text, failure);
+
+    QTemporaryDir dir;
+    QCOMPARE(trend.savePng(dir.filePath("trend.png")), QString());
+    QVERIFY(!QImage(dir.filePath("trend.png")).isNull());
 }
 
 QTEST_MAIN(MonitorTest)

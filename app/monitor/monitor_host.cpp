@@ -29,6 +29,8 @@ MonitorWindow& MonitorHost::monitor() {
         monitor_ = std::make_unique<MonitorWindow>(tracker_, statistics_, recorder_);
         connect(monitor_.get(), &MonitorWindow::recordStartFailed, this,
                 &MonitorHost::recordFailed);
+        connect(monitor_.get(), &MonitorWindow::pictureSaveFailed, this,
+                &MonitorHost::pictureSaveFailed);
     }
     return *monitor_;
 }

@@ -45,6 +45,8 @@ class MonitorHost : public QObject {
     // Recording could not start, or a write failed and recording stopped: the message names
     // the path and the reason. Once per failure, whichever way recording was started.
     void recordFailed(const QString& message);
+    // The monitor's "保存图片…" could not write its file.
+    void pictureSaveFailed(const QString& message);
 
   private:
     record::ExchangeTracker tracker_;

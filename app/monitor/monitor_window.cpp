@@ -74,6 +74,7 @@ MonitorWindow::MonitorWindow(record::ExchangeTracker& tracker, const record::Sta
     resize(900, 600);
 
     connect(&tracker, &record::ExchangeTracker::finished, this, &MonitorWindow::exchangeFinished);
+    connect(trend_, &TrendView::saveFailed, this, &MonitorWindow::pictureSaveFailed);
     connect(recordButton_, &QPushButton::clicked, this, [this] { toggleRecording(); });
     // A row written changes the count: shown a few times a second, not per row.
     recordStateTimer_.setSingleShot(true);

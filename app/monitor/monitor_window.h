@@ -51,6 +51,8 @@ class MonitorWindow : public QWidget {
   signals:
     // The file chosen to record to could not be opened, or has another header.
     void recordStartFailed(const QString& message);
+    // The trend's picture could not be saved.
+    void pictureSaveFailed(const QString& message);
 
   protected:
     void showEvent(QShowEvent* event) override;

@@ -2,7 +2,9 @@
 
 #include <qcustomplot.h>
 #include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -206,17 +208,25 @@ void TrendView::showSummary() {
     summaryLabel_->setText(parts.join(QStringLiteral("   ")));
 }
 
-bool TrendView::savePng(const QString& path) {
+QString TrendView::savePng(const QString& path) {
     redrawNow();
-    return plot_->savePng(path);
+    // Written here rather than by the plot, which tells no reason for a failure.
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly) && plot_->toPixmap().save(&file, "PNG") && file.flush())
+        return {};
+    return QStringLiteral("无法保存图片 %1：%2")
+        .arg(QDir::toNativeSeparators(path), file.errorString());
 }
 
 void TrendView::savePngAsked() {
     const QString path = QFileDialog::getSaveFileName(
         this, QStringLiteral("保存图片"), QStringLiteral("pmtest-trend.png"),
         QStringLiteral("PNG (*.png)"), nullptr, FileDialogOptions());
-    if (!path.isEmpty())
-        savePng(path);
+    if (path.isEmpty())
+        return;
+    const QString failure = savePng(path);
+    if (!failure.isEmpty())
+        emit saveFailed(failure);
 }
 
 }  // namespace app
