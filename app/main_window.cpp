@@ -1,6 +1,8 @@
 #include "app/main_window.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
+#include <QCloseEvent>
 #include <QEvent>
 #include <QScreen>
 #include <QTimer>
@@ -161,6 +163,20 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == ui_->Combo1->view() && event->type() == QEvent::Show)
         describePorts();
     return QWidget::eventFilter(watched, event);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    // The others first: the scan dialog, closing, reopens the port and resumes polling. The
+    // monitor saves its place as it closes.
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window != this && window->isVisible())
+            window->close();
+    }
+    reconnect_->stopWaiting();
+    polling_->Timer2().setEnabled(false);
+    if (MSComm1_.PortOpen())
+        MSComm1_.setPortOpen(false);
+    QWidget::closeEvent(event);
 }
 
 void MainWindow::describePorts() {

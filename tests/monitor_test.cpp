@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QGroupBox>
 #include <QImage>
@@ -14,6 +15,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -74,6 +76,14 @@ struct FedMonitor {
     pmsim::Sensor sensor;
 };
 
+// How many of this process's open files are the device at path.
+int OpenFilesOf(const QString& path) {
+    int count = 0;
+    for (const QFileInfo& fd : QDir("/proc/self/fd").entryInfoList(QDir::System))
+        count += fd.symLinkTarget() == path ? 1 : 0;
+    return count;
+}
+
 }  // namespace
 
 class MonitorTest : public QObject {
@@ -95,6 +105,7 @@ class MonitorTest : public QObject {
     void commandLine();
     void recordFailureBoxLeavesPollingGoing();
     void pictureSaveFailureIsANotice();
+    void closingTheMainWindowEndsTheProgram();
 
   private:
     QTemporaryDir settingsDir_;
@@ -591,6 +602,35 @@ void MonitorTest::pictureSaveFailureIsANotice() {
     QTemporaryDir dir;
     QCOMPARE(trend.savePng(dir.filePath("trend.png")), QString());
     QVERIFY(!QImage(dir.filePath("trend.png")).isNull());
+}
+
+// Closing the main window with the monitor open ends the event loop, as the program's own
+// loop runs it; the monitor closes with it and the port is let go.
+void MonitorTest::closingTheMainWindowEndsTheProgram() {
+    SimWindowFixture f;
+    f.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+    f.window->monitor().openMonitor();
+    app::MonitorWindow& monitor = f.window->monitor().monitor();
+    QVERIFY(QTest::qWaitForWindowExposed(&monitor));
+    f.setText("txtTimerSet", "50");
+    f.click("cmdOneM");
+    QTRY_VERIFY(f.server.stats().requests > 2);
+    const QString device = QString::fromStdString(f.server.devicePath());
+    const int held = OpenFilesOf(device);  // the sensor's own and the window's
+    QVERIFY(f.port().PortOpen());
+
+    QSignalSpy lastClosed(qApp, &QGuiApplication::lastWindowClosed);
+    QTimer::singleShot(0, f.window.get(), [&f] { f.window->close(); });
+    QTimer::singleShot(5000, qApp, [] { QCoreApplication::exit(1); });  // it did not end
+    QCOMPARE(QApplication::exec(), 0);
+    QCOMPARE(lastClosed.count(), 1);
+    QVERIFY(!monitor.isVisible());
+    QVERIFY(!f.port().PortOpen());
+    QCOMPARE(OpenFilesOf(device), held - 1);
+    const std::uint64_t heard = f.server.stats().requests;
+    QTest::qWait(200);
+    QCOMPARE(f.server.stats().requests, heard);
 }
 
 QTEST_MAIN(MonitorTest)

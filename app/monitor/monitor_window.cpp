@@ -56,6 +56,8 @@ MonitorWindow::MonitorWindow(record::ExchangeTracker& tracker, const record::Sta
       recordState_(new QLabel(this)),
       chooser_(AskForCsvFile) {
     setObjectName(QStringLiteral("monitor"));
+    // The program ends with the main window, not with the last of its windows.
+    setAttribute(Qt::WA_QuitOnClose, false);
     setWindowTitle(QStringLiteral("监视"));
     setWindowIcon(AppIcon());
     tabs_->addTab(trend_, QStringLiteral("趋势"));
