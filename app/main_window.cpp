@@ -74,6 +74,7 @@ MainWindow::MainWindow(form::MessageBoxes* messages, QWidget* parent, PortStartU
     const form::ReplyBoxes replyBoxes{txtValue, ui_->txtSetID_0, ui_->txtStationID};
     // The tracker comes first: every sender and the receive handler feed it.
     monitor_ = std::make_unique<MonitorHost>(MSComm1_);
+    monitor_->setMainWindow(this);
     const form::HandlerContext context{MSComm1_, state_, *ui_->Picture2, *messages_,
                                        monitor_->tracker()};
     ports_ =

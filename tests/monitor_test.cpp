@@ -14,11 +14,13 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTest>
 
 #include <qcustomplot.h>
@@ -30,6 +32,8 @@
 
 #include "app/main_context_menu.h"
 #include "app/monitor/exchange_log_view.h"
+#include "app/monitor/monitor_placement.h"
+#include "app/monitor/monitor_settings.h"
 #include "app/monitor/statistics_view.h"
 #include "app/monitor/trend_view.h"
 #include "modbus/exchange_judge.h"
@@ -106,6 +110,11 @@ class MonitorTest : public QObject {
     void recordFailureBoxLeavesPollingGoing();
     void pictureSaveFailureIsANotice();
     void closingTheMainWindowEndsTheProgram();
+    void besidePosition_data();
+    void besidePosition();
+    void opensBesideTheMainWindowAndKeepsItsPlace_data();
+    void opensBesideTheMainWindowAndKeepsItsPlace();
+    void widthStaysAsFiguresFillIn();
 
   private:
     QTemporaryDir settingsDir_;
@@ -633,5 +642,111 @@ void MonitorTest::closingTheMainWindowEndsTheProgram() {
     QCOMPARE(f.server.stats().requests, heard);
 }
 
-QTEST_MAIN(MonitorTest)
+void MonitorTest::besidePosition_data() {
+    QTest::addColumn<QRect>("beside");
+    QTest::addColumn<QSize>("frame");
+    QTest::addColumn<QPoint>("position");
+    QTest::newRow("right of it") << QRect(100, 200, 600, 400) << QSize(900, 600)
+                                 << QPoint(700, 200);
+    QTest::newRow("left of it") << QRect(1000, 200, 600, 400) << QSize(900, 600)
+                                << QPoint(100, 200);
+    QTest::newRow("below it") << QRect(660, 0, 600, 400) << QSize(900, 600) << QPoint(660, 400);
+    QTest::newRow("right, raised to end at the bottom")
+        << QRect(100, 600, 600, 400) << QSize(900, 600) << QPoint(700, 480);
+    QTest::newRow("nowhere: right as far as the screen allows")
+        << QRect(660, 340, 600, 400) << QSize(900, 600) << QPoint(1020, 340);
+    QTest::newRow("larger than the screen: its top left corner")
+        << QRect(660, 340, 600, 400) << QSize(2000, 1200) << QPoint(0, 0);
+}
+
+void MonitorTest::besidePosition() {
+    QFETCH(QRect, beside);
+    QFETCH(QSize, frame);
+    QFETCH(QPoint, position);
+    QCOMPARE(app::BesidePosition(beside, frame, QRect(0, 0, 1920, 1080)), position);
+}
+
+void MonitorTest::opensBesideTheMainWindowAndKeepsItsPlace_data() {
+    QTest::addColumn<bool>("mainAtTheLeft");
+    QTest::newRow("room to the right") << true;
+    QTest::newRow("room to the left only") << false;
+}
+
+// The first time in a run, without a place remembered from before, the monitor opens beside
+// the main window, on the screen; moved, closed and opened again it comes back where it was.
+void MonitorTest::opensBesideTheMainWindowAndKeepsItsPlace() {
+    QFETCH(bool, mainAtTheLeft);
+    app::MonitorSettings().remove("monitor/geometry");
+    SimWindowFixture f;
+    const QRect available = f.window->screen()->availableGeometry();
+    f.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+    const QRect mainFrame = f.window->frameGeometry();
+    f.window->move(mainAtTheLeft ? available.left() : available.right() + 1 - mainFrame.width(),
+                   available.top() + 50);
+    QTRY_VERIFY(f.window->frameGeometry().topLeft() != mainFrame.topLeft());
+    const QRect main = f.window->frameGeometry();
+
+    f.window->monitor().openMonitor();
+    app::MonitorWindow& monitor = f.window->monitor().monitor();
+    QVERIFY(QTest::qWaitForWindowExposed(&monitor));
+    const QRect opened = monitor.frameGeometry();
+    const QSize size = monitor.size();
+    QVERIFY2(available.contains(opened), qPrintable(QString("%1,%2 %3x%4")
+                                                        .arg(opened.x())
+                                                        .arg(opened.y())
+                                                        .arg(opened.width())
+                                                        .arg(opened.height())));
+    QVERIFY(!opened.intersects(main));
+    QVERIFY(mainAtTheLeft ? opened.left() > main.right() : opened.right() < main.left());
+    QCOMPARE(opened.top(), main.top());
+
+    const QPoint moved = opened.topLeft() + QPoint(mainAtTheLeft ? 40 : -40, 30);
+    monitor.move(moved);
+    QTRY_COMPARE(monitor.frameGeometry().topLeft(), moved);
+    monitor.close();
+    QTRY_VERIFY(!monitor.isVisible());
+    f.window->monitor().openMonitor();
+    QVERIFY(QTest::qWaitForWindowExposed(&monitor));
+    QCOMPARE(monitor.frameGeometry().topLeft(), moved);
+    QCOMPARE(monitor.size(), size);
+}
+
+// The trend's figures and the record's state fill in and grow; the window keeps its width.
+void MonitorTest::widthStaysAsFiguresFillIn() {
+    FedMonitor f;
+    const int width = f.monitor.width();
+    QTemporaryDir dir;
+    QVERIFY(f.host.recorder().start(dir.filePath(QString(120, 'a') + ".csv")));
+    const QDateTime start = QDateTime::currentDateTimeUtc().addSecs(-60);
+    for (int i = 0; i < 200; ++i) {
+        f.sensor.setMeasurements(
+            {static_cast<std::uint16_t>(i * 37 % 10000), static_cast<std::uint16_t>(i * 53 % 10000),
+             static_cast<std::uint16_t>(i * 7 % 1000), static_cast<std::uint16_t>(i * 11 % 1000)});
+        f.feed(Polled(f.sensor, start.addMSecs(i * kPeriodMs)));
+    }
+    f.monitor.trend().redrawNow();
+    QTest::qWait(300);  // the record's state is shown a few times a second
+    QVERIFY(f.monitor.findChild<QLabel*>("recordState")->text().contains("已写 200 行"));
+    QVERIFY(f.monitor.findChild<QLabel*>("trendSummary")->text().contains("平均"));
+    QCOMPARE(f.monitor.width(), width);
+    f.host.recorder().stop();
+}
+
+// A screen with room for the monitor beside the main window (the offscreen platform's own is
+// 800 × 600), unless the tests run on a display of their own.
+int main(int argc, char* argv[]) {
+    QTemporaryFile screens(QDir::temp().filePath("monitor_test-XXXXXX.json"));
+    if (qgetenv("QT_QPA_PLATFORM") == "offscreen" && screens.open()) {
+        screens.write(R"({"screens": [{"name": "wide", "x": 0, "y": 0, "width": 1920,
+                          "height": 1080, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+        screens.flush();
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + screens.fileName().toLocal8Bit());
+    }
+    QApplication application(argc, argv);
+    QApplication::setAttribute(Qt::AA_Use96Dpi, true);
+    MonitorTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "monitor_test.moc"

@@ -29,6 +29,8 @@ class MonitorHost : public QObject {
     record::Statistics& statistics() { return statistics_; }
     record::Recorder& recorder() { return recorder_; }
 
+    // The main window, which the monitor first opens beside.
+    void setMainWindow(const QWidget* window) { mainWindow_ = window; }
     // Shows the monitor window and brings it to the front.
     void openMonitor();
     // The monitor window, made hidden if it does not exist yet.
@@ -53,6 +55,7 @@ class MonitorHost : public QObject {
     record::Statistics statistics_;
     record::Recorder recorder_;
     std::unique_ptr<MonitorWindow> monitor_;
+    const QWidget* mainWindow_ = nullptr;
 };
 
 }  // namespace app
