@@ -1,6 +1,8 @@
 #include "app/main_window.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
+#include <QCloseEvent>
 #include <QEvent>
 #include <QScreen>
 #include <QTimer>
@@ -72,6 +74,7 @@ MainWindow::MainWindow(form::MessageBoxes* messages, QWidget* parent, PortStartU
     const form::ReplyBoxes replyBoxes{txtValue, ui_->txtSetID_0, ui_->txtStationID};
     // The tracker comes first: every sender and the receive handler feed it.
     monitor_ = std::make_unique<MonitorHost>(MSComm1_);
+    monitor_->setMainWindow(this);
     const form::HandlerContext context{MSComm1_, state_, *ui_->Picture2, *messages_,
                                        monitor_->tracker()};
     ports_ =
@@ -95,13 +98,10 @@ MainWindow::MainWindow(form::MessageBoxes* messages, QWidget* parent, PortStartU
         context,
         address::AddressControls{
             {ui_->txtSetID_0, ui_->txtSetID_1}, ui_->txtState, ui_->txtCommand, ui_->lblCounter});
-    // Queued: the box's own event loop must not run inside the tracker's signal.
-    connect(
-        monitor_.get(), &MonitorHost::recordFailed, this,
-        [this](const QString& message) {
-            messages_->show({message, {}, true});
-        },
-        Qt::QueuedConnection);
+    // Not the form's own messages: shown without holding the polling.
+    const auto notify = [this](const QString& message) { messages_->notify({message, {}, true}); };
+    connect(monitor_.get(), &MonitorHost::recordFailed, this, notify);
+    connect(monitor_.get(), &MonitorHost::pictureSaveFailed, this, notify);
     painting_ = new PaintCoalescer(*this);
     ui_->txtCommand->setFrame(painting_);
     ui_->txtState->setFrame(painting_);
@@ -164,6 +164,20 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == ui_->Combo1->view() && event->type() == QEvent::Show)
         describePorts();
     return QWidget::eventFilter(watched, event);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    // The others first: the scan dialog, closing, reopens the port and resumes polling. The
+    // monitor saves its place as it closes.
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window != this && window->isVisible())
+            window->close();
+    }
+    reconnect_->stopWaiting();
+    polling_->Timer2().setEnabled(false);
+    if (MSComm1_.PortOpen())
+        MSComm1_.setPortOpen(false);
+    QWidget::closeEvent(event);
 }
 
 void MainWindow::describePorts() {

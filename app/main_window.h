@@ -70,6 +70,9 @@ class MainWindow : public QWidget {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The program ends with this window: its other windows close, polling stops and the
+    // port is let go.
+    void closeEvent(QCloseEvent* event) override;
 
   private:
     void Form_Load(PortStartUp ports);

@@ -27,10 +27,13 @@ struct Message {
 class MessageBoxes {
   public:
     virtual ~MessageBoxes() = default;
-    // Modal: returns when the user has closed the box.
+    // The form's own messages. Modal: returns when the user has closed the box.
     virtual void show(const Message& message) = 0;
-    // True while a box is open (its event loop runs timer ticks and serial events).
+    // True while a box of show() is open (its event loop runs timer ticks and serial events).
     virtual bool showing() const = 0;
+    // Every other message (the record, the monitor's pictures): over the window, but returns at
+    // once and holds nothing, so polling goes on beneath it. Not counted by showing().
+    virtual void notify(const Message& message) = 0;
 };
 
 }  // namespace form

@@ -3,29 +3,44 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QContextMenuEvent>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QScreen>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTest>
 
 #include <qcustomplot.h>
 #include <QScrollBar>
 #include <QWheelEvent>
 
+#include <sys/resource.h>
+#include <csignal>
+
 #include "app/main_context_menu.h"
 #include "app/monitor/exchange_log_view.h"
+#include "app/monitor/monitor_placement.h"
+#include "app/monitor/monitor_settings.h"
 #include "app/monitor/statistics_view.h"
 #include "app/monitor/trend_view.h"
 #include "modbus/exchange_judge.h"
 #include "sensor.h"
 #include "support/monitored_line.h"
 #include "support/sim_window_fixture.h"
+#include "support/standard_sensor.h"
 
 using testing_support::MonitoredLine;
 using testing_support::SimWindowFixture;
@@ -65,6 +80,14 @@ struct FedMonitor {
     pmsim::Sensor sensor;
 };
 
+// How many of this process's open files are the device at path.
+int OpenFilesOf(const QString& path) {
+    int count = 0;
+    for (const QFileInfo& fd : QDir("/proc/self/fd").entryInfoList(QDir::System))
+        count += fd.symLinkTarget() == path ? 1 : 0;
+    return count;
+}
+
 }  // namespace
 
 class MonitorTest : public QObject {
@@ -84,6 +107,14 @@ class MonitorTest : public QObject {
     void trendFollowsUntilTheUserZoomsOrDrags();
     void commandLine_data();
     void commandLine();
+    void recordFailureBoxLeavesPollingGoing();
+    void pictureSaveFailureIsANotice();
+    void closingTheMainWindowEndsTheProgram();
+    void besidePosition_data();
+    void besidePosition();
+    void opensBesideTheMainWindowAndKeepsItsPlace_data();
+    void opensBesideTheMainWindowAndKeepsItsPlace();
+    void widthStaysAsFiguresFillIn();
 
   private:
     QTemporaryDir settingsDir_;
@@ -487,5 +518,235 @@ void MonitorTest::commandLine() {
         QVERIFY2(stderrText.contains(err), qPrintable(stderrText));
 }
 
-QTEST_MAIN(MonitorTest)
+// A message about the record (here the file may grow no further, as on a full disk) holds
+// nothing: with the window's own box still open, the window goes on polling and the sensor
+// goes on hearing requests.
+void MonitorTest::recordFailureBoxLeavesPollingGoing() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("full.csv");
+    pmsim::LineServer server(testing_support::StandardSensor(), {});
+    QVERIFY(server.openPseudoTerminal());
+    server.start();
+    qputenv("PMTEST_PORTS", QByteArray::fromStdString(server.devicePath()));
+    app::MainWindow window;  // with its own message boxes
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.startRecording(path);
+    QVERIFY(window.monitor().recorder().recording());
+    const auto counter = [&window] {
+        return window.findChild<QLabel*>("lblCounter")->text().toInt();
+    };
+
+    rlimit limit{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const rlimit saved = limit;
+    limit.rlim_cur = static_cast<rlim_t>(QFileInfo(path).size() + 600);  // a few rows
+    const auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    const auto restore = qScopeGuard([&] {
+        setrlimit(RLIMIT_FSIZE, &saved);
+        ::signal(SIGXFSZ, oldHandler);
+    });
+
+    // Watched from a timer, which runs inside a box's own event loop too, if it has one.
+    struct Sample {
+        int requests = -1;
+        std::uint64_t heard = 0;
+    };
+    Sample atBox, later;
+    bool openThroughout = false, done = false;
+    QElapsedTimer sinceBox;
+    QTimer watch;
+    watch.setInterval(20);
+    connect(&watch, &QTimer::timeout, &watch, [&] {
+        QMessageBox* box = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* b = qobject_cast<QMessageBox*>(w);
+            if (b != nullptr && b->isVisible() && b->text().contains("无法写入记录文件"))
+                box = b;
+        }
+        if (atBox.requests < 0) {
+            if (box == nullptr)
+                return;
+            setrlimit(RLIMIT_FSIZE, &saved);
+            atBox = {counter(), server.stats().requests};
+            sinceBox.start();
+            return;
+        }
+        later = {counter(), server.stats().requests};
+        const bool rose = later.requests > atBox.requests + 5 && later.heard > atBox.heard + 5;
+        if (!rose && sinceBox.elapsed() < 3000 && box != nullptr)
+            return;
+        openThroughout = box != nullptr;
+        done = true;
+        watch.stop();
+        if (box != nullptr)
+            box->done(QMessageBox::Ok);
+    });
+    watch.start();
+    window.findChild<QLineEdit*>("txtTimerSet")->setText("50");
+    QTest::mouseClick(window.findChild<QPushButton*>("cmdOneM"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
+    QTest::mouseClick(window.findChild<QPushButton*>("cmdStopOnce"), Qt::LeftButton);
+    QVERIFY(openThroughout);
+    QVERIFY(!window.monitor().recorder().recording());
+    QVERIFY2(later.requests > atBox.requests + 5,
+             qPrintable(QString("counter %1 -> %2").arg(atBox.requests).arg(later.requests)));
+    QVERIFY2(later.heard > atBox.heard + 5,
+             qPrintable(QString("heard %1 -> %2").arg(atBox.heard).arg(later.heard)));
+}
+
+// "保存图片…" that cannot write says where and why, as a message that holds nothing.
+void MonitorTest::pictureSaveFailureIsANotice() {
+    SimWindowFixture f;
+    app::TrendView& trend = f.window->monitor().monitor().trend();
+    const QString path = "/nonexistent/folder/trend.png";
+    const QString failure = trend.savePng(path);
+    QVERIFY2(failure.contains(path) && failure.contains("No such file or directory"),
+             qPrintable(failure));
+    emit trend.saveFailed(failure);
+    QCOMPARE(f.messages.notices.size(), 1u);
+    QCOMPARE(f.messages.notices.front().text, failure);
+
+    QTemporaryDir dir;
+    QCOMPARE(trend.savePng(dir.filePath("trend.png")), QString());
+    QVERIFY(!QImage(dir.filePath("trend.png")).isNull());
+}
+
+// Closing the main window with the monitor open ends the event loop, as the program's own
+// loop runs it; the monitor closes with it and the port is let go.
+void MonitorTest::closingTheMainWindowEndsTheProgram() {
+    SimWindowFixture f;
+    f.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+    f.window->monitor().openMonitor();
+    app::MonitorWindow& monitor = f.window->monitor().monitor();
+    QVERIFY(QTest::qWaitForWindowExposed(&monitor));
+    f.setText("txtTimerSet", "50");
+    f.click("cmdOneM");
+    QTRY_VERIFY(f.server.stats().requests > 2);
+    const QString device = QString::fromStdString(f.server.devicePath());
+    const int held = OpenFilesOf(device);  // the sensor's own and the window's
+    QVERIFY(f.port().PortOpen());
+
+    QSignalSpy lastClosed(qApp, &QGuiApplication::lastWindowClosed);
+    QTimer::singleShot(0, f.window.get(), [&f] { f.window->close(); });
+    QTimer::singleShot(5000, qApp, [] { QCoreApplication::exit(1); });  // it did not end
+    QCOMPARE(QApplication::exec(), 0);
+    QCOMPARE(lastClosed.count(), 1);
+    QVERIFY(!monitor.isVisible());
+    QVERIFY(!f.port().PortOpen());
+    QCOMPARE(OpenFilesOf(device), held - 1);
+    const std::uint64_t heard = f.server.stats().requests;
+    QTest::qWait(200);
+    QCOMPARE(f.server.stats().requests, heard);
+}
+
+void MonitorTest::besidePosition_data() {
+    QTest::addColumn<QRect>("beside");
+    QTest::addColumn<QSize>("frame");
+    QTest::addColumn<QPoint>("position");
+    QTest::newRow("right of it") << QRect(100, 200, 600, 400) << QSize(900, 600)
+                                 << QPoint(700, 200);
+    QTest::newRow("left of it") << QRect(1000, 200, 600, 400) << QSize(900, 600)
+                                << QPoint(100, 200);
+    QTest::newRow("below it") << QRect(660, 0, 600, 400) << QSize(900, 600) << QPoint(660, 400);
+    QTest::newRow("right, raised to end at the bottom")
+        << QRect(100, 600, 600, 400) << QSize(900, 600) << QPoint(700, 480);
+    QTest::newRow("nowhere: right as far as the screen allows")
+        << QRect(660, 340, 600, 400) << QSize(900, 600) << QPoint(1020, 340);
+    QTest::newRow("larger than the screen: its top left corner")
+        << QRect(660, 340, 600, 400) << QSize(2000, 1200) << QPoint(0, 0);
+}
+
+void MonitorTest::besidePosition() {
+    QFETCH(QRect, beside);
+    QFETCH(QSize, frame);
+    QFETCH(QPoint, position);
+    QCOMPARE(app::BesidePosition(beside, frame, QRect(0, 0, 1920, 1080)), position);
+}
+
+void MonitorTest::opensBesideTheMainWindowAndKeepsItsPlace_data() {
+    QTest::addColumn<bool>("mainAtTheLeft");
+    QTest::newRow("room to the right") << true;
+    QTest::newRow("room to the left only") << false;
+}
+
+// The first time in a run, without a place remembered from before, the monitor opens beside
+// the main window, on the screen; moved, closed and opened again it comes back where it was.
+void MonitorTest::opensBesideTheMainWindowAndKeepsItsPlace() {
+    QFETCH(bool, mainAtTheLeft);
+    app::MonitorSettings().remove("monitor/geometry");
+    SimWindowFixture f;
+    const QRect available = f.window->screen()->availableGeometry();
+    f.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+    const QRect mainFrame = f.window->frameGeometry();
+    f.window->move(mainAtTheLeft ? available.left() : available.right() + 1 - mainFrame.width(),
+                   available.top() + 50);
+    QTRY_VERIFY(f.window->frameGeometry().topLeft() != mainFrame.topLeft());
+    const QRect main = f.window->frameGeometry();
+
+    f.window->monitor().openMonitor();
+    app::MonitorWindow& monitor = f.window->monitor().monitor();
+    QVERIFY(QTest::qWaitForWindowExposed(&monitor));
+    const QRect opened = monitor.frameGeometry();
+    const QSize size = monitor.size();
+    QVERIFY2(available.contains(opened), qPrintable(QString("%1,%2 %3x%4")
+                                                        .arg(opened.x())
+                                                        .arg(opened.y())
+                                                        .arg(opened.width())
+                                                        .arg(opened.height())));
+    QVERIFY(!opened.intersects(main));
+    QVERIFY(mainAtTheLeft ? opened.left() > main.right() : opened.right() < main.left());
+    QCOMPARE(opened.top(), main.top());
+
+    const QPoint moved = opened.topLeft() + QPoint(mainAtTheLeft ? 40 : -40, 30);
+    monitor.move(moved);
+    QTRY_COMPARE(monitor.frameGeometry().topLeft(), moved);
+    monitor.close();
+    QTRY_VERIFY(!monitor.isVisible());
+    f.window->monitor().openMonitor();
+    QVERIFY(QTest::qWaitForWindowExposed(&monitor));
+    QCOMPARE(monitor.frameGeometry().topLeft(), moved);
+    QCOMPARE(monitor.size(), size);
+}
+
+// The trend's figures and the record's state fill in and grow; the window keeps its width.
+void MonitorTest::widthStaysAsFiguresFillIn() {
+    FedMonitor f;
+    const int width = f.monitor.width();
+    QTemporaryDir dir;
+    QVERIFY(f.host.recorder().start(dir.filePath(QString(120, 'a') + ".csv")));
+    const QDateTime start = QDateTime::currentDateTimeUtc().addSecs(-60);
+    for (int i = 0; i < 200; ++i) {
+        f.sensor.setMeasurements(
+            {static_cast<std::uint16_t>(i * 37 % 10000), static_cast<std::uint16_t>(i * 53 % 10000),
+             static_cast<std::uint16_t>(i * 7 % 1000), static_cast<std::uint16_t>(i * 11 % 1000)});
+        f.feed(Polled(f.sensor, start.addMSecs(i * kPeriodMs)));
+    }
+    f.monitor.trend().redrawNow();
+    QTest::qWait(300);  // the record's state is shown a few times a second
+    QVERIFY(f.monitor.findChild<QLabel*>("recordState")->text().contains("已写 200 行"));
+    QVERIFY(f.monitor.findChild<QLabel*>("trendSummary")->text().contains("平均"));
+    QCOMPARE(f.monitor.width(), width);
+    f.host.recorder().stop();
+}
+
+// A screen with room for the monitor beside the main window (the offscreen platform's own is
+// 800 × 600), unless the tests run on a display of their own.
+int main(int argc, char* argv[]) {
+    QTemporaryFile screens(QDir::temp().filePath("monitor_test-XXXXXX.json"));
+    if (qgetenv("QT_QPA_PLATFORM") == "offscreen" && screens.open()) {
+        screens.write(R"({"screens": [{"name": "wide", "x": 0, "y": 0, "width": 1920,
+                          "height": 1080, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+        screens.flush();
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + screens.fileName().toLocal8Bit());
+    }
+    QApplication application(argc, argv);
+    QApplication::setAttribute(Qt::AA_Use96Dpi, true);
+    MonitorTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "monitor_test.moc"

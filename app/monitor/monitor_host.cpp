@@ -27,8 +27,11 @@ MonitorHost::~MonitorHost() = default;
 MonitorWindow& MonitorHost::monitor() {
     if (!monitor_) {
         monitor_ = std::make_unique<MonitorWindow>(tracker_, statistics_, recorder_);
+        monitor_->setBeside(mainWindow_);
         connect(monitor_.get(), &MonitorWindow::recordStartFailed, this,
                 &MonitorHost::recordFailed);
+        connect(monitor_.get(), &MonitorWindow::pictureSaveFailed, this,
+                &MonitorHost::pictureSaveFailed);
     }
     return *monitor_;
 }

@@ -29,6 +29,8 @@ class MonitorHost : public QObject {
     record::Statistics& statistics() { return statistics_; }
     record::Recorder& recorder() { return recorder_; }
 
+    // The main window, which the monitor first opens beside.
+    void setMainWindow(const QWidget* window) { mainWindow_ = window; }
     // Shows the monitor window and brings it to the front.
     void openMonitor();
     // The monitor window, made hidden if it does not exist yet.
@@ -45,12 +47,15 @@ class MonitorHost : public QObject {
     // Recording could not start, or a write failed and recording stopped: the message names
     // the path and the reason. Once per failure, whichever way recording was started.
     void recordFailed(const QString& message);
+    // The monitor's "保存图片…" could not write its file.
+    void pictureSaveFailed(const QString& message);
 
   private:
     record::ExchangeTracker tracker_;
     record::Statistics statistics_;
     record::Recorder recorder_;
     std::unique_ptr<MonitorWindow> monitor_;
+    const QWidget* mainWindow_ = nullptr;
 };
 
 }  // namespace app

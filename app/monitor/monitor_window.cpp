@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -15,6 +16,7 @@
 #include "app/app_icon.h"
 #include "app/file_dialog_options.h"
 #include "app/monitor/exchange_log_view.h"
+#include "app/monitor/monitor_placement.h"
 #include "app/monitor/monitor_settings.h"
 #include "app/monitor/statistics_view.h"
 #include "app/monitor/trend_view.h"
@@ -56,6 +58,8 @@ MonitorWindow::MonitorWindow(record::ExchangeTracker& tracker, const record::Sta
       recordState_(new QLabel(this)),
       chooser_(AskForCsvFile) {
     setObjectName(QStringLiteral("monitor"));
+    // The program ends with the main window, not with the last of its windows.
+    setAttribute(Qt::WA_QuitOnClose, false);
     setWindowTitle(QStringLiteral("监视"));
     setWindowIcon(AppIcon());
     tabs_->addTab(trend_, QStringLiteral("趋势"));
@@ -64,6 +68,9 @@ MonitorWindow::MonitorWindow(record::ExchangeTracker& tracker, const record::Sta
     recordButton_->setObjectName(QStringLiteral("recordButton"));
     recordState_->setObjectName(QStringLiteral("recordState"));
     recordState_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // A long path wraps, or is cut with the whole in the tooltip: it never widens the window.
+    recordState_->setWordWrap(true);
+    recordState_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
     auto* bar = new QHBoxLayout;
     bar->addWidget(recordButton_);
@@ -74,6 +81,7 @@ MonitorWindow::MonitorWindow(record::ExchangeTracker& tracker, const record::Sta
     resize(900, 600);
 
     connect(&tracker, &record::ExchangeTracker::finished, this, &MonitorWindow::exchangeFinished);
+    connect(trend_, &TrendView::saveFailed, this, &MonitorWindow::pictureSaveFailed);
     connect(recordButton_, &QPushButton::clicked, this, [this] { toggleRecording(); });
     // A row written changes the count: shown a few times a second, not per row.
     recordStateTimer_.setSingleShot(true);
@@ -137,21 +145,43 @@ void MonitorWindow::showRecordState() {
     } else {
         recordState_->setText(QStringLiteral("未在记录"));
     }
+    recordState_->setToolTip(recordState_->text());
+}
+
+void MonitorWindow::setBeside(const QWidget* window) {
+    beside_ = window;
+}
+
+void MonitorWindow::setVisible(bool visible) {
+    // Placed before it is mapped: a window system places a window that was never moved
+    // itself, each time it is shown again.
+    if (visible && !isVisible())
+        takeItsPlace();
+    QWidget::setVisible(visible);
+}
+
+void MonitorWindow::takeItsPlace() {
+    QByteArray geometry = placeInThisRun_;
+    if (geometry.isEmpty())
+        geometry = MonitorSettings().value(kGeometryKey).toByteArray();
+    if (!geometry.isEmpty() && restoreGeometry(geometry))
+        return;
+    if (beside_ == nullptr || beside_->screen() == nullptr)
+        return;
+    // Its frame is not known before it is first shown: taken to be as the main window's.
+    const QSize margins = beside_->frameGeometry().size() - beside_->size();
+    move(BesidePosition(beside_->frameGeometry(), size() + margins,
+                        beside_->screen()->availableGeometry()));
 }
 
 void MonitorWindow::showEvent(QShowEvent* event) {
-    if (!placed_) {
-        placed_ = true;
-        const QByteArray geometry = MonitorSettings().value(kGeometryKey).toByteArray();
-        if (!geometry.isEmpty())
-            restoreGeometry(geometry);
-    }
     showRecordState();
     QWidget::showEvent(event);
 }
 
 void MonitorWindow::closeEvent(QCloseEvent* event) {
-    MonitorSettings().setValue(kGeometryKey, saveGeometry());
+    placeInThisRun_ = saveGeometry();
+    MonitorSettings().setValue(kGeometryKey, placeInThisRun_);
     QWidget::closeEvent(event);  // hides the window; polling and recording go on
 }
 

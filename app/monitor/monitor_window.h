@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -47,10 +48,17 @@ class MonitorWindow : public QWidget {
     void toggleRecording(QWidget* dialogParent = nullptr);
     // The statistics were cleared by their owner (the counters restarted).
     void statisticsCleared();
+    // The window it first opens beside, when it remembers no place of its own.
+    void setBeside(const QWidget* window);
+    // Shown, it takes the place it had when last closed in this run, else the one remembered
+    // from the last run, else beside the main window.
+    void setVisible(bool visible) override;
 
   signals:
     // The file chosen to record to could not be opened, or has another header.
     void recordStartFailed(const QString& message);
+    // The trend's picture could not be saved.
+    void pictureSaveFailed(const QString& message);
 
   protected:
     void showEvent(QShowEvent* event) override;
@@ -59,6 +67,7 @@ class MonitorWindow : public QWidget {
   private:
     void exchangeFinished(const record::Exchange& exchange);
     void showRecordState();
+    void takeItsPlace();
 
     record::Recorder& recorder_;
     QTabWidget* tabs_;
@@ -70,7 +79,8 @@ class MonitorWindow : public QWidget {
     QString recordError_;
     FileChooser chooser_;
     QTimer recordStateTimer_;
-    bool placed_ = false;
+    QPointer<const QWidget> beside_;
+    QByteArray placeInThisRun_;
 };
 
 }  // namespace app

@@ -2,12 +2,15 @@
 
 #include <qcustomplot.h>
 #include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "app/file_dialog_options.h"
@@ -43,6 +46,24 @@ QString Number(double v) {
     return std::isnan(v) ? QStringLiteral("-") : QString::number(v, 'f', 1);
 }
 
+// Each series' minimum, maximum and mean, two series a line; figure gives the text of one.
+template <typename Figure>
+QStringList SummaryLines(
+    Figure figure, const std::array<TrendModel::SeriesSummary, TrendModel::kSeries>& summary) {
+    QStringList lines;
+    for (int s = 0; s < TrendModel::kSeries; s += 2) {
+        QStringList pair;
+        for (int t = s; t < std::min(s + 2, TrendModel::kSeries); ++t) {
+            const TrendModel::SeriesSummary& m = summary[t];
+            pair << QStringLiteral("%1 最小 %2 最大 %3 平均 %4")
+                        .arg(QString::fromUtf8(kSeriesLook[t].name), figure(t, m.min),
+                             figure(t, m.max), figure(t, m.mean));
+        }
+        lines << pair.join(QStringLiteral("   "));
+    }
+    return lines;
+}
+
 }  // namespace
 
 TrendView::TrendView(QWidget* parent)
@@ -52,6 +73,14 @@ TrendView::TrendView(QWidget* parent)
       followButton_(new QPushButton(QStringLiteral("跟随最新"), this)) {
     plot_->setObjectName(QStringLiteral("trendPlot"));
     summaryLabel_->setObjectName(QStringLiteral("trendSummary"));
+    // Two series a line, as wide as the widest figures make it: figures that grow as values
+    // come never widen the window.
+    int summaryWidth = 0;
+    for (const QString& line :
+         SummaryLines([](int, double) { return QStringLiteral("-0000.0"); }, summary_)) {
+        summaryWidth = std::max(summaryWidth, summaryLabel_->fontMetrics().horizontalAdvance(line));
+    }
+    summaryLabel_->setFixedWidth(summaryWidth + summaryLabel_->fontMetrics().averageCharWidth());
     followButton_->setObjectName(QStringLiteral("trendFollow"));
     auto* save = new QPushButton(QStringLiteral("保存图片…"), this);
     save->setObjectName(QStringLiteral("trendSavePng"));
@@ -92,7 +121,8 @@ TrendView::TrendView(QWidget* parent)
     followButton_->setEnabled(false);
 
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(summaryLabel_, 1);
+    buttons->addWidget(summaryLabel_);
+    buttons->addStretch(1);
     buttons->addWidget(followButton_);
     buttons->addWidget(save);
     auto* layout = new QVBoxLayout(this);
@@ -196,27 +226,29 @@ void TrendView::redrawNow() {
 }
 
 void TrendView::showSummary() {
-    QStringList parts;
-    for (int s = 0; s < TrendModel::kSeries; ++s) {
-        const TrendModel::SeriesSummary& m = summary_[s];
-        parts << QStringLiteral("%1 最小 %2 最大 %3 平均 %4")
-                     .arg(QString::fromUtf8(kSeriesLook[s].name), Number(m.min), Number(m.max),
-                          Number(m.mean));
-    }
-    summaryLabel_->setText(parts.join(QStringLiteral("   ")));
+    summaryLabel_->setText(
+        SummaryLines([](int, double v) { return Number(v); }, summary_).join('\n'));
 }
 
-bool TrendView::savePng(const QString& path) {
+QString TrendView::savePng(const QString& path) {
     redrawNow();
-    return plot_->savePng(path);
+    // Written here rather than by the plot, which tells no reason for a failure.
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly) && plot_->toPixmap().save(&file, "PNG") && file.flush())
+        return {};
+    return QStringLiteral("无法保存图片 %1：%2")
+        .arg(QDir::toNativeSeparators(path), file.errorString());
 }
 
 void TrendView::savePngAsked() {
     const QString path = QFileDialog::getSaveFileName(
         this, QStringLiteral("保存图片"), QStringLiteral("pmtest-trend.png"),
         QStringLiteral("PNG (*.png)"), nullptr, FileDialogOptions());
-    if (!path.isEmpty())
-        savePng(path);
+    if (path.isEmpty())
+        return;
+    const QString failure = savePng(path);
+    if (!failure.isEmpty())
+        emit saveFailed(failure);
 }
 
 }  // namespace app

@@ -43,11 +43,16 @@ class TrendView : public QWidget {
     }
 
     void follow();
-    bool savePng(const QString& path);
+    // Empty when the picture was saved, else a message with the path and the reason.
+    QString savePng(const QString& path);
     // Redraws now rather than at the next coalesced turn.
     void redrawNow();
     // Redraws at the next coalesced turn.
     void scheduleRedraw();
+
+  signals:
+    // "保存图片…" could not write the file: the message names the path and the reason.
+    void saveFailed(const QString& message);
 
   protected:
     void showEvent(QShowEvent* event) override;
