@@ -13,10 +13,16 @@ ReceiveHandler::ReceiveHandler(const HandlerContext& context, ReceiveControls co
       tracker_(context.tracker) {}
 
 void ReceiveHandler::OnComm(int event) {
-    ++state_.ReceiveCount;
-    controls_.lblErrCounter->setText(QString::number(state_.ReceiveCount));
+    // A hang-up is no reply: it counts nothing.
     if (event != serial::comEvReceive)
         return;
+    // One reply for each request: a reply in pieces, a flood of noise or bytes after the
+    // reply would count the line's bursts instead, above the requests.
+    if (tracker_.exchangeOpen() && tracker_.requestNumber() != state_.CountedRequest) {
+        state_.CountedRequest = tracker_.requestNumber();
+        ++state_.ReceiveCount;
+        controls_.lblErrCounter->setText(QString::number(state_.ReceiveCount));
+    }
 
     const std::vector<std::uint8_t> bytes = MSComm1_.Input();
     MSComm1_.setInBufferCount(0);

@@ -43,6 +43,7 @@ void ExchangeTracker::endOpen() {
 
 void ExchangeTracker::begin(std::span<const std::uint8_t> request, modbus::ReplyKind awaited) {
     endOpen();
+    ++requests_;
     current_ = entryNow(EntryKind::Exchange);
     current_.awaited = awaited;
     current_.request.assign(request.begin(), request.end());

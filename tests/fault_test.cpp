@@ -169,8 +169,9 @@ class FaultTest : public QObject {
         QCOMPARE(f.messages.texts(),
                  QStringList{"打开串口出错，请确定串口是否已被占用\n" +
                              QString::fromStdString(link) + " 线路已挂断（适配器被拔出）"});
-        QVERIFY(run.events() >= eventsBefore + 1);  // the hang-up itself is one event
-        QVERIFY(run.events() <= eventsBefore + 2);  // and at most one reply was in flight
+        // The hang-up is no reply, and at most one reply was in flight.
+        QVERIFY(run.events() >= eventsBefore);
+        QVERIFY(run.events() <= eventsBefore + 1);
         ExpectResponsive(probe);
         const double share = CpuShareDuring([] { QTest::qWait(2000); });  // still polling
         QVERIFY2(share < 0.02, qPrintable(QString("CPU share after the hang-up: %1").arg(share)));

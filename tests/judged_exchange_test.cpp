@@ -166,11 +166,8 @@ class JudgedExchangeTest : public QObject {
         const QString bytes = " " + QString(testing_support::Hex(reply));
         QTRY_COMPARE(f.text("txtState"), bytes);
         QTRY_VERIFY(!f.tracker().exchangeOpen());
-        // A long reply may come in more than one receive event; each counts.
-        if (events == 0)
-            QCOMPARE(f.text("lblErrCounter"), QString("0"));
-        else
-            QVERIFY(f.text("lblErrCounter").toInt() >= events);
+        // A long reply may come in more than one receive event: it counts once.
+        QCOMPARE(f.text("lblErrCounter"), QString::number(events));
         QCOMPARE(Values(f), (QStringList{"0", "0", "0", "0"}));
         QCOMPARE(f.front(), StatusImage::ImgYellow);
         QCOMPARE(f.statistics().good(), 0);

@@ -116,16 +116,15 @@ class PollingTest : public QObject {
         QCOMPARE(f.com1.read(9).size(), 9);
     }
 
-    void requestsWaitWhileEventsRunAhead() {
+    // Each tick that counts a request writes it, whatever the other count says.
+    void everyTickCountedIsWrittenWhileEventsRunAhead() {
         WindowFixture f;
         f.setText("txtTimerSet", "300");
         f.click("cmdOneM");                            // both counts at 1
         f.get<QLabel>("lblErrCounter")->setText("4");  // as if three more events had come
         QTRY_COMPARE(f.text("lblCounter"), QString("3"));
-        QVERIFY(f.com1.drain(10ms).isEmpty());  // ticks 2 and 3 only count
-        QTRY_COMPARE(f.text("lblCounter"), QString("4"));
         f.click("cmdStopOnce");
-        QCOMPARE(f.com1.read(9).size(), 9);  // the tick that brings the count to 4 sends
+        QCOMPARE(f.com1.read(18).size(), 18);  // ticks 2 and 3 both sent
         QVERIFY(f.com1.drain().isEmpty());
     }
 
