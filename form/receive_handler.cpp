@@ -26,7 +26,14 @@ void ReceiveHandler::OnComm(int event) {
 
     const std::vector<std::uint8_t> bytes = MSComm1_.Input();
     MSComm1_.setInBufferCount(0);
-    SetBoxText(*controls_.txtState, QString::fromLatin1(modbus::ReceivedBytesText(bytes)));
+    // A burst of any size shows its last bytes, as many as an exchange keeps.
+    if (bytes.size() > record::kKeptReplyBytes) {
+        const auto tail = std::span(bytes).last(record::kKeptReplyBytes);
+        SetBoxText(*controls_.txtState,
+                   QStringLiteral(" …") + QString::fromLatin1(modbus::ReceivedBytesText(tail)));
+    } else {
+        SetBoxText(*controls_.txtState, QString::fromLatin1(modbus::ReceivedBytesText(bytes)));
+    }
 
     const bool awaited = tracker_.exchangeOpen();
     const modbus::Judgement judgement = tracker_.received(bytes);

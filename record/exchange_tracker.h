@@ -59,6 +59,8 @@ class ExchangeTracker : public QObject {
     void deadlinePassed();
     // Judges the bytes still buffered in the port with those received, and finishes.
     void takeBufferedAndFinish();
+    // Adds bytes to the reply, as many as it keeps, and judges it again.
+    void addToReply(std::span<const std::uint8_t> bytes);
     void finish(bool atDeadline);
     Exchange entryNow(EntryKind kind) const;
 

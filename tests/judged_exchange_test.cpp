@@ -179,6 +179,18 @@ class JudgedExchangeTest : public QObject {
         QCOMPARE(rows[0].mid(9, 4), (QStringList{"", "", "", ""}));
     }
 
+    // A burst of any size shows only its last bytes, as many as an exchange keeps.
+    void aLongBurstShowsItsLastBytes() {
+        WindowFixture f;
+        QByteArray burst;
+        for (int k = 0; k < 3000; ++k)
+            burst += char(k % 251);
+        Send(f, burst);  // threshold 1 since start-up: one event takes it all
+        QTRY_VERIFY(!f.text("txtState").isEmpty());
+        QCOMPARE(f.text("txtState"),
+                 " … " + QString(testing_support::Hex(burst.right(record::kKeptReplyBytes))));
+    }
+
     void staleValuesTurnGreyAndGoodRepliesBlack() {
         WindowFixture f;
         f.tracker().setTimeoutMs(200);
