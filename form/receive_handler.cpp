@@ -1,5 +1,7 @@
 #include "form/receive_handler.h"
 
+#include <span>
+
 #include "form/text_box.h"
 #include "modbus/hex_text.h"
 

@@ -11,7 +11,6 @@
 
 namespace measure {
 
-using form::CaptionValue;
 using form::NumberIn;
 
 namespace {
