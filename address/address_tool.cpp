@@ -82,11 +82,7 @@ void AddressTool::cmdChangeIDClick() {
     send(frame, modbus::ReplyKind::AddressChange);
 }
 
-// Its reply is counted as an event like a measurement's: counting the request too keeps the
-// two counts comparable, so the next "单次" is not held back.
 void AddressTool::prepare() {
-    controls_.lblCounter->setText(
-        QString::number(form::CaptionValue(*controls_.lblCounter) + 1, 'f', 0));
     tracker_.endOpen();
     form::PrepareForRequest(MSComm1_);
 }
@@ -98,6 +94,9 @@ void AddressTool::send(std::span<const std::uint8_t> frame, modbus::ReplyKind aw
     }
     status_.bringToFront(form::StatusImage::imgConnected);
     MSComm1_.Output(frame);
+    // Its reply is counted like a measurement's: counting the request too keeps the two
+    // counts comparable.
+    form::CountRequest(*controls_.lblCounter);
     tracker_.begin(frame, awaited);
 }
 

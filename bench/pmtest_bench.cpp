@@ -423,7 +423,8 @@ int Cost(const std::string& pmsim, int seconds, Showing showing) {
     const double pollingShare = (SelfCpu() - cpu) / (Ms(Clock::now() - start) / 1000);
     const int requests = counter->text().toInt() - requestsBefore;
     // A reply lost would look like a saving: the replies are counted too (the window counts
-    // each receive event). A request in flight at either end can make them differ by one.
+    // each request whose reply raised a receive event). A request in flight at either end can
+    // make them differ by one.
     const int replies = eventCounter->text().toInt() - eventsBefore;
     mbpoll.finish();
     bareQt.finish();

@@ -18,8 +18,8 @@ struct ReceiveControls {
     ReplyBoxes boxes;
 };
 
-// OnComm of the serial control: counts every event; a receive event shows the buffered
-// bytes and, once the tracker has judged them, what the reply may show.
+// OnComm of the serial control: a receive event counts the reply of the open request once,
+// shows the buffered bytes and, once the tracker has judged them, what the reply may show.
 class ReceiveHandler {
   public:
     ReceiveHandler(const HandlerContext& context, ReceiveControls controls);

@@ -1,5 +1,6 @@
 #include "form/request_steps.h"
 
+#include "form/field_numbers.h"
 #include "form/text_box.h"
 #include "modbus/hex_text.h"
 
@@ -15,6 +16,10 @@ void PrepareForRequest(serial::SerialPort& port) {
 void RecordCrc(FormState& state, std::span<const std::uint8_t> frame) {
     state.HiByte = frame[6];
     state.LoByte = frame[7];
+}
+
+void CountRequest(QLabel& lblCounter) {
+    lblCounter.setText(QString::number(CaptionValue(lblCounter) + 1, 'f', 0));
 }
 
 void ShowSentFrame(FormState& state, HexBox& txtCommand, std::span<const std::uint8_t> frame) {

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <span>
 
+#include <QLabel>
+
 #include "form/form_state.h"
 #include "form/hex_box.h"
 #include "serial/serial_port.h"
@@ -15,6 +17,9 @@ void PrepareForRequest(serial::SerialPort& port);
 
 // Records the CRC bytes of a built frame (bytes 6 and 7) as the window's HiByte and LoByte.
 void RecordCrc(FormState& state, std::span<const std::uint8_t> frame);
+
+// One more request in lblCounter, for a frame that went to the port.
+void CountRequest(QLabel& lblCounter);
 
 // Builds SendText from the frame and shows it in txtCommand.
 void ShowSentFrame(FormState& state, HexBox& txtCommand, std::span<const std::uint8_t> frame);

@@ -11,7 +11,6 @@
 
 namespace measure {
 
-using form::CaptionValue;
 using form::NumberIn;
 
 namespace {
@@ -73,14 +72,6 @@ void Measurement::comDoOnceClick() {
         return;
     form::SetBoxText(*controls_.txtState, {});
 
-    const double requests = CaptionValue(*controls_.lblCounter) + 1;
-    controls_.lblCounter->setText(QString::number(requests, 'f', 0));
-    // More events than requests: a reply of an earlier request is still being counted.
-    if (modbus::IntegerPart(CaptionValue(*controls_.lblErrCounter)) >
-        modbus::IntegerPart(requests)) {
-        return;
-    }
-
     if (!MSComm1_.PortOpen()) {
         messages_.show({form::WithPortReason(QStringLiteral("打开串口出错，请确定串口是否已被占用"),
                                              MSComm1_)});
@@ -104,6 +95,8 @@ void Measurement::comDoOnceClick() {
     state_.ReplyKind = modbus::ReplyKind::Measurement;
     // A write the port refuses is the serial layer's fault to report; the frame still shows.
     MSComm1_.Output(frame);
+    // Counted as the tracker counts it: a request written, never one held back or refused.
+    form::CountRequest(*controls_.lblCounter);
     tracker_.begin(frame, state_.ReplyKind);
     form::ShowSentFrame(state_, *controls_.txtCommand, frame);
 }

@@ -20,7 +20,8 @@ Polling::Polling(const form::HandlerContext& context, Measurement& measurement,
     : measurement_(measurement),
       state_(context.state),
       controls_(controls),
-      messages_(context.messages) {
+      messages_(context.messages),
+      tracker_(context.tracker) {
     QObject::connect(&Timer2_, &PollTimer::Timer, [this] { Timer2Timer(); });
 }
 
@@ -29,6 +30,7 @@ void Polling::cmdOneMClick() {
     controls_.lblCounter->setText(QStringLiteral("1"));
     controls_.lblErrCounter->setText(QStringLiteral("1"));
     state_.ReceiveCount = 1;
+    state_.CountedRequest = tracker_.requestNumber();
     if (countersRestarted_)
         countersRestarted_();
 

@@ -44,6 +44,7 @@ class Polling {
     form::FormState& state_;
     PollingControls controls_;
     form::MessageBoxes& messages_;
+    record::ExchangeTracker& tracker_;
     PollTimer Timer2_;
     std::function<void()> countersRestarted_;
 };

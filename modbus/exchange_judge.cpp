@@ -194,26 +194,23 @@ Judgement JudgeRead(const Request& r, ReplyKind awaited, std::span<const std::ui
     if (auto fault = CrcFault(frame))
         return *fault;
 
+    // A frame from another device, or one that does not hold the registers asked, is not
+    // this sensor's answer: it carries no value and no address.
+    if (auto fault = AddressFault(r, awaited, frame))
+        return *fault;
+    const std::size_t wantedCount = 2u * r.count;
+    if (frame[2] != wantedCount) {
+        return Verdicted(Verdict::ByteCount,
+                         "字节数不符：收到 " + Number(frame[2]) + "，应为 " + Number(wantedCount) +
+                             "（" + Number(r.count) + " 个寄存器）",
+                         needed, needed);
+    }
+
     Judgement j = Verdicted(Verdict::Ok, "", needed, needed);
     if (awaited == ReplyKind::AddressRead)
         j.address = frame[0];
     else
         FillRegisters(frame, r.start, j);
-
-    if (auto fault = AddressFault(r, awaited, frame)) {
-        j.verdict = fault->verdict;
-        j.severity = fault->severity;
-        j.detail = fault->detail;
-        return j;
-    }
-    const std::size_t wantedCount = 2u * r.count;
-    if (frame[2] != wantedCount) {
-        j.verdict = Verdict::ByteCount;
-        j.severity = SeverityOf(j.verdict);
-        j.detail = "字节数不符：收到 " + Number(frame[2]) + "，应为 " + Number(wantedCount) + "（" +
-                   Number(r.count) + " 个寄存器）";
-        return j;
-    }
     const bool extra = reply.size() > needed;
     if (awaited == ReplyKind::AddressRead) {
         j.detail = "正常：设备地址 " + std::to_string(frame[0]) + ExtraBytes(reply, needed);
@@ -289,8 +286,6 @@ bool Judgement::showsValues() const {
     switch (verdict) {
         case Verdict::Ok:
         case Verdict::OutOfRange:
-        case Verdict::OtherAddress:
-        case Verdict::ByteCount:
             return true;
         default:
             return false;

@@ -56,8 +56,8 @@ struct Judgement {
     // The exception code of an exception reply.
     std::optional<std::uint8_t> exceptionCode;
 
-    // True for the verdicts whose values may be shown: every complete, checksummed frame of
-    // the awaited function (ok, out-of-range, other-address, byte-count).
+    // True for the verdicts whose values may be shown: this sensor's complete, checksummed
+    // answer to the request (ok, out-of-range). Only they carry registers and an address.
     bool showsValues() const;
     // The value of a quantity in tenths, when the reply holds its register.
     std::optional<std::uint16_t> value(Quantity quantity) const;

@@ -15,6 +15,10 @@ namespace record {
 // A row of the record: one exchange from request to verdict, or an event of the line.
 enum class EntryKind { Exchange, HangUp, Reconnected };
 
+// The reply bytes an exchange keeps: room for the longest frame (260 bytes) and what follows
+// it, so that a flood costs no more per exchange than a burst of this size.
+constexpr std::size_t kKeptReplyBytes = 1024;
+
 struct Exchange {
     EntryKind kind = EntryKind::Exchange;
     // When the request was written (or the line event happened), in UTC.
@@ -23,8 +27,10 @@ struct Exchange {
     int baud = 0;
     modbus::ReplyKind awaited = modbus::ReplyKind::None;
     std::vector<std::uint8_t> request;
-    // Every byte received for this request by its deadline.
+    // The bytes received for this request by its deadline, the first kKeptReplyBytes of them.
     std::vector<std::uint8_t> reply;
+    // Bytes received for it beyond those (the detail says how many).
+    std::size_t unkeptBytes = 0;
     modbus::Judgement judgement;
     // From the request written to the reply complete; empty when no reply completed.
     std::optional<double> latencyMs;

@@ -1,5 +1,8 @@
 #include "record/exchange_tracker.h"
 
+#include <algorithm>
+#include <string>
+
 #include "serial/serial_port.h"
 
 namespace record {
@@ -43,6 +46,7 @@ void ExchangeTracker::endOpen() {
 
 void ExchangeTracker::begin(std::span<const std::uint8_t> request, modbus::ReplyKind awaited) {
     endOpen();
+    ++requests_;
     current_ = entryNow(EntryKind::Exchange);
     current_.awaited = awaited;
     current_.request.assign(request.begin(), request.end());
@@ -55,8 +59,7 @@ void ExchangeTracker::begin(std::span<const std::uint8_t> request, modbus::Reply
 modbus::Judgement ExchangeTracker::received(std::span<const std::uint8_t> bytes) {
     if (!open_)
         return modbus::JudgeExchange({}, modbus::ReplyKind::None, bytes);
-    current_.reply.insert(current_.reply.end(), bytes.begin(), bytes.end());
-    current_.judgement = modbus::JudgeExchange(current_.request, current_.awaited, current_.reply);
+    addToReply(bytes);
     const modbus::Judgement judgement = current_.judgement;
     if (Complete(judgement)) {
         current_.latencyMs = static_cast<double>(sinceRequest_.nsecsElapsed()) / 1e6;
@@ -90,12 +93,22 @@ void ExchangeTracker::deadlinePassed() {
 // when they arrived is not known: such an exchange has no latency.
 void ExchangeTracker::takeBufferedAndFinish() {
     const std::vector<std::uint8_t> buffered = port_.Input();
-    if (!buffered.empty()) {
-        current_.reply.insert(current_.reply.end(), buffered.begin(), buffered.end());
-        current_.judgement =
-            modbus::JudgeExchange(current_.request, current_.awaited, current_.reply);
-    }
+    if (!buffered.empty())
+        addToReply(buffered);
     finish(true);
+}
+
+void ExchangeTracker::addToReply(std::span<const std::uint8_t> bytes) {
+    const std::size_t room = kKeptReplyBytes - std::min(kKeptReplyBytes, current_.reply.size());
+    const std::size_t kept = std::min(room, bytes.size());
+    current_.reply.insert(current_.reply.end(), bytes.begin(),
+                          bytes.begin() + static_cast<std::ptrdiff_t>(kept));
+    current_.unkeptBytes += bytes.size() - kept;
+    current_.judgement = modbus::JudgeExchange(current_.request, current_.awaited, current_.reply);
+    if (current_.unkeptBytes > 0) {
+        current_.judgement.detail +=
+            "，另有 " + std::to_string(current_.unkeptBytes) + " 个字节未保留";
+    }
 }
 
 void ExchangeTracker::finish(bool atDeadline) {

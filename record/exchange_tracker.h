@@ -46,6 +46,9 @@ class ExchangeTracker : public QObject {
     void lineEvent(EntryKind kind, const QString& text);
 
     bool exchangeOpen() const;
+    // How many requests have begun since the tracker was made: the number of the open
+    // exchange's request, or of the last one.
+    std::uint64_t requestNumber() const { return requests_; }
     // The exchange in progress (or the last one when none is open).
     const Exchange& current() const;
 
@@ -56,6 +59,8 @@ class ExchangeTracker : public QObject {
     void deadlinePassed();
     // Judges the bytes still buffered in the port with those received, and finishes.
     void takeBufferedAndFinish();
+    // Adds bytes to the reply, as many as it keeps, and judges it again.
+    void addToReply(std::span<const std::uint8_t> bytes);
     void finish(bool atDeadline);
     Exchange entryNow(EntryKind kind) const;
 
@@ -64,6 +69,7 @@ class ExchangeTracker : public QObject {
     QElapsedTimer sinceRequest_;
     Exchange current_;
     bool open_ = false;
+    std::uint64_t requests_ = 0;
     int timeoutMs_ = 1000;
 };
 

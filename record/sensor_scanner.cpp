@@ -103,8 +103,11 @@ void SensorScanner::onFinished(const record::Exchange& exchange) {
         case Step::Probe:
             ++done_;
             emit progress(done_, plan_.steps(), baud);
-            // Any checksummed answer from that address is a device there, an exception too.
-            if ((good || j.verdict == modbus::Verdict::Exception) && !known(address_)) {
+            // Any checksummed answer from that address is a device there, an exception or a
+            // frame with another byte count too; a frame from another address is not.
+            if ((good || j.verdict == modbus::Verdict::Exception ||
+                 j.verdict == modbus::Verdict::ByteCount) &&
+                !known(address_)) {
                 finds_.append({address_, baud, {}});
                 step_ = Step::Values;
                 runner_.send(ValuesRead(static_cast<std::uint8_t>(address_)));

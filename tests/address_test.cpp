@@ -96,12 +96,16 @@ class AddressTest : public QObject {
         QCOMPARE(f.text("txtStationID"), QString("7"));
     }
 
-    // A reply that cannot be trusted writes no address; the bytes still show and count.
+    // A reply that cannot be trusted, or is not a sensor's answer, writes no address; the
+    // bytes still show and count.
     void brokenAddressRepliesChangeNoBox_data() {
         QTest::addColumn<bool>("read");
         QTest::addColumn<QByteArray>("reply");
         QTest::newRow("read, CRC broken") << true << QByteArray::fromHex("05030200058988");
         QTest::newRow("read, other function") << true << QByteArray::fromHex("050402000588F3");
+        QTest::newRow("read, from address 0") << true << QByteArray::fromHex("00030200008584");
+        QTest::newRow("read, from address 248") << true << QByteArray::fromHex("F8030200F825D2");
+        QTest::newRow("read, two registers") << true << QByteArray::fromHex("05030400050000AFF2");
         QTest::newRow("change, CRC broken") << false << QByteArray::fromHex("01060107A1CE");
     }
 

@@ -114,26 +114,15 @@ const Row kRows[] = {
      "异常应答：异常码 0B（网关目标设备响应失败）", kNoValues, kNone, 0x0B},
     {"exception_code_outside_the_standard", kRead9, M, "01 83 07 00 F2", "exception", Fail, 5,
      "异常应答：异常码 07（未定义的异常码）", kNoValues, kNone, 0x07},
-    {"other_address",
-     kRead9,
-     M,
-     "02 03 08 00 7B 00 C8 01 0E 02 58 D0 E1",
-     "other-address",
-     Fail,
-     13,
-     "地址不符：应答来自设备 2，请求的是设备 1",
-     {123, 200, 270, 600}},
+    {"other_address", kRead9, M, "02 03 08 00 7B 00 C8 01 0E 02 58 D0 E1", "other-address", Fail,
+     13, "地址不符：应答来自设备 2，请求的是设备 1"},
+    {"other_address_with_values_at_every_limit", kRead9, M,
+     "07 03 08 27 0F 27 0F 03 E7 03 E7 95 BE", "other-address", Fail, 13,
+     "地址不符：应答来自设备 7，请求的是设备 1"},
     {"other_function", kRead9, M, "01 04 08 00 7B 00 C8 01 0E 02 58 6E 7F", "other-function", Fail,
      2, "功能码不符：收到 04，应为 03 或 83"},
-    {"byte_count_6_for_4_registers",
-     kRead9,
-     M,
-     "01 03 06 00 01 00 02 00 03 FD 74",
-     "byte-count",
-     Fail,
-     11,
-     "字节数不符：收到 6，应为 8（4 个寄存器）",
-     {1, 2, 3, kNone}},
+    {"byte_count_6_for_4_registers", kRead9, M, "01 03 06 00 01 00 02 00 03 FD 74", "byte-count",
+     Fail, 11, "字节数不符：收到 6，应为 8（4 个寄存器）"},
     {"byte_count_0", kRead9, M, "01 03 00 20 F0", "byte-count", Fail, 5,
      "字节数不符：收到 0，应为 8（4 个寄存器）"},
     {"out_of_range_pm25",
@@ -177,9 +166,9 @@ const Row kRows[] = {
     {"read_at_250_answered_by_247", kReadAddress, R, "F7 03 02 00 F7 31 D7", "ok", Good, 7,
      "正常：设备地址 247", kNoValues, 247},
     {"read_at_250_answered_by_0", kReadAddress, R, "00 03 02 00 00 85 84", "other-address", Fail, 7,
-     "地址不符：应答来自设备 0，应为 1–247", kNoValues, 0},
+     "地址不符：应答来自设备 0，应为 1–247"},
     {"read_at_250_answered_by_248", kReadAddress, R, "F8 03 02 00 F8 25 D2", "other-address", Fail,
-     7, "地址不符：应答来自设备 248，应为 1–247", kNoValues, 248},
+     7, "地址不符：应答来自设备 248，应为 1–247"},
     {"read_at_250_incomplete_at_the_old_threshold_6", kReadAddress, R, "05 03 02 00 05 89",
      "incomplete", Fail, 0, "应答不完整：收到 6 字节，应为 7 字节"},
     {"change_acknowledged_by_the_sensor", kChangeTo7, C, "01 06 01 07 A1 8B", "ok", Good, 6,
@@ -278,12 +267,21 @@ TEST(Judge, EveryKeyIsStableAndDistinct) {
     EXPECT_EQ(VerdictFromKey(""), std::nullopt);
 }
 
+// Only this sensor's answer carries values: a frame from another address or with another
+// byte count holds none, however good its CRC.
 TEST(Judge, WhichVerdictsShowValues) {
-    const std::pair<const char*, bool> rows[] = {
+    std::string byteCount255 = "01 03 FF";
+    for (int k = 0; k < 255; ++k)
+        byteCount255 += " 00";
+    byteCount255 += " 14 AE";
+    const std::pair<std::string, bool> rows[] = {
         {"01 03 08 00 7B 00 C8 01 0E 02 58 DF A5", true},   // ok
         {"01 03 08 27 10 00 00 00 00 00 00 C7 E8", true},   // out of range
-        {"02 03 08 00 7B 00 C8 01 0E 02 58 D0 E1", true},   // another address
-        {"01 03 00 20 F0", true},                           // byte count
+        {"02 03 08 00 7B 00 C8 01 0E 02 58 D0 E1", false},  // another address
+        {"07 03 08 27 0F 27 0F 03 E7 03 E7 95 BE", false},  // another address
+        {"01 03 00 20 F0", false},                          // byte count
+        {"01 03 06 00 01 00 02 00 03 FD 74", false},        // byte count
+        {byteCount255, false},                              // byte count
         {"01 03 08 00 7B 00 C8 01 0E 02 58 DF A4", false},  // crc
         {"01 83 02 C0 F1", false},                          // exception
         {"01 04 08 00 7B 00 C8 01 0E 02 58 6E 7F", false},  // another function
@@ -295,6 +293,7 @@ TEST(Judge, WhichVerdictsShowValues) {
         EXPECT_EQ(j.showsValues(), shows) << reply;
         if (!shows) {
             EXPECT_TRUE(j.registers.empty()) << reply;
+            EXPECT_EQ(j.value(Quantity::Pm25), std::nullopt) << reply;
         }
     }
 }

@@ -228,6 +228,40 @@ class ExchangeTrackerTest : public QObject {
         QCOMPARE(line.finished.size(), std::size_t{3});
     }
 
+    // A burst of any size costs an exchange no more than the bytes it keeps; the detail says
+    // how many more came, in one event or in the buffer at the deadline.
+    void aBurstKeepsABoundedReply_data() {
+        QTest::addColumn<bool>("atTheDeadline");
+        QTest::newRow("in one receive event") << false;
+        QTest::newRow("buffered until the next request") << true;
+    }
+
+    void aBurstKeepsABoundedReply() {
+        QFETCH(bool, atTheDeadline);
+        PtyPeer peer;
+        Line line(peer);
+        line.tracker.setTimeoutMs(60000);
+        Bytes burst = kWorked;
+        burst.resize(3000, 0x00);
+        line.send(kRead, modbus::ReplyKind::Measurement, 13);
+        if (atTheDeadline) {
+            line.port.setRThreshold(0);
+            peer.write(burst);
+            QTRY_COMPARE(line.port.InBufferCount(), 3000);
+            line.send(kRead, modbus::ReplyKind::Measurement, 13);
+        } else {
+            line.tracker.received(burst);
+        }
+        QCOMPARE(line.finished.size(), std::size_t{1});
+        const Exchange& e = line.finished[0];
+        QCOMPARE(e.key(), QStringLiteral("ok"));
+        QCOMPARE(e.reply, Bytes(burst.begin(), burst.begin() + record::kKeptReplyBytes));
+        QCOMPARE(e.unkeptBytes, std::size_t{3000} - record::kKeptReplyBytes);
+        QVERIFY2(e.detail().startsWith("正常：4 个寄存器，另有 1011 个多余字节 00 00"),
+                 qPrintable(e.detail()));
+        QVERIFY2(e.detail().endsWith("，另有 1976 个字节未保留"), qPrintable(e.detail()));
+    }
+
     // Bytes with no exchange open are judged against no request and end nothing.
     void bytesWithoutAnExchange() {
         PtyPeer peer;

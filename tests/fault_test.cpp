@@ -1,6 +1,7 @@
 // Faults on the line while the window polls the simulated sensor: for each, no crash, a
 // responsive window, an idle process afterwards, counters that match what the line carried,
 // and no value the line did not carry.
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include "support/cpu_time.h"
@@ -152,6 +153,38 @@ class FaultTest : public QObject {
         ExpectIdle();
     }
 
+    // A flood of noise (about 1 MB/s) while polling: each request counted is one the sensor
+    // heard, polling goes on through it, and once the line is quiet the replies come again.
+    void floodOfNoiseWhilePolling() {
+        SimWindowFixture f(StandardSensor(), Instant());
+        Run run{f};
+        f.setText("txtTimerSet", "50");
+        f.click("cmdOneM");
+        QTest::qWait(200);
+        const std::uint64_t heardBefore = f.server.stats().requests;
+        QElapsedTimer flood;
+        flood.start();
+        while (flood.elapsed() < 1500) {
+            f.server.sendNoise(10 * 1024);
+            QTest::qWait(10);
+        }
+        const std::uint64_t heardInFlood = f.server.stats().requests - heardBefore;
+        const std::uint64_t repliesAfterFlood = f.server.stats().replies;
+        // Quiet again: polling goes on at once (the bound is generous, for a loaded machine).
+        QTRY_VERIFY_WITH_TIMEOUT(f.server.stats().replies >= repliesAfterFlood + 10, 5000);
+        f.click("cmdStopOnce");
+        QTest::qWait(300);  // the reply on its way
+        qInfo("%llu requests heard during the flood, %llu in all; counters %d/%d",
+              static_cast<unsigned long long>(heardInFlood),
+              static_cast<unsigned long long>(f.server.stats().requests), run.events(),
+              run.requests());
+        QVERIFY(heardInFlood > 0);
+        QCOMPARE(run.requests(), int(f.server.stats().requests));
+        QVERIFY(run.events() <= run.requests());
+        QCOMPARE(run.values(), kTrueTexts);
+        QVERIFY(f.messages.shown.empty());
+    }
+
     void hangUpWhilePollingThenANewDeviceAtTheSameName() {
         QTemporaryDir dir;
         const std::string link = (dir.path() + "/sensor").toStdString();
@@ -169,8 +202,9 @@ class FaultTest : public QObject {
         QCOMPARE(f.messages.texts(),
                  QStringList{"打开串口出错，请确定串口是否已被占用\n" +
                              QString::fromStdString(link) + " 线路已挂断（适配器被拔出）"});
-        QVERIFY(run.events() >= eventsBefore + 1);  // the hang-up itself is one event
-        QVERIFY(run.events() <= eventsBefore + 2);  // and at most one reply was in flight
+        // The hang-up is no reply, and at most one reply was in flight.
+        QVERIFY(run.events() >= eventsBefore);
+        QVERIFY(run.events() <= eventsBefore + 1);
         ExpectResponsive(probe);
         const double share = CpuShareDuring([] { QTest::qWait(2000); });  // still polling
         QVERIFY2(share < 0.02, qPrintable(QString("CPU share after the hang-up: %1").arg(share)));

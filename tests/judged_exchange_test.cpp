@@ -130,20 +130,35 @@ class JudgedExchangeTest : public QObject {
   private slots:
     // A reply that cannot be trusted writes no value and leaves the yellow disc; its bytes
     // show, and its receive event counts. One below the threshold shows at its deadline.
+    // A frame from another address or with another byte count is not this sensor's answer,
+    // however good its CRC: it writes no value either.
     void untrustedRepliesShowNoValue_data() {
         QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("key");
         QTest::addColumn<int>("events");
-        QTest::newRow("CRC broken") << QByteArray::fromHex("010308007B00C8010E0258DFA4") << 1;
-        QTest::newRow("other function") << QByteArray::fromHex("010408007B00C8010E02586E7F") << 1;
-        QTest::newRow("exception, below the threshold") << QByteArray::fromHex("018302C0F1") << 0;
+        QByteArray byteCount255 = QByteArray::fromHex("0103FF") + QByteArray(255, '\0');
+        byteCount255 += QByteArray::fromHex("14AE");
+        QTest::newRow("CRC broken")
+            << QByteArray::fromHex("010308007B00C8010E0258DFA4") << "crc" << 1;
+        QTest::newRow("other function")
+            << QByteArray::fromHex("010408007B00C8010E02586E7F") << "other-function" << 1;
+        QTest::newRow("exception, below the threshold")
+            << QByteArray::fromHex("018302C0F1") << "exception" << 0;
         QTest::newRow("part of a reply, at the deadline")
-            << QByteArray::fromHex("010308007B00C8") << 0;
+            << QByteArray::fromHex("010308007B00C8") << "incomplete" << 0;
+        QTest::newRow("other address")
+            << QByteArray::fromHex("070308270F270F03E703E795BE") << "other-address" << 1;
+        QTest::newRow("byte count 255") << byteCount255 << "byte-count" << 1;
     }
 
     void untrustedRepliesShowNoValue() {
         QFETCH(QByteArray, reply);
+        QFETCH(QString, key);
         QFETCH(int, events);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("record.csv");
         WindowFixture f;
+        f.window->startRecording(path);
         f.tracker().setTimeoutMs(200);
         f.click("comDoOnce");
         f.com1.read(9);
@@ -151,11 +166,29 @@ class JudgedExchangeTest : public QObject {
         const QString bytes = " " + QString(testing_support::Hex(reply));
         QTRY_COMPARE(f.text("txtState"), bytes);
         QTRY_VERIFY(!f.tracker().exchangeOpen());
+        // A long reply may come in more than one receive event: it counts once.
         QCOMPARE(f.text("lblErrCounter"), QString::number(events));
         QCOMPARE(Values(f), (QStringList{"0", "0", "0", "0"}));
         QCOMPARE(f.front(), StatusImage::ImgYellow);
         QCOMPARE(f.statistics().good(), 0);
         QCOMPARE(f.statistics().requests(), 1);
+        QTRY_COMPARE(RecordRows(path).size(), qsizetype(1));
+        const QList<QStringList> rows = RecordRows(path);
+        QCOMPARE(rows[0][7], key);
+        QCOMPARE(rows[0][6], QString(testing_support::Hex(reply)));
+        QCOMPARE(rows[0].mid(9, 4), (QStringList{"", "", "", ""}));
+    }
+
+    // A burst of any size shows only its last bytes, as many as an exchange keeps.
+    void aLongBurstShowsItsLastBytes() {
+        WindowFixture f;
+        QByteArray burst;
+        for (int k = 0; k < 3000; ++k)
+            burst += char(k % 251);
+        Send(f, burst);  // threshold 1 since start-up: one event takes it all
+        QTRY_VERIFY(!f.text("txtState").isEmpty());
+        QCOMPARE(f.text("txtState"),
+                 " … " + QString(testing_support::Hex(burst.right(record::kKeptReplyBytes))));
     }
 
     void staleValuesTurnGreyAndGoodRepliesBlack() {

@@ -311,7 +311,9 @@ class MeasurementTest : public QObject {
         QVERIFY(f.messages.shown.empty());
     }
 
-    void moreEventsThanRequestsHoldsTheRequestBack() {
+    // A request counted is a request written: a count of events above the requests holds
+    // nothing back.
+    void moreEventsThanRequestsHoldNothingBack() {
         WindowFixture f;
         f.get<QLabel>("lblErrCounter")->setText("5");
         f.get<QLabel>("lblCounter")->setText("3");
@@ -319,12 +321,9 @@ class MeasurementTest : public QObject {
         f.click("comDoOnce");
         QCOMPARE(f.text("lblCounter"), QString("4"));
         QCOMPARE(f.text("txtState"), QString());
-        QCOMPARE(f.front(), StatusImage::imgNotConnected);
-        QVERIFY(f.com1.drain().isEmpty());
-
-        f.click("comDoOnce");
-        QCOMPARE(f.text("lblCounter"), QString("5"));
+        QCOMPARE(f.front(), StatusImage::ImgYellow);
         QCOMPARE(f.com1.read(9).size(), 9);
+        QCOMPARE(f.text("lblErrCounter"), QString("5"));
     }
 
     void closedPortIsReported() {
@@ -337,7 +336,8 @@ class MeasurementTest : public QObject {
         QCOMPARE(f.messages.texts(), QStringList{"打开串口出错，请确定串口是否已被占用"});
         QCOMPARE(f.front(), StatusImage::imgNotConnected);
         QVERIFY(!f.state().PortReady);
-        QCOMPARE(f.text("lblCounter"), QString("2"));
+        QCOMPARE(f.text("lblCounter"), QString("1"));  // a request not written is not counted
+        QCOMPARE(f.tracker().requestNumber(), std::uint64_t(1));
         QCOMPARE(f.text("txtCommand"), QString("01 03 00 00 00 04 44 09 00 "));
     }
 
@@ -351,12 +351,19 @@ class MeasurementTest : public QObject {
                  QByteArray("01 03 00 00 00 04 44 09 00 02 03 00 00 00 04 44 3A 00"));
     }
 
-    void eventsOtherThanReceiveOnlyCount() {
+    // The hang-up's event is no reply: it counts nothing and decodes nothing.
+    void aHangUpCountsNoEvent() {
         WindowFixture f;
+        bool hungUp = false;
+        QObject::connect(&f.tracker(), &record::ExchangeTracker::finished,
+                         [&](const record::Exchange& e) {
+                             hungUp = hungUp || e.kind == record::EntryKind::HangUp;
+                         });
         f.click("comDoOnce");
         f.com1.read(9);
         f.com1.hangUp();
-        QTRY_COMPARE(f.text("lblErrCounter"), QString("1"));
+        QTRY_VERIFY(hungUp);
+        QCOMPARE(f.text("lblErrCounter"), QString("0"));
         QCOMPARE(f.text("txtState"), QString());
         QCOMPARE(Values(f), (QStringList{"0", "0", "0", "0"}));
         QCOMPARE(f.front(), StatusImage::ImgYellow);

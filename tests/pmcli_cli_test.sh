@@ -299,5 +299,34 @@ found = [json.loads(l) for l in open(d + "/scan.json")]
 assert [(o["address"], o["bauds"], o["pm25"]) for o in found] == [(1, [2400, 4800, 9600, 19200], 12.3)], found
 PY
 
+# A frame that is not this sensor's answer (from another address, with another byte count)
+# gives no value in any format, however good its CRC, and the check does not pass.
+byte_count_255="0103FF$(printf '00%.0s' $(seq 255))14AE"
+for reply in "070308270F270F03E703E795BE other-address" "$byte_count_255 byte-count"; do
+    set -- $reply
+    "$PY" "$(dirname "$0")/support/fixed_reply_peer.py" "$work/foreign" "$1" >"$work/peer.out" &
+    pids+=($!)
+    wait_for "$work/foreign"
+    "$PMCLI" read "$work/foreign" --format text >"$work/foreign.txt" 2>/dev/null || true
+    "$PMCLI" read "$work/foreign" --format csv >"$work/foreign.csv" 2>/dev/null || true
+    "$PMCLI" read "$work/foreign" --format json >"$work/foreign.json" 2>/dev/null || true
+    rc=0
+    "$PMCLI" check "$work/foreign" --limit pm25=0:1000 >"$work/foreign.check" 2>/dev/null || rc=$?
+    stop_last_sim
+    rm -f "$work/foreign"
+    if [ "$rc" -ne 0 ] && grep -q '^FAIL' "$work/foreign.check" && "$PY" - "$work" "$2" <<'PY'; then passed=$((passed + 1)); else fail "$2 shows no value: check exit $rc, $(cat "$work/foreign.txt" "$work/foreign.csv" "$work/foreign.json" "$work/foreign.check")"; fi
+import csv, json, sys
+d, key = sys.argv[1], sys.argv[2]
+text = open(d + "/foreign.txt").read()
+assert f"  {key}  " in text and "pm25 " not in text and "humidity " not in text, text
+rows = list(csv.DictReader(open(d + "/foreign.csv", encoding="utf-8")))
+assert len(rows) == 1 and rows[0]["verdict"] == key, rows
+assert [rows[0][k] for k in ("pm25", "pm10", "temperature", "humidity")] == ["", "", "", ""], rows
+o = json.loads(open(d + "/foreign.json").read())
+assert o["verdict"] == key, o
+assert [o[k] for k in ("pm25", "pm10", "temperature", "humidity")] == [None] * 4, o
+PY
+done
+
 echo "$passed passed, $failures failed"
 [ "$failures" -eq 0 ]

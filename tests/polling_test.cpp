@@ -116,16 +116,31 @@ class PollingTest : public QObject {
         QCOMPARE(f.com1.read(9).size(), 9);
     }
 
-    void requestsWaitWhileEventsRunAhead() {
+    // A reply to a request sent before polling started belongs to no request of the new
+    // count: the counts stay 1 and 1 until the first tick's reply.
+    void aReplyFromBeforeTheStartIsNotCounted() {
+        WindowFixture f;
+        f.click("comDoOnce");
+        f.com1.read(9);
+        f.setText("txtTimerSet", "60000");
+        f.click("cmdOneM");  // both counts at 1; the first tick a minute away
+        f.com1.write(
+            {0x01, 0x03, 0x08, 0x00, 0x7B, 0x00, 0xC8, 0x01, 0x0E, 0x02, 0x58, 0xDF, 0xA5});
+        QTRY_COMPARE(f.text("txtValue_1"), QString("20"));  // shown, as every good reply is
+        QCOMPARE(f.text("lblErrCounter"), QString("1"));
+        QCOMPARE(f.text("lblCounter"), QString("1"));
+        f.click("cmdStopOnce");
+    }
+
+    // Each tick that counts a request writes it, whatever the other count says.
+    void everyTickCountedIsWrittenWhileEventsRunAhead() {
         WindowFixture f;
         f.setText("txtTimerSet", "300");
         f.click("cmdOneM");                            // both counts at 1
         f.get<QLabel>("lblErrCounter")->setText("4");  // as if three more events had come
         QTRY_COMPARE(f.text("lblCounter"), QString("3"));
-        QVERIFY(f.com1.drain(10ms).isEmpty());  // ticks 2 and 3 only count
-        QTRY_COMPARE(f.text("lblCounter"), QString("4"));
         f.click("cmdStopOnce");
-        QCOMPARE(f.com1.read(9).size(), 9);  // the tick that brings the count to 4 sends
+        QCOMPARE(f.com1.read(18).size(), 18);  // ticks 2 and 3 both sent
         QVERIFY(f.com1.drain().isEmpty());
     }
 

@@ -175,8 +175,10 @@ class PortWindowTest : public QObject {
         QCOMPARE(w.port().PortOpen(), line == "hung up");  // start-up reports nothing
         QVERIFY(w.messages.shown.empty());
         if (line == "hung up") {
+            Entries entries(w.window->monitor().tracker());
             peer.hangUp();
-            QTRY_COMPARE(w.text("lblErrCounter"), QStringLiteral("1"));  // the hang-up's event
+            QTRY_COMPARE(entries.count(record::EntryKind::HangUp), 1);
+            QCOMPARE(w.text("lblErrCounter"), QStringLiteral("0"));  // a hang-up is no reply
             QVERIFY(!w.port().PortOpen());
         }
         w.click(qPrintable(control));
@@ -379,7 +381,19 @@ class PortWindowTest : public QObject {
             QTRY_VERIFY_WITH_TIMEOUT(w.text("lblErrCounter").toInt() >= repliesBefore + 3, 10000);
         }
         w.click("cmdStopOnce");
+        QTRY_VERIFY(!w.tracker().exchangeOpen());
         w.window->monitor().recorder().stop();
+
+        // The counters agree with the monitor's statistics, which restarted with them: a
+        // request counted is a request written, and each answered one raised one event; the
+        // hang-up and the reconnection are neither.
+        const record::Statistics& stats = w.window->monitor().statistics();
+        qInfo("counters %s/%s, statistics %lld requests, %lld good, %lld no reply",
+              qPrintable(w.text("lblErrCounter")), qPrintable(w.text("lblCounter")),
+              static_cast<long long>(stats.requests()), static_cast<long long>(stats.good()),
+              static_cast<long long>(stats.count(modbus::Verdict::NoReply)));
+        QCOMPARE(w.text("lblCounter").toLongLong() - 1, stats.requests());
+        QCOMPARE(w.text("lblErrCounter").toLongLong() - 1, stats.good());
 
         // The record and the monitor's table show the gap: the hang-up, then (when reopened
         // by itself) the reconnection.

@@ -42,7 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(!j.detail.empty());
     Check(j.frameLength <= reply.size());
     Check(reply.empty() == (j.verdict == modbus::Verdict::NoReply));
+    // Only this sensor's answer carries values or an address.
     Check(j.registers.empty() || j.showsValues());
+    Check(!j.address || j.showsValues());
     for (std::size_t k = 0; k < j.registers.size(); ++k) {
         const std::size_t hi = 3 + 2 * k;
         Check(hi + 1 < j.frameLength);

@@ -222,7 +222,7 @@ void SetAddressCommand::onFinished(const record::Exchange& exchange) {
         line_.runner.send(record::AddressRegisterRead(static_cast<std::uint8_t>(newAddress_)));
         return;
     }
-    const bool answers = j.showsValues() && j.verdict != modbus::Verdict::OtherAddress;
+    const bool answers = j.showsValues();
     const std::optional<std::uint16_t> reported =
         j.registers.empty() ? std::nullopt : std::optional<std::uint16_t>(j.registers.front());
     if (answers && reported == newAddress_) {
