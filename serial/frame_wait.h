@@ -6,6 +6,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 #include <chrono>
+#include <optional>
 
 #include "serial/line_settings.h"
 
@@ -34,6 +35,10 @@ class FrameWait : public QObject {
 
     // The time `count` characters take on the line.
     static std::chrono::microseconds TimeFor(int count, const LineSettings& line);
+    // How long the line goes unwatched while `missing` more characters come, or nothing
+    // when the rest of the frame is too short to be worth a wait.
+    static std::optional<std::chrono::milliseconds> RestOfFrame(int missing,
+                                                                const LineSettings& line);
     // Below this the rest of a frame is not worth leaving the line unwatched.
     static constexpr std::chrono::milliseconds kShortestWait{2};
 
