@@ -32,6 +32,8 @@ class FrameWait : public QObject {
     // Watches the line again at once (the threshold or the buffer changed, the port closes).
     void stop();
     bool waiting() const { return due_.isActive(); }
+    // How long the line stays unwatched, counted from the start of the wait under way.
+    std::chrono::milliseconds pendingWait() const { return due_.intervalAsDuration(); }
 
     // The time `count` characters take on the line.
     static std::chrono::microseconds TimeFor(int count, const LineSettings& line);

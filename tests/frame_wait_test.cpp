@@ -2,11 +2,14 @@
 // the wire at the line's rate, rounded down to the timer's milliseconds, and no wait for a
 // rest shorter than 2 ms. A character of 8 data bits, no parity and one stop bit is 10 bits.
 #include <gtest/gtest.h>
+#include <QCoreApplication>
+#include <QSerialPort>
 
 #include <optional>
 
 #include "serial/frame_wait.h"
 #include "serial/line_settings.h"
+#include "support/pty_peer.h"
 
 using serial::FrameWait;
 using serial::LineSettings;
@@ -68,6 +71,33 @@ TEST(FrameWait, ParityAndASecondStopBitLengthenTheCharacter) {
     EXPECT_EQ(FrameWait::RestOfFrame(12, line), 13ms) << "11 bits: 13.75 ms";
     line.stopBits = QSerialPort::TwoStop;
     EXPECT_EQ(FrameWait::RestOfFrame(12, line), 15ms) << "12 bits: 15 ms";
+}
+
+// The wait started on an open line is the one computed, not a moment longer: the timer's own
+// interval is read, no clock.
+TEST(FrameWait, AnOpenLineGoesUnwatchedForTheRestOfTheFrameAndNoMore) {
+    int argc = 1;
+    char name[] = "frame_wait_test";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    testing_support::PtyPeer peer;
+    QSerialPort port(peer.devicePath());
+    ASSERT_TRUE(port.open(QIODevice::ReadWrite)) << port.errorString().toStdString();
+    FrameWait wait(port);
+
+    wait.waitFor(12, At(9600));
+    ASSERT_TRUE(wait.waiting());
+    EXPECT_EQ(wait.pendingWait(), 12ms);
+    wait.stop();
+    wait.waitFor(12, At(2400));
+    EXPECT_EQ(wait.pendingWait(), 50ms);
+    wait.stop();
+    wait.waitFor(1, At(9600));
+    EXPECT_FALSE(wait.waiting()) << "1.04 ms is watched as it comes";
+    ASSERT_TRUE(wait.waitForReply(22ms));
+    EXPECT_EQ(wait.pendingWait(), 22ms);
+    wait.stop();
+    EXPECT_FALSE(wait.waiting());
 }
 
 }  // namespace
