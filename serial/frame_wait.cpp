@@ -33,17 +33,25 @@ std::chrono::microseconds FrameWait::TimeFor(int count, const LineSettings& line
     return std::chrono::microseconds((bits * 1'000'000 + baud - 1) / baud);
 }
 
-void FrameWait::waitFor(int missing, const LineSettings& line) {
-    if (missing < 1 || !port_.isOpen() || !findNotifier())
-        return;  // nothing to pause: the line stays watched
+std::optional<std::chrono::milliseconds> FrameWait::RestOfFrame(int missing,
+                                                                const LineSettings& line) {
+    if (missing < 1)
+        return std::nullopt;
     // The timer counts whole milliseconds. Waking a little early costs one more wake-up for
     // the last characters; waking late would delay every reply. So the wait is rounded down,
     // and the last stretch of a frame, too short to be worth a wait, is watched as it comes.
     const auto due = std::chrono::duration_cast<std::chrono::milliseconds>(TimeFor(missing, line));
     if (due < kShortestWait)
-        return;
+        return std::nullopt;
+    return due;
+}
+
+void FrameWait::waitFor(int missing, const LineSettings& line) {
+    const std::optional<std::chrono::milliseconds> due = RestOfFrame(missing, line);
+    if (!due || !port_.isOpen() || !findNotifier())
+        return;  // nothing to pause: the line stays watched
     watch(false);
-    due_.start(due);
+    due_.start(*due);
 }
 
 bool FrameWait::waitForReply(std::chrono::milliseconds due) {

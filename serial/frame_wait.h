@@ -6,6 +6,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 #include <chrono>
+#include <optional>
 
 #include "serial/line_settings.h"
 
@@ -31,9 +32,15 @@ class FrameWait : public QObject {
     // Watches the line again at once (the threshold or the buffer changed, the port closes).
     void stop();
     bool waiting() const { return due_.isActive(); }
+    // How long the line stays unwatched, counted from the start of the wait under way.
+    std::chrono::milliseconds pendingWait() const { return due_.intervalAsDuration(); }
 
     // The time `count` characters take on the line.
     static std::chrono::microseconds TimeFor(int count, const LineSettings& line);
+    // How long the line goes unwatched while `missing` more characters come, or nothing
+    // when the rest of the frame is too short to be worth a wait.
+    static std::optional<std::chrono::milliseconds> RestOfFrame(int missing,
+                                                                const LineSettings& line);
     // Below this the rest of a frame is not worth leaving the line unwatched.
     static constexpr std::chrono::milliseconds kShortestWait{2};
 

@@ -3,6 +3,8 @@
 // and watched the whole way every sixteenth request.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "serial/reply_due.h"
 
 using serial::ReplyDue;
@@ -55,6 +57,18 @@ TEST(ReplyDue, LearntFromAWatchedReplyAndWatchedAgainEverySixteenthRequest) {
     // The sixteenth, watched, teaches the quicker time.
     EXPECT_EQ(s.exchange(), 19ms);
     EXPECT_EQ(s.unwatchedInARow(), ReplyDue::kWatchEvery - 2);
+}
+
+// Counted by number, not from the constant: the first request (nothing is learnt yet) and
+// every sixteenth after it.
+TEST(ReplyDue, FortyRequestsAreWatchedTheWholeWayAtTheFirstSeventeenthAndThirtyThird) {
+    Sender s;
+    std::vector<int> watched;
+    for (int request = 1; request <= 40; ++request) {
+        if (!s.exchange())
+            watched.push_back(request);
+    }
+    EXPECT_EQ(watched, (std::vector<int>{1, 17, 33}));
 }
 
 TEST(ReplyDue, ALateReplyTeachesTheLongerTime) {
