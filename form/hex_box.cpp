@@ -6,10 +6,13 @@
 #include <QBackingStore>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QFontMetricsF>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QTextOption>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -98,7 +101,7 @@ void HexBox::copy() const {
 }
 
 QPointF HexBox::textOrigin() const {
-    return QPointF(contentsRect().topLeft()) + QPointF(kMargin, kMargin);
+    return QPointF(contentsRect().topLeft()) + QPointF(kMargin, kMargin) + scroll_;
 }
 
 void HexBox::layOut() {
@@ -108,6 +111,12 @@ void HexBox::layOut() {
     layout_.setFont(font());
     layout_.setText(text_);
     const qreal width = std::max<qreal>(contentsRect().width() - 2 * kMargin, 1);
+    const qreal height = contentsRect().height() - kMargin;
+    // A box with room for one line keeps the text on it: wrapped, its end would lie below.
+    const int rows = std::max(1, static_cast<int>(height / QFontMetricsF(font()).lineSpacing()));
+    QTextOption option = layout_.textOption();
+    option.setWrapMode(rows == 1 ? QTextOption::NoWrap : QTextOption::WordWrap);
+    layout_.setTextOption(option);
     qreal y = 0;
     layout_.beginLayout();
     for (QTextLine line = layout_.createLine(); line.isValid(); line = layout_.createLine()) {
@@ -117,6 +126,52 @@ void HexBox::layOut() {
         y += line.height();
     }
     layout_.endLayout();
+
+    // The text's end in sight, trailing blanks aside.
+    scroll_ = QPointF();
+    const int lines = layout_.lineCount();
+    if (lines == 0)
+        return;
+    qsizetype end = text_.size();
+    while (end > 0 && text_[end - 1].isSpace())
+        --end;
+    const qreal endX = layout_.lineAt(lines - 1).cursorToX(static_cast<int>(end));
+    if (rows == 1 && endX > width)
+        scroll_.setX(width - endX);
+    else if (lines > rows)
+        scroll_.setY(-layout_.lineAt(lines - rows).y());
+}
+
+QRect HexBox::characterRect(int index) {
+    layOut();
+    if (index < 0 || index >= text_.size())
+        return {};
+    const QTextLine line = layout_.lineForTextPosition(index);
+    if (!line.isValid())
+        return {};
+    const qreal from = line.cursorToX(index);
+    const QPointF origin = textOrigin();
+    return QRectF(origin.x() + from, origin.y() + line.y(), line.cursorToX(index + 1) - from,
+                  line.height())
+        .toRect();
+}
+
+bool HexBox::showsAllText() {
+    layOut();
+    return scroll_.isNull();
+}
+
+// A text that is not all in sight is all in the tooltip, where the box has no other.
+bool HexBox::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip && toolTip().isEmpty()) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        if (!showsAllText())
+            QToolTip::showText(help->globalPos(), text_.trimmed(), this);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QFrame::event(event);
 }
 
 void HexBox::paintEvent(QPaintEvent* event) {

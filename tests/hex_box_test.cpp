@@ -4,7 +4,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFontMetrics>
+#include <QHelpEvent>
 #include <QTest>
+#include <QToolTip>
 
 #include "form/hex_box.h"
 #include "support/window_fixture.h"
@@ -92,6 +94,40 @@ class HexBoxTest : public QObject {
         QVERIFY(accessible);
         QCOMPARE(accessible->text(QAccessible::Value), QString("01 03 0B 00 00 01 "));
         QVERIFY(accessible->state().readOnly);
+    }
+
+    // The request on the wire is nine bytes: the box shows its last byte, and its tooltip
+    // the whole frame.
+    void theSentFramesEndIsInSight() {
+        WindowFixture f;
+        f.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+        f.click("comDoOnce");
+        auto* box = f.get<form::HexBox>("txtCommand");
+        const QString frame = "01 03 00 00 00 04 44 09 00 ";
+        QCOMPARE(box->toPlainText(), frame);
+        const QRect inside = box->contentsRect();
+        const int lastByte = static_cast<int>(frame.size()) - 3;
+        for (int i : {lastByte, lastByte + 1}) {
+            const QRect character = box->characterRect(i);
+            QVERIFY2(character.left() >= inside.left() && character.right() <= inside.right() &&
+                         character.top() >= inside.top() && character.top() < inside.bottom(),
+                     qPrintable(QString("character %1 at %2,%3 lies outside %4 x %5")
+                                    .arg(i)
+                                    .arg(character.x())
+                                    .arg(character.y())
+                                    .arg(inside.width())
+                                    .arg(inside.height())));
+        }
+        QVERIFY(!box->showsAllText());
+        QHelpEvent help(QEvent::ToolTip, inside.center(), box->mapToGlobal(inside.center()));
+        QApplication::sendEvent(box, &help);
+        QTRY_COMPARE(QToolTip::text(), frame.trimmed());
+        // A reply that fits wholly shows from its start, as before.
+        auto* reply = f.get<form::HexBox>("txtState");
+        reply->setPlainText(kReply);
+        QVERIFY(reply->showsAllText());
+        QCOMPARE(reply->characterRect(0).topLeft(), reply->contentsRect().topLeft() + QPoint(4, 4));
     }
 };
 
