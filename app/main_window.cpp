@@ -16,6 +16,7 @@
 #include "app/paint_coalescer.h"
 #include "app/port_list_delegate.h"
 #include "app/scan_dialog.h"
+#include "app/slim_combo_style.h"
 #include "app/status_picture.h"
 #include "form/exchange_view.h"
 #include "form/receive_handler.h"
@@ -142,6 +143,11 @@ void MainWindow::styleControls() {
     for (QLabel* unit : {ui_->lblDanWei_0, ui_->lblDanWei_3, ui_->lblDanWei_4, ui_->lblDanWei_6}) {
         unit->setFont(unitFont);
     }
+
+    auto* slim = new SlimComboStyle;
+    slim->setParent(this);
+    for (QComboBox* list : {ui_->Combo1, ui_->Combo2, ui_->Combo3, ui_->Combo4, ui_->Combo5})
+        list->setStyle(slim);
 
     // The frame boxes show hex digits and blanks only, which need no shaping; laying them out
     // without it makes each update of these boxes several times cheaper.

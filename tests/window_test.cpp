@@ -282,6 +282,31 @@ class WindowTest : public QObject {
         QCOMPARE(QGuiApplication::styleHints()->cursorFlashTime(), flash);
     }
 
+    // Each list's longest entry fits the text field of the box, in the box's own font.
+    void listTextsShowWhole_data() {
+        QTest::addColumn<QString>("entry");
+        QTest::newRow("Combo1") << "COM25";
+        QTest::newRow("Combo2") << "19200";
+        QTest::newRow("Combo3") << "无校验";
+        QTest::newRow("Combo4") << "8";
+        QTest::newRow("Combo5") << "1";
+    }
+    void listTextsShowWhole() {
+        QFETCH(QString, entry);
+        WindowFixture f;
+        f.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+        auto* combo = f.get<QComboBox>(QTest::currentDataTag());
+        QVERIFY(combo->findText(entry) >= 0);
+        const QLineEdit* field = combo->lineEdit();
+        QVERIFY(field);
+        // A line edit keeps two pixels clear on either side of its text.
+        const QMargins margins = field->textMargins();
+        const int room = field->contentsRect().width() - margins.left() - margins.right() - 4;
+        const int advance = QFontMetrics(field->font()).horizontalAdvance(entry);
+        QVERIFY2(advance <= room, qPrintable(QString("%1 px for %2 px").arg(room).arg(advance)));
+    }
+
     void resizingMovesNothing() {
         WindowFixture f;
         const QRect before = f.get<QWidget>("cmdStopOnce")->geometry();
