@@ -1,7 +1,8 @@
 #include "form/hex_box.h"
 
+#include "form/hex_box_accessible.h"
+
 #include <QAccessible>
-#include <QAccessibleWidget>
 #include <QApplication>
 #include <QBackingStore>
 #include <QClipboard>
@@ -15,6 +16,7 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <utility>
 
 namespace form {
 namespace {
@@ -22,35 +24,10 @@ namespace {
 // Where a plain text box puts its text: this far inside its frame, on every side.
 constexpr qreal kMargin = 4;
 
-// What assistive tools read of the box: its text, read-only, selectable.
-class HexBoxAccessible : public QAccessibleWidget {
-  public:
-    explicit HexBoxAccessible(QWidget* box) : QAccessibleWidget(box, QAccessible::EditableText) {}
-    QString text(QAccessible::Text t) const override {
-        if (t == QAccessible::Value)
-            return static_cast<const HexBox*>(widget())->toPlainText();
-        return QAccessibleWidget::text(t);
-    }
-    QAccessible::State state() const override {
-        QAccessible::State s = QAccessibleWidget::state();
-        s.readOnly = true;
-        s.multiLine = true;
-        s.selectableText = true;
-        return s;
-    }
-};
-
-QAccessibleInterface* AccessibleHexBox(const QString& key, QObject* object) {
-    if (key == QLatin1String(HexBox::staticMetaObject.className()) && object->isWidgetType())
-        return new HexBoxAccessible(static_cast<QWidget*>(object));
-    return nullptr;
-}
-
 }  // namespace
 
 HexBox::HexBox(QWidget* parent) : QFrame(parent) {
-    static const bool accessible = (QAccessible::installFactory(AccessibleHexBox), true);
-    Q_UNUSED(accessible);
+    InstallHexBoxAccessible();
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     setFocusPolicy(Qt::StrongFocus);
     setBackgroundRole(QPalette::Base);
@@ -66,7 +43,7 @@ HexBox::HexBox(QWidget* parent) : QFrame(parent) {
 void HexBox::setPlainText(const QString& text) {
     if (text == text_)
         return;
-    text_ = text;
+    const QString old = std::exchange(text_, text);
     anchor_ = position_ = 0;
     laidOut_ = false;
     if (frame_)
@@ -74,7 +51,7 @@ void HexBox::setPlainText(const QString& text) {
     else
         update();
     if (QAccessible::isActive()) {
-        QAccessibleValueChangeEvent changed(this, text_);
+        QAccessibleTextUpdateEvent changed(this, 0, old, text_);
         QAccessible::updateAccessibility(&changed);
     }
 }
@@ -247,6 +224,12 @@ void HexBox::select(int anchor, int position) {
     anchor_ = anchor;
     position_ = position;
     update();
+    if (QAccessible::isActive()) {
+        QAccessibleTextSelectionEvent selected(this, std::min(anchor_, position_),
+                                               std::max(anchor_, position_));
+        selected.setCursorPosition(position_);
+        QAccessible::updateAccessibility(&selected);
+    }
     if (anchor_ != position_ && QApplication::clipboard()->supportsSelection())
         QApplication::clipboard()->setText(selectedText(), QClipboard::Selection);
 }

@@ -31,9 +31,15 @@ class HexBox : public QFrame, public Settling {
     QString selectedText() const;
     void selectAll();
     void copy() const;
+    // The selection runs from anchor to position, the text cursor's place.
+    int anchor() const { return anchor_; }
+    int position() const { return position_; }
+    void select(int anchor, int position);
 
     // Where the character at index lies in the box, as painted.
     QRect characterRect(int index);
+    // The index of the character at point, in the box.
+    int positionAt(const QPoint& point);
     // Whether every character of the text is in sight.
     bool showsAllText();
 
@@ -53,8 +59,6 @@ class HexBox : public QFrame, public Settling {
   private:
     QPointF textOrigin() const;
     void layOut();
-    int positionAt(const QPoint& point);
-    void select(int anchor, int position);
 
     QString text_;
     SettlingFrame* frame_ = nullptr;
