@@ -15,6 +15,7 @@
 #include "app/monitor/monitor_host.h"
 #include "app/paint_coalescer.h"
 #include "app/port_list_delegate.h"
+#include "app/qt_translations.h"
 #include "app/scan_dialog.h"
 #include "app/slim_combo_style.h"
 #include "app/status_picture.h"
@@ -54,6 +55,8 @@ void SelectEntry(QComboBox& combo, const QString& text, Handler handler) {
 
 MainWindow::MainWindow(form::MessageBoxes* messages, QWidget* parent, PortStartUp ports)
     : QWidget(parent), ui_(std::make_unique<Ui::frmMain>()) {
+    // The window is Chinese, and so are the dialogs of Qt's that it opens.
+    SpeakChineseInQtsDialogs();
     ui_->setupUi(this);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |

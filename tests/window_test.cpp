@@ -1,5 +1,6 @@
 // The window as start-up leaves it: controls, places, texts, colours, fonts, tab order.
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QTest>
 
@@ -305,6 +306,16 @@ class WindowTest : public QObject {
         const int room = field->contentsRect().width() - margins.left() - margins.right() - 4;
         const int advance = QFontMetrics(field->font()).horizontalAdvance(entry);
         QVERIFY2(advance <= room, qPrintable(QString("%1 px for %2 px").arg(room).arg(advance)));
+    }
+
+    // Qt's own buttons and dialogs speak Chinese, as the window does, in every locale.
+    void qtsOwnDialogsSpeakChinese() {
+        WindowFixture f;
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "OK"), QString("确定"));
+        QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"), QString("查找范围："));
+        QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Save);
+        QCOMPARE(buttons.button(QDialogButtonBox::Ok)->text(), QString("确定"));
+        QCOMPARE(buttons.button(QDialogButtonBox::Save)->text(), QString("保存"));
     }
 
     void resizingMovesNothing() {
