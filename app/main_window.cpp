@@ -147,6 +147,7 @@ void MainWindow::styleControls() {
         unit->setFont(unitFont);
     }
 
+    // The lists' text fields get room for their longest entries from a slimmer button.
     auto* slim = new SlimComboStyle;
     slim->setParent(this);
     for (QComboBox* list : {ui_->Combo1, ui_->Combo2, ui_->Combo3, ui_->Combo4, ui_->Combo5})

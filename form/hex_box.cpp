@@ -1,7 +1,5 @@
 #include "form/hex_box.h"
 
-#include "form/hex_box_accessible.h"
-
 #include <QAccessible>
 #include <QApplication>
 #include <QBackingStore>
@@ -17,6 +15,8 @@
 
 #include <algorithm>
 #include <utility>
+
+#include "form/hex_box_accessible.h"
 
 namespace form {
 namespace {

@@ -72,7 +72,6 @@ class HexBox : public QFrame, public Settling {
     int position_ = 0;
     // How far the text is moved to bring its end into sight.
     QPointF scroll_;
-    bool fits_ = true;
 };
 
 }  // namespace form
