@@ -17,7 +17,9 @@
 #include "app/monitor/monitor_host.h"
 #include "app/paint_coalescer.h"
 #include "app/port_list_delegate.h"
+#include "app/qt_translations.h"
 #include "app/scan_dialog.h"
+#include "app/slim_combo_style.h"
 #include "app/status_picture.h"
 #include "form/exchange_view.h"
 #include "form/receive_handler.h"
@@ -55,6 +57,8 @@ void SelectEntry(QComboBox& combo, const QString& text, Handler handler) {
 
 MainWindow::MainWindow(form::MessageBoxes* messages, QWidget* parent, PortStartUp ports)
     : QWidget(parent), ui_(std::make_unique<Ui::frmMain>()) {
+    // The window is Chinese, and so are the dialogs of Qt's that it opens.
+    SpeakChineseInQtsDialogs();
     ui_->setupUi(this);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -142,6 +146,12 @@ void MainWindow::styleControls() {
     for (QLabel* unit : {ui_->lblDanWei_0, ui_->lblDanWei_3, ui_->lblDanWei_4, ui_->lblDanWei_6}) {
         unit->setFont(unitFont);
     }
+
+    // The lists' text fields get room for their longest entries from a slimmer button.
+    auto* slim = new SlimComboStyle;
+    slim->setParent(this);
+    for (QComboBox* list : {ui_->Combo1, ui_->Combo2, ui_->Combo3, ui_->Combo4, ui_->Combo5})
+        list->setStyle(slim);
 
     // The frame boxes show hex digits and blanks only, which need no shaping; laying them out
     // without it makes each update of these boxes several times cheaper.

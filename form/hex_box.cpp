@@ -1,17 +1,22 @@
 #include "form/hex_box.h"
 
 #include <QAccessible>
-#include <QAccessibleWidget>
 #include <QApplication>
 #include <QBackingStore>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QFontMetricsF>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QTextOption>
+#include <QToolTip>
 
 #include <algorithm>
+#include <utility>
+
+#include "form/hex_box_accessible.h"
 
 namespace form {
 namespace {
@@ -19,35 +24,10 @@ namespace {
 // Where a plain text box puts its text: this far inside its frame, on every side.
 constexpr qreal kMargin = 4;
 
-// What assistive tools read of the box: its text, read-only, selectable.
-class HexBoxAccessible : public QAccessibleWidget {
-  public:
-    explicit HexBoxAccessible(QWidget* box) : QAccessibleWidget(box, QAccessible::EditableText) {}
-    QString text(QAccessible::Text t) const override {
-        if (t == QAccessible::Value)
-            return static_cast<const HexBox*>(widget())->toPlainText();
-        return QAccessibleWidget::text(t);
-    }
-    QAccessible::State state() const override {
-        QAccessible::State s = QAccessibleWidget::state();
-        s.readOnly = true;
-        s.multiLine = true;
-        s.selectableText = true;
-        return s;
-    }
-};
-
-QAccessibleInterface* AccessibleHexBox(const QString& key, QObject* object) {
-    if (key == QLatin1String(HexBox::staticMetaObject.className()) && object->isWidgetType())
-        return new HexBoxAccessible(static_cast<QWidget*>(object));
-    return nullptr;
-}
-
 }  // namespace
 
 HexBox::HexBox(QWidget* parent) : QFrame(parent) {
-    static const bool accessible = (QAccessible::installFactory(AccessibleHexBox), true);
-    Q_UNUSED(accessible);
+    InstallHexBoxAccessible();
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     setFocusPolicy(Qt::StrongFocus);
     setBackgroundRole(QPalette::Base);
@@ -63,7 +43,7 @@ HexBox::HexBox(QWidget* parent) : QFrame(parent) {
 void HexBox::setPlainText(const QString& text) {
     if (text == text_)
         return;
-    text_ = text;
+    const QString old = std::exchange(text_, text);
     anchor_ = position_ = 0;
     laidOut_ = false;
     if (frame_)
@@ -71,7 +51,7 @@ void HexBox::setPlainText(const QString& text) {
     else
         update();
     if (QAccessible::isActive()) {
-        QAccessibleValueChangeEvent changed(this, text_);
+        QAccessibleTextUpdateEvent changed(this, 0, old, text_);
         QAccessible::updateAccessibility(&changed);
     }
 }
@@ -98,7 +78,7 @@ void HexBox::copy() const {
 }
 
 QPointF HexBox::textOrigin() const {
-    return QPointF(contentsRect().topLeft()) + QPointF(kMargin, kMargin);
+    return QPointF(contentsRect().topLeft()) + QPointF(kMargin, kMargin) + scroll_;
 }
 
 void HexBox::layOut() {
@@ -108,6 +88,12 @@ void HexBox::layOut() {
     layout_.setFont(font());
     layout_.setText(text_);
     const qreal width = std::max<qreal>(contentsRect().width() - 2 * kMargin, 1);
+    const qreal height = contentsRect().height() - kMargin;
+    // A box with room for one line keeps the text on it: wrapped, its end would lie below.
+    const int rows = std::max(1, static_cast<int>(height / QFontMetricsF(font()).lineSpacing()));
+    QTextOption option = layout_.textOption();
+    option.setWrapMode(rows == 1 ? QTextOption::NoWrap : QTextOption::WordWrap);
+    layout_.setTextOption(option);
     qreal y = 0;
     layout_.beginLayout();
     for (QTextLine line = layout_.createLine(); line.isValid(); line = layout_.createLine()) {
@@ -117,6 +103,52 @@ void HexBox::layOut() {
         y += line.height();
     }
     layout_.endLayout();
+
+    // The text's end in sight, trailing blanks aside.
+    scroll_ = QPointF();
+    const int lines = layout_.lineCount();
+    if (lines == 0)
+        return;
+    qsizetype end = text_.size();
+    while (end > 0 && text_[end - 1].isSpace())
+        --end;
+    const qreal endX = layout_.lineAt(lines - 1).cursorToX(static_cast<int>(end));
+    if (rows == 1 && endX > width)
+        scroll_.setX(width - endX);
+    else if (lines > rows)
+        scroll_.setY(-layout_.lineAt(lines - rows).y());
+}
+
+QRect HexBox::characterRect(int index) {
+    layOut();
+    if (index < 0 || index >= text_.size())
+        return {};
+    const QTextLine line = layout_.lineForTextPosition(index);
+    if (!line.isValid())
+        return {};
+    const qreal from = line.cursorToX(index);
+    const QPointF origin = textOrigin();
+    return QRectF(origin.x() + from, origin.y() + line.y(), line.cursorToX(index + 1) - from,
+                  line.height())
+        .toRect();
+}
+
+bool HexBox::showsAllText() {
+    layOut();
+    return scroll_.isNull();
+}
+
+// A text that is not all in sight is all in the tooltip, where the box has no other.
+bool HexBox::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip && toolTip().isEmpty()) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        if (!showsAllText())
+            QToolTip::showText(help->globalPos(), text_.trimmed(), this);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QFrame::event(event);
 }
 
 void HexBox::paintEvent(QPaintEvent* event) {
@@ -192,6 +224,12 @@ void HexBox::select(int anchor, int position) {
     anchor_ = anchor;
     position_ = position;
     update();
+    if (QAccessible::isActive()) {
+        QAccessibleTextSelectionEvent selected(this, std::min(anchor_, position_),
+                                               std::max(anchor_, position_));
+        selected.setCursorPosition(position_);
+        QAccessible::updateAccessibility(&selected);
+    }
     if (anchor_ != position_ && QApplication::clipboard()->supportsSelection())
         QApplication::clipboard()->setText(selectedText(), QClipboard::Selection);
 }

@@ -12,7 +12,9 @@ namespace form {
 // its text from one cached layout instead of a text document, so that writing it on every
 // exchange costs a string compare and, when it changed, one layout at the next paint. The
 // user can select the text with the mouse or Ctrl+A and copy it with Ctrl+C or the context
-// menu; typing changes nothing.
+// menu; typing changes nothing. A text longer than the box shows its end, as a text box
+// scrolled to its last line does: a box one line high keeps the text on one line, scrolled
+// left, so that a frame's last bytes are the ones in sight; its tooltip then holds it whole.
 class HexBox : public QFrame, public Settling {
     Q_OBJECT
 
@@ -29,8 +31,20 @@ class HexBox : public QFrame, public Settling {
     QString selectedText() const;
     void selectAll();
     void copy() const;
+    // The selection runs from anchor to position, the text cursor's place.
+    int anchor() const { return anchor_; }
+    int position() const { return position_; }
+    void select(int anchor, int position);
+
+    // Where the character at index lies in the box, as painted.
+    QRect characterRect(int index);
+    // The index of the character at point, in the box.
+    int positionAt(const QPoint& point);
+    // Whether every character of the text is in sight.
+    bool showsAllText();
 
   protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -45,8 +59,6 @@ class HexBox : public QFrame, public Settling {
   private:
     QPointF textOrigin() const;
     void layOut();
-    int positionAt(const QPoint& point);
-    void select(int anchor, int position);
 
     QString text_;
     SettlingFrame* frame_ = nullptr;
@@ -58,6 +70,8 @@ class HexBox : public QFrame, public Settling {
     bool laidOut_ = false;
     int anchor_ = 0;
     int position_ = 0;
+    // How far the text is moved to bring its end into sight.
+    QPointF scroll_;
 };
 
 }  // namespace form

@@ -217,7 +217,7 @@ TEST_P(Judge, Verdict) {
 // A complete verdict is reached exactly when the frame's last byte arrives: every shorter
 // prefix could still grow, an incomplete reply completes with more bytes, and bytes after a
 // complete frame change neither the verdict nor the frame.
-TEST_P(Judge, PrefixesWaitAndLaterBytesAreOnlyExtra) {
+TEST_P(Judge, PrefixesAndExtraBytes) {
     const Row& row = GetParam();
     const Bytes request = Hex(row.request);
     const Bytes reply = Hex(row.reply);

@@ -14,9 +14,13 @@ expected=(
     usr/bin/pmcli
     usr/share/applications/org.pmtest.PmTest.desktop
     usr/share/metainfo/org.pmtest.PmTest.metainfo.xml
+    usr/share/man/man1/pmtest.1.gz
     usr/share/man/man1/pmsim.1.gz
     usr/share/man/man1/pmcli.1.gz
     usr/share/doc/pmtest/copyright
+    usr/share/doc/pmtest/guide.md
+    usr/share/doc/pmtest/window.png
+    usr/share/doc/pmtest/monitor.png
 )
 for size in 16 22 24 32 48 64 128 256; do
     expected+=("usr/share/icons/hicolor/${size}x${size}/apps/org.pmtest.PmTest.png")
@@ -29,6 +33,22 @@ appstreamcli validate --no-net "$dest/usr/share/metainfo/org.pmtest.PmTest.metai
     fail "metainfo"
 file "$dest/usr/share/icons/hicolor/32x32/apps/org.pmtest.PmTest.png" | grep -q '32 x 32' ||
     fail "the 32 x 32 icon is not 32 x 32"
+# Each man page renders without a warning and has the sections a reader looks for.
+for page in pmtest pmcli pmsim; do
+    man="$dest/usr/share/man/man1/$page.1.gz"
+    warnings=$(zcat "$man" | groff -k -man -Tutf8 -ww -z 2>&1)
+    [ -z "$warnings" ] || fail "$page(1) renders with warnings: $warnings"
+    for section in NAME SYNOPSIS DESCRIPTION OPTIONS "EXIT STATUS" EXAMPLES "SEE ALSO"; do
+        zcat "$man" | grep -q "^\.SH \"\?$section\"\?\$" || fail "$page(1) has no $section"
+    done
+done
+for page in pmtest pmcli; do
+    for word in PMTEST_PORTS PMTEST_BY_ID_DIR QT_NO_GLIB latency_ms; do
+        zcat "$dest/usr/share/man/man1/$page.1.gz" | grep -q "$word" || fail "$page(1) has no $word"
+    done
+done
+zcat "$dest/usr/share/man/man1/pmcli.1.gz" | grep -q 'JSON Lines, one object a line' ||
+    fail "pmcli(1) describes no JSON fields"
 zcat "$dest/usr/share/man/man1/pmsim.1.gz" | grep -q 'hang.\{0,2\}up.\{0,2\}after' || fail "man page"
 zcat "$dest/usr/share/man/man1/pmcli.1.gz" | grep -q 'set.-address: the sensor does not answer' ||
     fail "pmcli's man page lists its exit codes"

@@ -111,6 +111,11 @@ const RowCase kRowCases[] = {
      "\"\"COM1\"\"\nagain\""},
 };
 
+// A row is named by its case, not dumped byte by byte.
+void PrintTo(const RowCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class Row : public testing::TestWithParam<RowCase> {};
 
 TEST_P(Row, Csv) {
@@ -254,6 +259,10 @@ struct ClockZone {
     const char* tz;
     QDateTime from;  // UTC
 };
+
+void PrintTo(const ClockZone& zone, std::ostream* out) {
+    *out << zone.name;
+}
 
 class LocalClock : public testing::TestWithParam<ClockZone> {
   protected:

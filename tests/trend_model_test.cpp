@@ -61,7 +61,8 @@ void PrintTo(const DecimationCase& c, std::ostream* out) {
 
 class Decimation : public testing::TestWithParam<DecimationCase> {};
 
-TEST_P(Decimation, KeepsExtremesAndBreaksAndSummarisesWhatIsVisible) {
+// What is shown keeps the extremes and the breaks, and the summary covers what is visible.
+TEST_P(Decimation, KeepsExtremesAndBreaks) {
     const DecimationCase& c = GetParam();
     TrendModel model;
     for (const Sample& s : c.samples) {
@@ -101,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    1,
                                    3,
                                    3},
-                    DecimationCase{"a_gap_breaks_the_line_and_repeated_gaps_are_one",
+                    DecimationCase{"gaps_break_the_line_once",
                                    {{0, false, 1}, {50, true, 0}, {100, true, 0}, {150, false, 2}},
                                    0,
                                    150,
@@ -120,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    4,
                                    1},
                     DecimationCase{
-                        "neighbours_outside_carry_the_line_but_are_not_summarised",
+                        "outside_neighbours_not_summarised",
                         {{0, false, 9}, {100, false, 5}, {200, false, 6}, {300, false, 0}},
                         100,
                         200,
@@ -129,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
                         5,
                         6,
                         2},
-                    DecimationCase{"many_points_a_bucket_keep_its_minimum_and_maximum_in_order",
+                    DecimationCase{"buckets_keep_min_and_max_in_order",
                                    {{0, false, 5},
                                     {10, false, 9},
                                     {20, false, 1},
@@ -145,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    1,
                                    9,
                                    8},
-                    DecimationCase{"a_gap_inside_a_bucket_still_breaks_the_line",
+                    DecimationCase{"a_gap_inside_a_bucket_breaks",
                                    {{0, false, 5},
                                     {10, false, 7},
                                     {20, true, 0},
@@ -159,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    4,
                                    7,
                                    4},
-                    DecimationCase{"a_clock_set_back_does_not_unsort_the_rows",
+                    DecimationCase{"a_clock_set_back_keeps_order",
                                    {{100, false, 1}, {50, false, 2}, {150, false, 3}},
                                    0,
                                    200,

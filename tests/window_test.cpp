@@ -1,5 +1,6 @@
 // The window as start-up leaves it: controls, places, texts, colours, fonts, tab order.
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QTest>
 
@@ -280,6 +281,41 @@ class WindowTest : public QObject {
             QTRY_VERIFY(!caret.blinking());
         }
         QCOMPARE(QGuiApplication::styleHints()->cursorFlashTime(), flash);
+    }
+
+    // Each list's longest entry fits the text field of the box, in the box's own font.
+    void listTextsShowWhole_data() {
+        QTest::addColumn<QString>("entry");
+        QTest::newRow("Combo1") << "COM25";
+        QTest::newRow("Combo2") << "19200";
+        QTest::newRow("Combo3") << "无校验";
+        QTest::newRow("Combo4") << "8";
+        QTest::newRow("Combo5") << "1";
+    }
+    void listTextsShowWhole() {
+        QFETCH(QString, entry);
+        WindowFixture f;
+        f.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+        auto* combo = f.get<QComboBox>(QTest::currentDataTag());
+        QVERIFY(combo->findText(entry) >= 0);
+        const QLineEdit* field = combo->lineEdit();
+        QVERIFY(field);
+        // A line edit keeps two pixels clear on either side of its text.
+        const QMargins margins = field->textMargins();
+        const int room = field->contentsRect().width() - margins.left() - margins.right() - 4;
+        const int advance = QFontMetrics(field->font()).horizontalAdvance(entry);
+        QVERIFY2(advance <= room, qPrintable(QString("%1 px for %2 px").arg(room).arg(advance)));
+    }
+
+    // Qt's own buttons and dialogs speak Chinese, as the window does, in every locale.
+    void qtsOwnDialogsSpeakChinese() {
+        WindowFixture f;
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "OK"), QString("确定"));
+        QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"), QString("查找范围："));
+        QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Save);
+        QCOMPARE(buttons.button(QDialogButtonBox::Ok)->text(), QString("确定"));
+        QCOMPARE(buttons.button(QDialogButtonBox::Save)->text(), QString("保存"));
     }
 
     void resizingMovesNothing() {

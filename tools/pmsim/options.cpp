@@ -6,13 +6,15 @@
 
 namespace pmsim {
 
-const char kUsage[] = R"(usage: pmsim [options]
+const char kUsage[] = R"(Usage: pmsim [options]
 
 A simulated particulate-matter sensor: a MODBUS RTU slave on a pseudo-terminal (or a serial
 device), for trying pmtest without hardware. It prints the device to open on its first line
 and answers until Ctrl-C or SIGTERM.
 
-The sensor
+Options:
+
+The sensor:
   --address N            its device address, 1-250 (default 1)
   --values A,B,C,D       fixed PM2.5 and PM10 in ug/m3, temperature in C and humidity in %RH
                          (default: values that wander like a room's air)
@@ -20,7 +22,8 @@ The sensor
   --echo-address-change  answer an address change with the plain MODBUS echo; by default
                          the sensor acknowledges it with six bytes (address, 06, 01, the new
                          address, CRC), which carry the new address at index 3
-  --ignore-address-write acknowledge an address change as usual but keep the old address,
+  --ignore-address-write
+                         acknowledge an address change as usual but keep the old address,
                          so that a read at the new address finds no one
   --sensor N[=A,B,C,D]   a sensor at address N (1-250), with fixed values as for --values;
                          repeat it for several sensors on the line (instead of --address).
@@ -37,7 +40,7 @@ which changes its address. Other functions and registers get MODBUS exception re
 requests with a bad CRC or for another address get none. Requests are found in the stream by
 their length and CRC, in any split, with anything between them.
 
-The line
+The line:
   --link PATH            also make PATH a symbolic link to the pseudo-terminal
   --device PATH          serve a real serial device instead of a pseudo-terminal
   --baud N               pace bytes as at N baud, 8N1 (default 9600)
@@ -47,7 +50,7 @@ The line
                          sent at another rate go unanswered, as on a real line. Refused
                          with --device, whose rate is the one pmsim sets
 
-Faults
+Faults:
   --drop SHARE           never send this share of replies, 0-1 (default 0)
   --delay MS             wait MS more before each reply (default 0)
   --corrupt SHARE        change one byte in this share of replies, 0-1 (default 0)
