@@ -5,6 +5,7 @@
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
@@ -602,8 +603,10 @@ void MonitorTest::pictureSaveFailureIsANotice() {
     app::TrendView& trend = f.window->monitor().monitor().trend();
     const QString path = "/nonexistent/folder/trend.png";
     const QString failure = trend.savePng(path);
-    QVERIFY2(failure.contains(path) && failure.contains("No such file or directory"),
-             qPrintable(failure));
+    // The reason is the system's, in the window's language (Qt's own catalogue translates it).
+    QFile same(path);
+    QVERIFY(!same.open(QIODevice::WriteOnly));
+    QVERIFY2(failure.contains(path) && failure.contains(same.errorString()), qPrintable(failure));
     emit trend.saveFailed(failure);
     QCOMPARE(f.messages.notices.size(), 1u);
     QCOMPARE(f.messages.notices.front().text, failure);
