@@ -56,8 +56,10 @@ Existing Inspect(const QByteArray& name, QString& reason) {
 }
 
 // A kill or a crash during a write can leave the last row cut short (the kernel may stop a
-// write at a page boundary). Cutting it off before appending keeps the file to whole rows.
-bool CutUnfinishedRow(int fd) {
+// write at a page boundary). Cutting it off before appending keeps the file to whole rows; a
+// file that holds the header alone without its line end gets the line end, so that the first
+// row starts a line of its own.
+bool EndWithWholeRow(int fd) {
     struct stat st {};
     if (::fstat(fd, &st) != 0)
         return false;
@@ -77,7 +79,7 @@ bool CutUnfinishedRow(int fd) {
         }
         end = from;
     }
-    return true;
+    return st.st_size == 0 || ::write(fd, "\n", 1) == 1;
 }
 
 }  // namespace
@@ -139,7 +141,7 @@ bool CsvRecord::open(const QString& path) {
     if (fd_ < 0)
         return fail(QStringLiteral("无法打开记录文件 %1：%2"), errno);
     if (existing == Existing::SameHeader) {
-        if (CutUnfinishedRow(fd_))
+        if (EndWithWholeRow(fd_))
             return true;
         const int error = errno;
         close();
