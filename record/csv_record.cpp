@@ -29,19 +29,17 @@ QString Number(int n) {
     return n < 0 ? QString() : QString::number(n);
 }
 
-enum class Existing { Missing, Empty, SameHeader, OtherHeader, Unreadable };
+enum class Existing { Empty, SameHeader, OtherHeader, Unreadable };
 
-Existing Inspect(const QByteArray& name, QString& reason) {
-    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0 && errno == ENOENT)
-        return Existing::Missing;
+// What the open file starts with.
+Existing Inspect(int fd, QString& reason) {
     char buffer[kLongestHeaderLine];
-    const ssize_t n = fd < 0 ? -1 : ::read(fd, buffer, sizeof buffer);
-    const int error = errno;
-    if (fd >= 0)
-        ::close(fd);
+    ssize_t n;
+    do {
+        n = ::pread(fd, buffer, sizeof buffer, 0);
+    } while (n < 0 && errno == EINTR);
     if (n < 0) {
-        reason = QString::fromLocal8Bit(std::strerror(error));
+        reason = QString::fromLocal8Bit(std::strerror(errno));
         return Existing::Unreadable;
     }
     if (n == 0)
@@ -126,20 +124,33 @@ bool CsvRecord::open(const QString& path) {
     errorString_.clear();
     path_ = path;
     rowsWritten_ = 0;
-    QString reason;
     const QByteArray name = QFile::encodeName(path);
-    const Existing existing = Inspect(name, reason);
+    // A FIFO would block the open until a reader came, and a device may act on being opened:
+    // only a regular file is opened at all.
+    struct stat st {};
+    if (::stat(name.constData(), &st) == 0 && !S_ISREG(st.st_mode))
+        return refuseNotRegular(S_ISDIR(st.st_mode));
+    // Without blocking, and looked at again once open: the path may name another file by now.
+    fd_ = ::open(name.constData(), O_RDWR | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+                 0644);
+    if (fd_ < 0)
+        return fail(QStringLiteral("无法打开记录文件 %1：%2"), errno);
+    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close();
+        return refuseNotRegular(S_ISDIR(st.st_mode));
+    }
+    QString reason;
+    const Existing existing = Inspect(fd_, reason);
     if (existing == Existing::Unreadable) {
+        close();
         errorString_ = QStringLiteral("无法读取记录文件 %1：%2").arg(path, reason);
         return false;
     }
     if (existing == Existing::OtherHeader) {
+        close();
         errorString_ = QStringLiteral("记录文件 %1 已有另一种表头，不会改动它，也不记录").arg(path);
         return false;
     }
-    fd_ = ::open(name.constData(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    if (fd_ < 0)
-        return fail(QStringLiteral("无法打开记录文件 %1：%2"), errno);
     if (existing == Existing::SameHeader) {
         if (EndWithWholeRow(fd_))
             return true;
@@ -154,6 +165,14 @@ bool CsvRecord::open(const QString& path) {
         return fail(QStringLiteral("无法写入记录文件 %1：%2"), error);
     }
     return true;
+}
+
+bool CsvRecord::refuseNotRegular(bool directory) {
+    if (directory)
+        return fail(QStringLiteral("无法打开记录文件 %1：%2"), EISDIR);
+    errorString_ =
+        QStringLiteral("无法打开记录文件 %1：它不是普通文件，只能记录到普通文件").arg(path_);
+    return false;
 }
 
 void CsvRecord::close() {

@@ -23,7 +23,7 @@ class CsvRecord {
 
     // Opens for appending. A new or empty file gets the byte-order mark and the header; an
     // existing file with the same header is appended to; a file with another header is
-    // refused and left untouched.
+    // refused and left untouched, and so is whatever is not a regular file (a FIFO, a device).
     bool open(const QString& path);
     void close();
     bool isOpen() const;
@@ -38,6 +38,7 @@ class CsvRecord {
 
   private:
     bool fail(const QString& what, int error);
+    bool refuseNotRegular(bool directory);
 
     int fd_ = -1;
     QString path_;

@@ -212,5 +212,18 @@ c = json.loads(open(d + "/check.json").read())
 assert c["result"] == "PASS" and c["exchanges"] == 2 and c["worst"]["value"] == 20, c
 PY
 
+# The record: a FIFO as --record is refused at once with its path (opening it would block
+# until a reader came).
+mkfifo "$work/record.fifo"
+sim fifo
+rc=0
+timeout 20 "$PMCLI" soak "$work/fifo" --duration 1 -i 50 --record "$work/record.fifo" >/dev/null 2>"$work/err" || rc=$?
+stop_last_sim
+if [ "$rc" -eq 2 ] && grep -qF -- "--record: " "$work/err" && grep -qF "$work/record.fifo" "$work/err"; then
+    passed=$((passed + 1))
+else
+    fail "record to a FIFO: exit $rc, $(cat "$work/err")"
+fi
+
 echo "$passed passed, $failures failed"
 [ "$failures" -eq 0 ]

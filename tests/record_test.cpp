@@ -1,5 +1,6 @@
 // The record room's pure parts and the CSV file: rows, JSON lines, statistics, and a file that
 // survives a full disk and a SIGKILL with whole rows only.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -369,9 +370,20 @@ TEST_F(CsvFile, ExistingFiles) {
 }
 
 TEST_F(CsvFile, UnwritablePathsAreRefusedWithPathAndReason) {
+    // A FIFO held open with a header in it, so that a record that took it would neither block
+    // in opening it nor find another header.
+    const QString fifo = path("fifo.csv");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    const int fifoEnd = ::open(QFile::encodeName(fifo).constData(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(fifoEnd, 0);
+    const QByteArray header = kHeader.toUtf8() + "\n";
+    ASSERT_EQ(::write(fifoEnd, header.constData(), header.size()), header.size());
+    const QString notRegular = QStringLiteral("不是普通文件");
     const std::pair<QString, QString> cases[] = {
         {path("missing/record.csv"), QString::fromLocal8Bit(strerror(ENOENT))},
         {dir.path(), QString::fromLocal8Bit(strerror(EISDIR))},
+        {fifo, notRegular},
+        {QStringLiteral("/dev/null"), notRegular},
     };
     for (const auto& [p, reason] : cases) {
         CsvRecord csv;
@@ -384,6 +396,7 @@ TEST_F(CsvFile, UnwritablePathsAreRefusedWithPathAndReason) {
         EXPECT_FALSE(recorder.recording());
         EXPECT_EQ(recorder.errorString(), csv.errorString());
     }
+    ::close(fifoEnd);
 }
 
 // A row belongs to the span in which it was taken, whenever it is written: one from before
