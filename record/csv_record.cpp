@@ -1,6 +1,7 @@
 #include "record/csv_record.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <QFile>
@@ -14,6 +15,8 @@ namespace {
 
 constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
 constexpr qint64 kLongestHeaderLine = 4096;
+constexpr int kLockAttempts = 500;
+constexpr useconds_t kLockPauseUs = 2000;
 
 // Quoted only where CSV needs it: a comma, a quote or a line break.
 QString Field(const QString& text) {
@@ -139,32 +142,60 @@ bool CsvRecord::open(const QString& path) {
         close();
         return refuseNotRegular(S_ISDIR(st.st_mode));
     }
+    // One program at a time looks at the start and writes the header: two that start on the
+    // same new file at once would both find it empty. Closing lets go of the lock.
+    if (!lock()) {
+        const int error = errno;
+        close();
+        return fail(QStringLiteral("无法锁定记录文件 %1：%2"), error);
+    }
+    if (!startLocked()) {
+        close();
+        return false;
+    }
+    ::flock(fd_, LOCK_UN);
+    return true;
+}
+
+bool CsvRecord::lock() {
+    // Held only for a header's check and write; a program that keeps it longer is waited
+    // for a second at most.
+    for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
+        if (::flock(fd_, LOCK_EX | LOCK_NB) == 0)
+            return true;
+        if (errno != EWOULDBLOCK && errno != EINTR)
+            return false;
+        ::usleep(kLockPauseUs);
+    }
+    errno = EWOULDBLOCK;
+    return false;
+}
+
+bool CsvRecord::startLocked() {
     QString reason;
     const Existing existing = Inspect(fd_, reason);
     if (existing == Existing::Unreadable) {
-        close();
-        errorString_ = QStringLiteral("无法读取记录文件 %1：%2").arg(path, reason);
+        errorString_ = QStringLiteral("无法读取记录文件 %1：%2").arg(path_, reason);
         return false;
     }
     if (existing == Existing::OtherHeader) {
-        close();
-        errorString_ = QStringLiteral("记录文件 %1 已有另一种表头，不会改动它，也不记录").arg(path);
+        errorString_ =
+            QStringLiteral("记录文件 %1 已有另一种表头，不会改动它，也不记录").arg(path_);
         return false;
     }
     if (existing == Existing::SameHeader) {
-        if (EndWithWholeRow(fd_))
-            return true;
-        const int error = errno;
-        close();
-        return fail(QStringLiteral("无法修复记录文件 %1 的最后一行：%2"), error);
+        return EndWithWholeRow(fd_) ||
+               fail(QStringLiteral("无法修复记录文件 %1 的最后一行：%2"), errno);
     }
     const QByteArray start = QByteArray(kByteOrderMark) + header().toUtf8() + '\n';
-    if (::write(fd_, start.constData(), static_cast<std::size_t>(start.size())) != start.size()) {
-        const int error = errno;
-        close();
-        return fail(QStringLiteral("无法写入记录文件 %1：%2"), error);
-    }
-    return true;
+    const ssize_t written = ::write(fd_, start.constData(), static_cast<std::size_t>(start.size()));
+    if (written == start.size())
+        return true;
+    const int error = written < 0 ? errno : ENOSPC;
+    // A header cut short would read as another header next time.
+    if (written > 0)
+        (void)!::ftruncate(fd_, 0);
+    return fail(QStringLiteral("无法写入记录文件 %1：%2"), error);
 }
 
 bool CsvRecord::refuseNotRegular(bool directory) {

@@ -39,6 +39,9 @@ class CsvRecord {
   private:
     bool fail(const QString& what, int error);
     bool refuseNotRegular(bool directory);
+    bool lock();
+    // The start of the file looked at and the header written, under the lock.
+    bool startLocked();
 
     int fd_ = -1;
     QString path_;

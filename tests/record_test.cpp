@@ -453,6 +453,41 @@ TEST_F(CsvFile, AFailedWriteStopsRecordingOnceLeavingWholeRows) {
     EXPECT_EQ(ReadAll(p), "\xEF\xBB\xBF" + kHeader.toUtf8() + "\n" + row + row);
 }
 
+// Programs that start a record on the same new file at the same moment: one header between
+// them, and every row after it.
+TEST_F(CsvFile, StartsAtTheSameMomentOnANewFileWriteOneHeader) {
+    constexpr int kRounds = 20;
+    constexpr int kWriters = 4;
+    const QByteArray row = CsvRecord::row(ok).toUtf8() + "\n";
+    const QByteArray wanted = "\xEF\xBB\xBF" + kHeader.toUtf8() + "\n" + row.repeated(kWriters);
+    for (int round = 0; round < kRounds; ++round) {
+        const QString p = dir.filePath(QStringLiteral("race%1.csv").arg(round));
+        int gate[2];
+        ASSERT_EQ(pipe(gate), 0);
+        std::vector<pid_t> writers;
+        for (int i = 0; i < kWriters; ++i) {
+            const pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                ::close(gate[1]);
+                char c;
+                (void)!::read(gate[0], &c, 1);  // returns when the parent closes the gate
+                CsvRecord csv;
+                _exit(csv.open(p) && csv.append(ok) ? 0 : 1);
+            }
+            writers.push_back(child);
+        }
+        ::close(gate[0]);
+        ::close(gate[1]);  // all of them at once
+        for (const pid_t child : writers) {
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "round " << round;
+        }
+        EXPECT_EQ(ReadAll(p), wanted) << "round " << round;
+    }
+}
+
 // A child appends rows as fast as it can until it is killed; the file holds whole rows only.
 TEST_F(CsvFile, KilledMidWritingLeavesWholeRows) {
     const QString p = path("killed.csv");
