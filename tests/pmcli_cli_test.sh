@@ -92,6 +92,7 @@ for command in ports read scan set-address check soak; do
     row "$command --help" "-" "$command --help" 0 'Exit codes:'
 done
 row "general help" "-" "--help" 0 '4  set-address: the sensor does not answer'
+row "general help, the record's code" "-" "--help" 0 '5  soak --record: the record could not be written'
 row "version" "-" "--version" 0 '^pmcli [0-9]'
 
 # COMn by the window's rule: PMTEST_PORTS first, in its order.
@@ -224,6 +225,28 @@ if [ "$rc" -eq 2 ] && grep -qF -- "--record: " "$work/err" && grep -qF "$work/re
 else
     fail "record to a FIFO: exit $rc, $(cat "$work/err")"
 fi
+
+# A record that cannot be written to the end fails the run: exit 5, and the summary says how
+# many rows it holds. A file size limit refuses writes as a full disk does (SIGXFSZ ignored,
+# so that the write fails instead of killing the program).
+sim full
+rc=0
+(
+    trap '' XFSZ
+    ulimit -f 4 # 4 KiB: the header and some thirty rows
+    exec "$PMCLI" soak "$work/full" --duration 3 -i 50 --format json --record "$work/full.csv"
+) >"$work/summary" 2>"$work/err" || rc=$?
+stop_last_sim
+if [ "$rc" -eq 5 ] && grep -qF "$work/full.csv" "$work/err" &&
+    "$PY" - "$work/summary" "$work/full.csv" <<'PY'; then passed=$((passed + 1)); else fail "record on a full disk: exit $rc, $(cat "$work/summary" "$work/err")"; fi
+import csv, json, sys
+s = json.loads(open(sys.argv[1]).read())
+rows = list(csv.DictReader(open(sys.argv[2], encoding="utf-8-sig")))
+r = s["record"]
+assert r["failed"] is True and r["error"], s
+assert r["rows"] == len(rows) and 0 < r["rows"] < s["requests"], (len(rows), s)
+assert all(row["verdict"] == "ok" for row in rows), rows
+PY
 
 echo "$passed passed, $failures failed"
 [ "$failures" -eq 0 ]

@@ -14,7 +14,9 @@ const char kExitCodesHelp[] =
     "  1  check: a value outside its limits\n"
     "  2  usage error: a bad option or value\n"
     "  3  communication failed: no port, port held, no reply, an exchange not good\n"
-    "  4  set-address: the sensor does not answer at its new address";
+    "  4  set-address: the sensor does not answer at its new address\n"
+    "  5  soak --record: the record could not be written to the end (a full disk, the file\n"
+    "     deleted or moved); the summary says how many rows it holds";
 
 void AddCommonOptions(QCommandLineParser& parser) {
     parser.addOptions({
