@@ -17,6 +17,7 @@ constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
 constexpr qint64 kLongestHeaderLine = 4096;
 constexpr int kLockAttempts = 500;
 constexpr useconds_t kLockPauseUs = 2000;
+constexpr std::chrono::seconds kNameCheckInterval{1};
 
 // Quoted only where CSV needs it: a comma, a quote or a line break.
 QString Field(const QString& text) {
@@ -142,6 +143,9 @@ bool CsvRecord::open(const QString& path) {
         close();
         return refuseNotRegular(S_ISDIR(st.st_mode));
     }
+    device_ = st.st_dev;
+    inode_ = st.st_ino;
+    nextNameCheck_ = std::chrono::steady_clock::now() + kNameCheckInterval;
     // One program at a time looks at the start and writes the header: two that start on the
     // same new file at once would both find it empty. Closing lets go of the lock.
     if (!lock()) {
@@ -221,6 +225,13 @@ bool CsvRecord::append(const Exchange& exchange) {
         errorString_ = QStringLiteral("记录文件 %1 没有打开").arg(path_);
         return false;
     }
+    // A stat a second rather than one a row: at most a second of rows goes to a deleted file.
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= nextNameCheck_) {
+        nextNameCheck_ = now + kNameCheckInterval;
+        if (!stillNamed())
+            return false;
+    }
     const QByteArray line = (row(exchange) + QLatin1Char('\n')).toUtf8();
     ssize_t written;
     do {
@@ -235,6 +246,26 @@ bool CsvRecord::append(const Exchange& exchange) {
         return fail(QStringLiteral("无法写入记录文件 %1：%2"), error);
     }
     ++rowsWritten_;
+    return true;
+}
+
+bool CsvRecord::stillNamed() {
+    if (fd_ < 0)
+        return false;
+    struct stat file {};
+    if (::fstat(fd_, &file) == 0 && file.st_nlink == 0) {
+        errorString_ = QStringLiteral("无法写入记录文件 %1：文件已被删除").arg(path_);
+        return false;
+    }
+    struct stat named {};
+    if (::stat(QFile::encodeName(path_).constData(), &named) != 0 || named.st_dev != device_ ||
+        named.st_ino != inode_) {
+        errorString_ =
+            QStringLiteral(
+                "无法写入记录文件 %1：这个路径已不是正在记录的文件（被改名、移走或替换）")
+                .arg(path_);
+        return false;
+    }
     return true;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <sys/types.h>
 #include <QString>
+#include <chrono>
 
 #include "record/exchange.h"
 
@@ -28,8 +30,12 @@ class CsvRecord {
     void close();
     bool isOpen() const;
     // Writes one row with a single write of the operating system, so that a process killed
-    // at any moment leaves whole rows. False when the write failed (the file stays open).
+    // at any moment leaves whole rows. False when the write failed (the file stays open), and
+    // when the path no longer names the file, looked at once a second (see stillNamed()).
     bool append(const Exchange& exchange);
+    // False, with errorString(), when the file was deleted, or its path renamed away or given
+    // to another file: rows written on would reach nobody.
+    bool stillNamed();
 
     QString path() const;
     qint64 rowsWritten() const;
@@ -45,6 +51,10 @@ class CsvRecord {
 
     int fd_ = -1;
     QString path_;
+    // The open file, to tell it from whatever the path names later.
+    dev_t device_ = 0;
+    ino_t inode_ = 0;
+    std::chrono::steady_clock::time_point nextNameCheck_;
     qint64 rowsWritten_ = 0;
     QString errorString_;
 };

@@ -413,6 +413,38 @@ class JudgedExchangeTest : public QObject {
         QVERIFY(RecordRows(path).size() >= 1);
     }
 
+    // The record deleted or moved away while polling: the window notices within a second or
+    // so, shows one message, and stops recording; polling goes on.
+    void recordTakenAwayWhilePolling_data() {
+        QTest::addColumn<bool>("renamed");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("deleted") << false << "已被删除";
+        QTest::newRow("renamed away") << true << "已不是正在记录的文件";
+    }
+
+    void recordTakenAwayWhilePolling() {
+        QFETCH(bool, renamed);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("taken.csv");
+        SimWindowFixture f(StandardSensor(), Instant());
+        f.window->startRecording(path);
+        QVERIFY(f.window->monitor().recorder().recording());
+        f.setText("txtTimerSet", "50");
+        f.click("cmdOneM");
+        QTRY_VERIFY(RecordRows(path).size() >= 3);
+        QVERIFY(renamed ? QFile::rename(path, path + ".old") : QFile::remove(path));
+        QTRY_COMPARE(f.messages.shown.size(), 1u);
+        const QString message = f.messages.shown.front().text;
+        QVERIFY2(message.contains(path) && message.contains(reason), qPrintable(message));
+        QVERIFY(!f.window->monitor().recorder().recording());
+        const int requests = f.text("lblCounter").toInt();
+        QTRY_VERIFY(f.text("lblCounter").toInt() > requests + 5);
+        f.click("cmdStopOnce");
+        QCOMPARE(f.messages.shown.size(), 1u);
+        QVERIFY(!QFileInfo::exists(path));
+    }
+
     // The window, recording while it polls, killed at once: only whole rows stay.
     void recordKilledMidPollingHoldsWholeRows() {
         QTemporaryDir dir;

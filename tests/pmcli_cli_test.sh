@@ -248,5 +248,20 @@ assert r["rows"] == len(rows) and 0 < r["rows"] < s["requests"], (len(rows), s)
 assert all(row["verdict"] == "ok" for row in rows), rows
 PY
 
+# The record deleted while soak writes it: a failed record, with its path.
+sim gone
+rc=0
+"$PMCLI" soak "$work/gone" --duration 3 -i 50 --record "$work/gone.csv" >"$work/summary" 2>"$work/err" &
+soaker=$!
+for _ in $(seq 100); do [ -f "$work/gone.csv" ] && [ "$(wc -l <"$work/gone.csv")" -ge 5 ] && break; sleep 0.05; done
+rm -f "$work/gone.csv"
+wait "$soaker" || rc=$?
+stop_last_sim
+if [ "$rc" -eq 5 ] && grep -qF "$work/gone.csv" "$work/err" && grep -q '^recorded .*, the record failed$' "$work/summary"; then
+    passed=$((passed + 1))
+else
+    fail "record deleted while soaking: exit $rc, $(cat "$work/summary" "$work/err")"
+fi
+
 echo "$passed passed, $failures failed"
 [ "$failures" -eq 0 ]

@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <random>
 #include <sstream>
 
@@ -415,6 +416,55 @@ TEST_F(CsvFile, RecorderWritesTheRowsTakenWhileRecording) {
     EXPECT_EQ(recorder.rowsWritten(), 2);
     const QByteArray row = CsvRecord::row(ok).toUtf8() + "\n";
     EXPECT_EQ(ReadAll(p), "\xEF\xBB\xBF" + kHeader.toUtf8() + "\n" + row + row);
+}
+
+// The record deleted, renamed away or replaced while recording: the rows would go on into a
+// file nobody finds. The recorder notices by the time it stops at the latest, says so once
+// with the path, and stops.
+TEST_F(CsvFile, ARecordDeletedOrMovedWhileRecordingIsAFailure) {
+    struct Case {
+        const char* name;
+        std::function<void(const QString& p)> take;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"deleted", [](const QString& p) { QFile::remove(p); }, "已被删除"},
+        {"renamed_away", [](const QString& p) { QFile::rename(p, p + ".old"); }, "已不是"},
+        {"replaced",
+         [](const QString& p) {
+             QFile::rename(p, p + ".old");
+             WriteAll(p, "\xEF\xBB\xBF" + kHeader.toUtf8() + "\n");
+         },
+         "已不是"},
+    };
+    for (const Case& c : cases) {
+        const QString p = path(c.name);
+        CsvRecord csv;
+        ASSERT_TRUE(csv.open(p)) << c.name;
+        EXPECT_TRUE(csv.append(ok));
+        EXPECT_TRUE(csv.stillNamed()) << c.name;
+        c.take(p);
+        EXPECT_FALSE(csv.stillNamed()) << c.name;
+        EXPECT_TRUE(csv.errorString().contains(p)) << csv.errorString().toStdString();
+        EXPECT_TRUE(csv.errorString().contains(QString::fromUtf8(c.reason)))
+            << csv.errorString().toStdString();
+    }
+
+    const QString p = path("recorder.csv");
+    Recorder recorder;
+    QStringList messages;
+    QObject::connect(&recorder, &Recorder::failed, [&](const QString& m) { messages << m; });
+    ASSERT_TRUE(recorder.start(p));
+    recorder.add(ok);
+    recorder.flush();
+    QFile::remove(p);
+    recorder.add(ok);
+    recorder.stop();
+    EXPECT_FALSE(recorder.recording());
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(p) && messages[0].contains(QStringLiteral("已被删除")))
+        << messages[0].toStdString();
+    EXPECT_EQ(recorder.errorString(), messages[0]);
 }
 
 // A file size limit makes the operating system refuse a write, as a full disk does: the row
