@@ -218,7 +218,7 @@ PY
 mkfifo "$work/record.fifo"
 sim fifo
 rc=0
-timeout 20 "$PMCLI" soak "$work/fifo" --duration 1 -i 50 --record "$work/record.fifo" >/dev/null 2>"$work/err" || rc=$?
+timeout -k 2 20 "$PMCLI" soak "$work/fifo" --duration 1 -i 50 --record "$work/record.fifo" >/dev/null 2>"$work/err" || rc=$?
 stop_last_sim
 if [ "$rc" -eq 2 ] && grep -qF -- "--record: " "$work/err" && grep -qF "$work/record.fifo" "$work/err"; then
     passed=$((passed + 1))
