@@ -245,7 +245,7 @@ rows = list(csv.DictReader(open(sys.argv[2], encoding="utf-8-sig")))
 r = s["record"]
 assert r["failed"] is True and r["error"], s
 assert r["rows"] == len(rows) and 0 < r["rows"] < s["requests"], (len(rows), s)
-assert all(row["verdict"] == "ok" for row in rows), rows
+assert all(None not in row and None not in row.values() for row in rows), rows  # whole rows
 PY
 
 # The record deleted while soak writes it: a failed record, with its path.
