@@ -1,6 +1,7 @@
 #include "record/csv_record.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <QFile>
@@ -14,6 +15,9 @@ namespace {
 
 constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
 constexpr qint64 kLongestHeaderLine = 4096;
+constexpr int kLockAttempts = 500;
+constexpr useconds_t kLockPauseUs = 2000;
+constexpr std::chrono::seconds kNameCheckInterval{1};
 
 // Quoted only where CSV needs it: a comma, a quote or a line break.
 QString Field(const QString& text) {
@@ -29,19 +33,17 @@ QString Number(int n) {
     return n < 0 ? QString() : QString::number(n);
 }
 
-enum class Existing { Missing, Empty, SameHeader, OtherHeader, Unreadable };
+enum class Existing { Empty, SameHeader, OtherHeader, Unreadable };
 
-Existing Inspect(const QByteArray& name, QString& reason) {
-    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0 && errno == ENOENT)
-        return Existing::Missing;
+// What the open file starts with.
+Existing Inspect(int fd, QString& reason) {
     char buffer[kLongestHeaderLine];
-    const ssize_t n = fd < 0 ? -1 : ::read(fd, buffer, sizeof buffer);
-    const int error = errno;
-    if (fd >= 0)
-        ::close(fd);
+    ssize_t n;
+    do {
+        n = ::pread(fd, buffer, sizeof buffer, 0);
+    } while (n < 0 && errno == EINTR);
     if (n < 0) {
-        reason = QString::fromLocal8Bit(std::strerror(error));
+        reason = QString::fromLocal8Bit(std::strerror(errno));
         return Existing::Unreadable;
     }
     if (n == 0)
@@ -56,8 +58,10 @@ Existing Inspect(const QByteArray& name, QString& reason) {
 }
 
 // A kill or a crash during a write can leave the last row cut short (the kernel may stop a
-// write at a page boundary). Cutting it off before appending keeps the file to whole rows.
-bool CutUnfinishedRow(int fd) {
+// write at a page boundary). Cutting it off before appending keeps the file to whole rows; a
+// file that holds the header alone without its line end gets the line end, so that the first
+// row starts a line of its own.
+bool EndWithWholeRow(int fd) {
     struct stat st {};
     if (::fstat(fd, &st) != 0)
         return false;
@@ -77,7 +81,7 @@ bool CutUnfinishedRow(int fd) {
         }
         end = from;
     }
-    return true;
+    return st.st_size == 0 || ::write(fd, "\n", 1) == 1;
 }
 
 }  // namespace
@@ -124,34 +128,86 @@ bool CsvRecord::open(const QString& path) {
     errorString_.clear();
     path_ = path;
     rowsWritten_ = 0;
-    QString reason;
     const QByteArray name = QFile::encodeName(path);
-    const Existing existing = Inspect(name, reason);
+    // A FIFO would block the open until a reader came, and a device may act on being opened:
+    // only a regular file is opened at all.
+    struct stat st {};
+    if (::stat(name.constData(), &st) == 0 && !S_ISREG(st.st_mode))
+        return refuseNotRegular(S_ISDIR(st.st_mode));
+    // Without blocking, and looked at again once open: the path may name another file by now.
+    fd_ = ::open(name.constData(), O_RDWR | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+                 0644);
+    if (fd_ < 0)
+        return fail(QStringLiteral("无法打开记录文件 %1：%2"), errno);
+    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close();
+        return refuseNotRegular(S_ISDIR(st.st_mode));
+    }
+    device_ = st.st_dev;
+    inode_ = st.st_ino;
+    nextNameCheck_ = std::chrono::steady_clock::now() + kNameCheckInterval;
+    // One program at a time looks at the start and writes the header: two that start on the
+    // same new file at once would both find it empty. Closing lets go of the lock.
+    if (!lock()) {
+        const int error = errno;
+        close();
+        return fail(QStringLiteral("无法锁定记录文件 %1：%2"), error);
+    }
+    if (!startLocked()) {
+        close();
+        return false;
+    }
+    ::flock(fd_, LOCK_UN);
+    return true;
+}
+
+bool CsvRecord::lock() {
+    // Held only for a header's check and write; a program that keeps it longer is waited
+    // for a second at most.
+    for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
+        if (::flock(fd_, LOCK_EX | LOCK_NB) == 0)
+            return true;
+        if (errno != EWOULDBLOCK && errno != EINTR)
+            return false;
+        ::usleep(kLockPauseUs);
+    }
+    errno = EWOULDBLOCK;
+    return false;
+}
+
+bool CsvRecord::startLocked() {
+    QString reason;
+    const Existing existing = Inspect(fd_, reason);
     if (existing == Existing::Unreadable) {
-        errorString_ = QStringLiteral("无法读取记录文件 %1：%2").arg(path, reason);
+        errorString_ = QStringLiteral("无法读取记录文件 %1：%2").arg(path_, reason);
         return false;
     }
     if (existing == Existing::OtherHeader) {
-        errorString_ = QStringLiteral("记录文件 %1 已有另一种表头，不会改动它，也不记录").arg(path);
+        errorString_ =
+            QStringLiteral("记录文件 %1 已有另一种表头，不会改动它，也不记录").arg(path_);
         return false;
     }
-    fd_ = ::open(name.constData(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    if (fd_ < 0)
-        return fail(QStringLiteral("无法打开记录文件 %1：%2"), errno);
     if (existing == Existing::SameHeader) {
-        if (CutUnfinishedRow(fd_))
-            return true;
-        const int error = errno;
-        close();
-        return fail(QStringLiteral("无法修复记录文件 %1 的最后一行：%2"), error);
+        return EndWithWholeRow(fd_) ||
+               fail(QStringLiteral("无法修复记录文件 %1 的最后一行：%2"), errno);
     }
     const QByteArray start = QByteArray(kByteOrderMark) + header().toUtf8() + '\n';
-    if (::write(fd_, start.constData(), static_cast<std::size_t>(start.size())) != start.size()) {
-        const int error = errno;
-        close();
-        return fail(QStringLiteral("无法写入记录文件 %1：%2"), error);
-    }
-    return true;
+    const ssize_t written = ::write(fd_, start.constData(), static_cast<std::size_t>(start.size()));
+    if (written == start.size())
+        return true;
+    const int error = written < 0 ? errno : ENOSPC;
+    // A header cut short would read as another header next time.
+    if (written > 0)
+        (void)!::ftruncate(fd_, 0);
+    return fail(QStringLiteral("无法写入记录文件 %1：%2"), error);
+}
+
+bool CsvRecord::refuseNotRegular(bool directory) {
+    if (directory)
+        return fail(QStringLiteral("无法打开记录文件 %1：%2"), EISDIR);
+    errorString_ =
+        QStringLiteral("无法打开记录文件 %1：它不是普通文件，只能记录到普通文件").arg(path_);
+    return false;
 }
 
 void CsvRecord::close() {
@@ -169,6 +225,13 @@ bool CsvRecord::append(const Exchange& exchange) {
         errorString_ = QStringLiteral("记录文件 %1 没有打开").arg(path_);
         return false;
     }
+    // A stat a second rather than one a row: at most a second of rows goes to a deleted file.
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= nextNameCheck_) {
+        nextNameCheck_ = now + kNameCheckInterval;
+        if (!stillNamed())
+            return false;
+    }
     const QByteArray line = (row(exchange) + QLatin1Char('\n')).toUtf8();
     ssize_t written;
     do {
@@ -183,6 +246,26 @@ bool CsvRecord::append(const Exchange& exchange) {
         return fail(QStringLiteral("无法写入记录文件 %1：%2"), error);
     }
     ++rowsWritten_;
+    return true;
+}
+
+bool CsvRecord::stillNamed() {
+    if (fd_ < 0)
+        return false;
+    struct stat file {};
+    if (::fstat(fd_, &file) == 0 && file.st_nlink == 0) {
+        errorString_ = QStringLiteral("无法写入记录文件 %1：文件已被删除").arg(path_);
+        return false;
+    }
+    struct stat named {};
+    if (::stat(QFile::encodeName(path_).constData(), &named) != 0 || named.st_dev != device_ ||
+        named.st_ino != inode_) {
+        errorString_ =
+            QStringLiteral(
+                "无法写入记录文件 %1：这个路径已不是正在记录的文件（被改名、移走或替换）")
+                .arg(path_);
+        return false;
+    }
     return true;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <sys/types.h>
 #include <QString>
+#include <chrono>
 
 #include "record/exchange.h"
 
@@ -23,13 +25,17 @@ class CsvRecord {
 
     // Opens for appending. A new or empty file gets the byte-order mark and the header; an
     // existing file with the same header is appended to; a file with another header is
-    // refused and left untouched.
+    // refused and left untouched, and so is whatever is not a regular file (a FIFO, a device).
     bool open(const QString& path);
     void close();
     bool isOpen() const;
     // Writes one row with a single write of the operating system, so that a process killed
-    // at any moment leaves whole rows. False when the write failed (the file stays open).
+    // at any moment leaves whole rows. False when the write failed (the file stays open), and
+    // when the path no longer names the file, looked at once a second (see stillNamed()).
     bool append(const Exchange& exchange);
+    // False, with errorString(), when the file was deleted, or its path renamed away or given
+    // to another file: rows written on would reach nobody.
+    bool stillNamed();
 
     QString path() const;
     qint64 rowsWritten() const;
@@ -38,9 +44,17 @@ class CsvRecord {
 
   private:
     bool fail(const QString& what, int error);
+    bool refuseNotRegular(bool directory);
+    bool lock();
+    // The start of the file looked at and the header written, under the lock.
+    bool startLocked();
 
     int fd_ = -1;
     QString path_;
+    // The open file, to tell it from whatever the path names later.
+    dev_t device_ = 0;
+    ino_t inode_ = 0;
+    std::chrono::steady_clock::time_point nextNameCheck_;
     qint64 rowsWritten_ = 0;
     QString errorString_;
 };

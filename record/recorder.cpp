@@ -34,6 +34,11 @@ void Recorder::stop() {
     flush();
     if (!csv_.isOpen())
         return;
+    // Rows written since the last look may have gone to a file that is gone.
+    if (!csv_.stillNamed()) {
+        stopFailed();
+        return;
+    }
     csv_.close();
     emit stateChanged();
 }
@@ -80,12 +85,16 @@ bool Recorder::write(const record::Exchange& exchange) {
         return false;
     if (csv_.append(exchange))
         return true;
+    stopFailed();
+    return false;
+}
+
+void Recorder::stopFailed() {
     // Recording stops at the first failure, so the message comes once.
     errorString_ = csv_.errorString();
     csv_.close();
     emit stateChanged();
     emit failed(errorString_);
-    return false;
 }
 
 }  // namespace record

@@ -11,7 +11,8 @@
 namespace record {
 
 // Recording on and off, for the window and the command line: connect add() to
-// ExchangeTracker::finished. A failed write stops recording and reports once.
+// ExchangeTracker::finished. A failed write stops recording and reports once, and so does a
+// file deleted or moved away while recording (noticed within a second, or on stop()).
 //
 // A row is taken while recording is on and written on the next pass of the event loop, so
 // that writing it is not part of handling the reply; stop(), start() and the destructor
@@ -45,6 +46,7 @@ class Recorder : public QObject {
 
   private:
     bool write(const record::Exchange& exchange);
+    void stopFailed();
 
     CsvRecord csv_;
     QString errorString_;

@@ -1,16 +1,21 @@
 // Every exchange judged, on the real window: what a broken or missing reply shows, the grey
 // of stale values, the tooltips, the statistics and the record against the simulated sensor.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTime>
 
+#include "record/csv_record.h"
 #include "support/sim_window_fixture.h"
 #include "support/standard_sensor.h"
 #include "support/window_fixture.h"
@@ -361,20 +366,35 @@ class JudgedExchangeTest : public QObject {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QByteArray>("content");  // written first, when the path is in the dir
         QTest::addColumn<QString>("reason");
-        QTest::newRow("unwritable path")
-            << "/nonexistent/folder/record.csv" << QByteArray() << "No such file or directory";
+        QTest::addColumn<bool>("fifo");  // the path is a FIFO, held open with the content in it
+        QTest::newRow("unwritable path") << "/nonexistent/folder/record.csv" << QByteArray()
+                                         << "No such file or directory" << false;
         QTest::newRow("another header")
-            << "other.csv" << QByteArray("a,b,c\n1,2,3\n") << "另一种表头";
+            << "other.csv" << QByteArray("a,b,c\n1,2,3\n") << "另一种表头" << false;
+        // With a header in it, a record that took the FIFO would neither block nor refuse it.
+        QTest::newRow("a FIFO") << "record.fifo" << record::CsvRecord::header().toUtf8() + "\n"
+                                << "不是普通文件" << true;
     }
 
     void recordFailures() {
         QFETCH(QString, path);
         QFETCH(QByteArray, content);
         QFETCH(QString, reason);
+        QFETCH(bool, fifo);
         QTemporaryDir dir;
         if (!path.startsWith('/'))
             path = dir.filePath(path);
-        if (!content.isEmpty()) {
+        int fifoEnd = -1;
+        const auto closeFifo = qScopeGuard([&fifoEnd] {
+            if (fifoEnd >= 0)
+                ::close(fifoEnd);
+        });
+        if (fifo) {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+            fifoEnd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NONBLOCK);
+            QVERIFY(fifoEnd >= 0);
+            QCOMPARE(::write(fifoEnd, content.constData(), content.size()), content.size());
+        } else if (!content.isEmpty()) {
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(content);
@@ -390,7 +410,7 @@ class JudgedExchangeTest : public QObject {
         QTRY_COMPARE(Values(f), testing_support::kStandardTexts);
         QTest::qWait(50);
         QCOMPARE(f.messages.shown.size(), 1u);
-        if (!content.isEmpty()) {
+        if (!content.isEmpty() && !fifo) {
             QFile file(path);
             QVERIFY(file.open(QIODevice::ReadOnly));
             QCOMPARE(file.readAll(), content);
@@ -424,6 +444,38 @@ class JudgedExchangeTest : public QObject {
         f.click("cmdStopOnce");
         QCOMPARE(f.messages.shown.size(), 1u);
         QVERIFY(RecordRows(path).size() >= 1);
+    }
+
+    // The record deleted or moved away while polling: the window notices within a second or
+    // so, shows one message, and stops recording; polling goes on.
+    void recordTakenAwayWhilePolling_data() {
+        QTest::addColumn<bool>("renamed");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("deleted") << false << "已被删除";
+        QTest::newRow("renamed away") << true << "已不是正在记录的文件";
+    }
+
+    void recordTakenAwayWhilePolling() {
+        QFETCH(bool, renamed);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("taken.csv");
+        SimWindowFixture f(StandardSensor(), Instant());
+        f.window->startRecording(path);
+        QVERIFY(f.window->monitor().recorder().recording());
+        f.setText("txtTimerSet", "50");
+        f.click("cmdOneM");
+        QTRY_VERIFY(RecordRows(path).size() >= 3);
+        QVERIFY(renamed ? QFile::rename(path, path + ".old") : QFile::remove(path));
+        QTRY_COMPARE(f.messages.shown.size(), 1u);
+        const QString message = f.messages.shown.front().text;
+        QVERIFY2(message.contains(path) && message.contains(reason), qPrintable(message));
+        QVERIFY(!f.window->monitor().recorder().recording());
+        const int requests = f.text("lblCounter").toInt();
+        QTRY_VERIFY(f.text("lblCounter").toInt() > requests + 5);
+        f.click("cmdStopOnce");
+        QCOMPARE(f.messages.shown.size(), 1u);
+        QVERIFY(!QFileInfo::exists(path));
     }
 
     // The window, recording while it polls, killed at once: only whole rows stay.

@@ -122,6 +122,7 @@ done
 row "general help" "-" "--help" 0 '4 +set-address: the sensor does not answer'
 row "general help, the stop codes" "-" "--help" 0 '^  143 +stopped by SIGTERM'
 row "check --help, the stop codes" "-" "check --help" 0 '130 +stopped by Ctrl\+C \(SIGINT\)'
+row "general help, the record's code" "-" "--help" 0 '5 +soak --record: the record could not be written'
 row "version" "-" "--version" 0 '^pmcli [0-9]'
 
 # COMn by the window's rule: PMTEST_PORTS first, in its order.
@@ -327,6 +328,56 @@ assert o["verdict"] == key, o
 assert [o[k] for k in ("pm25", "pm10", "temperature", "humidity")] == [None] * 4, o
 PY
 done
+
+# The record: a FIFO as --record is refused at once with its path (opening it would block
+# until a reader came).
+mkfifo "$work/record.fifo"
+sim fifo
+rc=0
+timeout -k 2 20 "$PMCLI" soak "$work/fifo" --duration 1 -i 50 --record "$work/record.fifo" >/dev/null 2>"$work/err" || rc=$?
+stop_last_sim
+if [ "$rc" -eq 2 ] && grep -qF -- "--record: " "$work/err" && grep -qF "$work/record.fifo" "$work/err"; then
+    passed=$((passed + 1))
+else
+    fail "record to a FIFO: exit $rc, $(cat "$work/err")"
+fi
+
+# A record that cannot be written to the end fails the run: exit 5, and the summary says how
+# many rows it holds. A file size limit refuses writes as a full disk does (SIGXFSZ ignored,
+# so that the write fails instead of killing the program).
+sim full
+rc=0
+(
+    trap '' XFSZ
+    ulimit -f 4 # 4 KiB: the header and some thirty rows
+    exec "$PMCLI" soak "$work/full" --duration 3 -i 50 --format json --record "$work/full.csv"
+) >"$work/summary" 2>"$work/err" || rc=$?
+stop_last_sim
+if [ "$rc" -eq 5 ] && grep -qF "$work/full.csv" "$work/err" &&
+    "$PY" - "$work/summary" "$work/full.csv" <<'PY'; then passed=$((passed + 1)); else fail "record on a full disk: exit $rc, $(cat "$work/summary" "$work/err")"; fi
+import csv, json, sys
+s = json.loads(open(sys.argv[1]).read())
+rows = list(csv.DictReader(open(sys.argv[2], encoding="utf-8-sig")))
+r = s["record"]
+assert r["failed"] is True and r["error"], s
+assert r["rows"] == len(rows) and 0 < r["rows"] < s["requests"], (len(rows), s)
+assert all(None not in row and None not in row.values() for row in rows), rows  # whole rows
+PY
+
+# The record deleted while soak writes it: a failed record, with its path.
+sim gone
+rc=0
+"$PMCLI" soak "$work/gone" --duration 3 -i 50 --record "$work/gone.csv" >"$work/summary" 2>"$work/err" &
+soaker=$!
+for _ in $(seq 100); do [ -f "$work/gone.csv" ] && [ "$(wc -l <"$work/gone.csv")" -ge 5 ] && break; sleep 0.05; done
+rm -f "$work/gone.csv"
+wait "$soaker" || rc=$?
+stop_last_sim
+if [ "$rc" -eq 5 ] && grep -qF "$work/gone.csv" "$work/err" && grep -q '^recorded .*, the record failed$' "$work/summary"; then
+    passed=$((passed + 1))
+else
+    fail "record deleted while soaking: exit $rc, $(cat "$work/summary" "$work/err")"
+fi
 
 echo "$passed passed, $failures failed"
 [ "$failures" -eq 0 ]

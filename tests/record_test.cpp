@@ -1,5 +1,6 @@
 // The record room's pure parts and the CSV file: rows, JSON lines, statistics, and a file that
 // survives a full disk and a SIGKILL with whole rows only.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -17,6 +18,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <random>
 #include <sstream>
 
@@ -352,6 +354,10 @@ TEST_F(CsvFile, ExistingFiles) {
         {"same_header_without_mark", header, true, header + row},
         {"same_header_crlf", kHeader.toUtf8() + "\r\n", true, kHeader.toUtf8() + "\r\n" + row},
         {"last_row_cut_short", header + "2026-12-31T11", true, header + row},
+        {"header_without_line_end", kHeader.toUtf8(), true, header + row},
+        {"mark_and_header_without_line_end", "\xEF\xBB\xBF" + kHeader.toUtf8(), true,
+         "\xEF\xBB\xBF" + header + row},
+        {"header_ending_in_cr", kHeader.toUtf8() + "\r", true, kHeader.toUtf8() + "\r\n" + row},
         {"another_header", "time,value\n1,2\n", false, "time,value\n1,2\n"},
         {"header_with_a_column_more", "\xEF\xBB\xBF" + kHeader.toUtf8() + ",extra\n", false,
          "\xEF\xBB\xBF" + kHeader.toUtf8() + ",extra\n"},
@@ -374,9 +380,20 @@ TEST_F(CsvFile, ExistingFiles) {
 }
 
 TEST_F(CsvFile, UnwritablePathsAreRefusedWithPathAndReason) {
+    // A FIFO held open with a header in it, so that a record that took it would neither block
+    // in opening it nor find another header.
+    const QString fifo = path("fifo.csv");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    const int fifoEnd = ::open(QFile::encodeName(fifo).constData(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(fifoEnd, 0);
+    const QByteArray header = kHeader.toUtf8() + "\n";
+    ASSERT_EQ(::write(fifoEnd, header.constData(), header.size()), header.size());
+    const QString notRegular = QStringLiteral("不是普通文件");
     const std::pair<QString, QString> cases[] = {
         {path("missing/record.csv"), QString::fromLocal8Bit(strerror(ENOENT))},
         {dir.path(), QString::fromLocal8Bit(strerror(EISDIR))},
+        {fifo, notRegular},
+        {QStringLiteral("/dev/null"), notRegular},
     };
     for (const auto& [p, reason] : cases) {
         CsvRecord csv;
@@ -389,6 +406,7 @@ TEST_F(CsvFile, UnwritablePathsAreRefusedWithPathAndReason) {
         EXPECT_FALSE(recorder.recording());
         EXPECT_EQ(recorder.errorString(), csv.errorString());
     }
+    ::close(fifoEnd);
 }
 
 // A row belongs to the span in which it was taken, whenever it is written: one from before
@@ -407,6 +425,55 @@ TEST_F(CsvFile, RecorderWritesTheRowsTakenWhileRecording) {
     EXPECT_EQ(recorder.rowsWritten(), 2);
     const QByteArray row = CsvRecord::row(ok).toUtf8() + "\n";
     EXPECT_EQ(ReadAll(p), "\xEF\xBB\xBF" + kHeader.toUtf8() + "\n" + row + row);
+}
+
+// The record deleted, renamed away or replaced while recording: the rows would go on into a
+// file nobody finds. The recorder notices by the time it stops at the latest, says so once
+// with the path, and stops.
+TEST_F(CsvFile, ARecordDeletedOrMovedWhileRecordingIsAFailure) {
+    struct Case {
+        const char* name;
+        std::function<void(const QString& p)> take;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"deleted", [](const QString& p) { QFile::remove(p); }, "已被删除"},
+        {"renamed_away", [](const QString& p) { QFile::rename(p, p + ".old"); }, "已不是"},
+        {"replaced",
+         [](const QString& p) {
+             QFile::rename(p, p + ".old");
+             WriteAll(p, "\xEF\xBB\xBF" + kHeader.toUtf8() + "\n");
+         },
+         "已不是"},
+    };
+    for (const Case& c : cases) {
+        const QString p = path(c.name);
+        CsvRecord csv;
+        ASSERT_TRUE(csv.open(p)) << c.name;
+        EXPECT_TRUE(csv.append(ok));
+        EXPECT_TRUE(csv.stillNamed()) << c.name;
+        c.take(p);
+        EXPECT_FALSE(csv.stillNamed()) << c.name;
+        EXPECT_TRUE(csv.errorString().contains(p)) << csv.errorString().toStdString();
+        EXPECT_TRUE(csv.errorString().contains(QString::fromUtf8(c.reason)))
+            << csv.errorString().toStdString();
+    }
+
+    const QString p = path("recorder.csv");
+    Recorder recorder;
+    QStringList messages;
+    QObject::connect(&recorder, &Recorder::failed, [&](const QString& m) { messages << m; });
+    ASSERT_TRUE(recorder.start(p));
+    recorder.add(ok);
+    recorder.flush();
+    QFile::remove(p);
+    recorder.add(ok);
+    recorder.stop();
+    EXPECT_FALSE(recorder.recording());
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(p) && messages[0].contains(QStringLiteral("已被删除")))
+        << messages[0].toStdString();
+    EXPECT_EQ(recorder.errorString(), messages[0]);
 }
 
 // A file size limit makes the operating system refuse a write, as a full disk does: the row
@@ -443,6 +510,41 @@ TEST_F(CsvFile, AFailedWriteStopsRecordingOnceLeavingWholeRows) {
         << messages[0].toStdString();
     EXPECT_EQ(changes, 2);  // started; stopped after two rows
     EXPECT_EQ(ReadAll(p), "\xEF\xBB\xBF" + kHeader.toUtf8() + "\n" + row + row);
+}
+
+// Programs that start a record on the same new file at the same moment: one header between
+// them, and every row after it.
+TEST_F(CsvFile, StartsAtTheSameMomentOnANewFileWriteOneHeader) {
+    constexpr int kRounds = 20;
+    constexpr int kWriters = 4;
+    const QByteArray row = CsvRecord::row(ok).toUtf8() + "\n";
+    const QByteArray wanted = "\xEF\xBB\xBF" + kHeader.toUtf8() + "\n" + row.repeated(kWriters);
+    for (int round = 0; round < kRounds; ++round) {
+        const QString p = dir.filePath(QStringLiteral("race%1.csv").arg(round));
+        int gate[2];
+        ASSERT_EQ(pipe(gate), 0);
+        std::vector<pid_t> writers;
+        for (int i = 0; i < kWriters; ++i) {
+            const pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                ::close(gate[1]);
+                char c;
+                (void)!::read(gate[0], &c, 1);  // returns when the parent closes the gate
+                CsvRecord csv;
+                _exit(csv.open(p) && csv.append(ok) ? 0 : 1);
+            }
+            writers.push_back(child);
+        }
+        ::close(gate[0]);
+        ::close(gate[1]);  // all of them at once
+        for (const pid_t child : writers) {
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "round " << round;
+        }
+        EXPECT_EQ(ReadAll(p), wanted) << "round " << round;
+    }
 }
 
 // A child appends rows as fast as it can until it is killed; the file holds whole rows only.

@@ -237,8 +237,10 @@ int CheckCommand::summarize(bool stopped) {
 SoakCommand::SoakCommand(const CommonOptions& options, qint64 durationMs, int intervalMs,
                          QString recordPath, QObject* parent)
     : PollCommand(options, 0, durationMs, intervalMs, parent), recordPath_(std::move(recordPath)) {
-    connect(&recorder_, &record::Recorder::failed, this,
-            [](const QString& message) { PrintMessage(message); });
+    connect(&recorder_, &record::Recorder::failed, this, [this](const QString& message) {
+        recordError_ = message;
+        PrintMessage(message);
+    });
     connect(&progress_, &QTimer::timeout, this, &SoakCommand::showProgress);
 }
 
@@ -254,8 +256,10 @@ bool SoakCommand::prepare() {
 
 void SoakCommand::judged(const record::Exchange& exchange) {
     statistics_.add(exchange);
-    if (recorder_.recording())
-        recorder_.add(exchange);
+    if (recordPath_.isEmpty())
+        return;
+    ++rowsOffered_;
+    recorder_.add(exchange);
 }
 
 void SoakCommand::showProgress() {
@@ -271,6 +275,8 @@ int SoakCommand::summarize(bool stopped) {
     if (progressDrawn_)
         std::fputs("\n", stderr);
     recorder_.stop();
+    const bool recorded = !recordPath_.isEmpty();
+    const bool recordFailed = !recordError_.isEmpty();
     const record::Statistics& s = statistics_;
     const auto latency = [&](double p) { return s.latencyPercentileMs(p); };
     const std::pair<const char*, std::optional<double>> latencies[] = {{"p50", latency(50)},
@@ -291,6 +297,13 @@ int SoakCommand::summarize(bool stopped) {
                                      value ? QStringLiteral("%1 ms").arg(*value, 0, 'f', 1)
                                            : QStringLiteral("-")));
             }
+            if (recorded) {
+                PrintResult(
+                    QStringLiteral("recorded        %1 of %2 rows%3")
+                        .arg(recorder_.rowsWritten())
+                        .arg(rowsOffered_)
+                        .arg(recordFailed ? QStringLiteral(", the record failed") : QString()));
+            }
             break;
         }
         case Format::Csv: {
@@ -306,6 +319,12 @@ int SoakCommand::summarize(bool stopped) {
                 row << (value ? QString::number(record::LatencyForJson(*value), 'g', 12)
                               : QString());
             }
+            if (recorded) {
+                header << "recorded"
+                       << "record_failed";
+                row << QString::number(recorder_.rowsWritten())
+                    << (recordFailed ? QStringLiteral("true") : QStringLiteral("false"));
+            }
             PrintResult(header.join(','));
             PrintResult(row.join(','));
             break;
@@ -318,15 +337,26 @@ int SoakCommand::summarize(bool stopped) {
             for (const auto& [name, value] : latencies)
                 latencyObject[QString::fromLatin1(name)] =
                     value ? QJsonValue(record::LatencyForJson(*value)) : QJsonValue();
-            PrintResult(JsonLine(QJsonObject{{"requests", static_cast<qint64>(s.requests())},
-                                             {"good", static_cast<qint64>(s.good())},
-                                             {"success_rate", s.successRate()},
-                                             {"verdicts", verdicts},
-                                             {"latency_ms", latencyObject},
-                                             {"stopped", stopped}}));
+            QJsonObject summary{{"requests", static_cast<qint64>(s.requests())},
+                                {"good", static_cast<qint64>(s.good())},
+                                {"success_rate", s.successRate()},
+                                {"verdicts", verdicts},
+                                {"latency_ms", latencyObject},
+                                {"stopped", stopped}};
+            if (recorded) {
+                summary["record"] =
+                    QJsonObject{{"path", recordPath_},
+                                {"rows", recorder_.rowsWritten()},
+                                {"failed", recordFailed},
+                                {"error", recordFailed ? QJsonValue(recordError_) : QJsonValue()}};
+            }
+            PrintResult(JsonLine(summary));
             break;
         }
     }
+    // A record that lost rows makes the run's results untrustworthy, whatever the exchanges.
+    if (recordFailed)
+        return kExitRecordFailed;
     // A soak that made no exchange did not pass.
     return !stopped && s.requests() > 0 && s.good() == s.requests() ? kExitGood
                                                                     : kExitCommunication;

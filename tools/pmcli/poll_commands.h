@@ -113,6 +113,9 @@ class SoakCommand : public PollCommand {
 
     QString recordPath_;
     record::Recorder recorder_;
+    // Rows given to the record, and why it stopped before the end (empty while it holds them).
+    qint64 rowsOffered_ = 0;
+    QString recordError_;
     record::Statistics statistics_;
     QTimer progress_;
     bool progressDrawn_ = false;
