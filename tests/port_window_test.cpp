@@ -295,9 +295,10 @@ class PortWindowTest : public QObject {
         QVERIFY(!f.window->autoReconnect().enabled());
     }
 
-    // The simulated sensor as an adapter under a by-id name: it hangs up after a dozen
+    // The simulated sensor as an adapter under a by-id name: it hangs up after thirty
     // replies and comes back on a new pseudo-terminal while the window polls. Each line hangs
-    // up after as many, so the test stops polling with nine replies' time to spare.
+    // up after as many, so the test stops polling with some twenty-seven replies' time to
+    // spare: a loaded machine that holds the test up for a second still sees one hang-up.
     void pollingAfterAHangUp_data() {
         QTest::addColumn<bool>("autoReconnect");
         QTest::addColumn<bool>("named");  // named by PMTEST_PORTS instead of a by-id name
@@ -320,7 +321,7 @@ class PortWindowTest : public QObject {
         const auto device = [&] { return named ? link : QFileInfo(link).canonicalFilePath(); };
         QProcess sim;
         sim.start(QStringLiteral(PMSIM_PATH),
-                  {"--link", link, "--instant", "--hang-up-after", "12", "--replug-after", "1000"});
+                  {"--link", link, "--instant", "--hang-up-after", "30", "--replug-after", "1000"});
         while (!QFileInfo::exists(link) && sim.waitForReadyRead(10000))
             sim.readAll();
         QVERIFY2(QFileInfo::exists(link), "the simulator made no link");
