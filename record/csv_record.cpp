@@ -125,7 +125,7 @@ QString CsvRecord::row(const Exchange& e) {
 
 bool CsvRecord::open(const QString& path) {
     close();
-    errorString_.clear();
+    failure_ = {};
     path_ = path;
     rowsWritten_ = 0;
     const QByteArray name = QFile::encodeName(path);
@@ -138,7 +138,7 @@ bool CsvRecord::open(const QString& path) {
     fd_ = ::open(name.constData(), O_RDWR | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
                  0644);
     if (fd_ < 0)
-        return fail(QStringLiteral("无法打开记录文件 %1：%2"), errno);
+        return fail(RecordFault::Open, errno);
     if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
         close();
         return refuseNotRegular(S_ISDIR(st.st_mode));
@@ -151,7 +151,7 @@ bool CsvRecord::open(const QString& path) {
     if (!lock()) {
         const int error = errno;
         close();
-        return fail(QStringLiteral("无法锁定记录文件 %1：%2"), error);
+        return fail(RecordFault::Lock, error);
     }
     if (!startLocked()) {
         close();
@@ -179,17 +179,13 @@ bool CsvRecord::startLocked() {
     QString reason;
     const Existing existing = Inspect(fd_, reason);
     if (existing == Existing::Unreadable) {
-        errorString_ = QStringLiteral("无法读取记录文件 %1：%2").arg(path_, reason);
-        return false;
+        return fail(RecordFault::Read, reason);
     }
     if (existing == Existing::OtherHeader) {
-        errorString_ =
-            QStringLiteral("记录文件 %1 已有另一种表头，不会改动它，也不记录").arg(path_);
-        return false;
+        return fail(RecordFault::OtherHeader);
     }
     if (existing == Existing::SameHeader) {
-        return EndWithWholeRow(fd_) ||
-               fail(QStringLiteral("无法修复记录文件 %1 的最后一行：%2"), errno);
+        return EndWithWholeRow(fd_) || fail(RecordFault::RepairLastRow, errno);
     }
     const QByteArray start = QByteArray(kByteOrderMark) + header().toUtf8() + '\n';
     const ssize_t written = ::write(fd_, start.constData(), static_cast<std::size_t>(start.size()));
@@ -199,15 +195,13 @@ bool CsvRecord::startLocked() {
     // A header cut short would read as another header next time.
     if (written > 0)
         (void)!::ftruncate(fd_, 0);
-    return fail(QStringLiteral("无法写入记录文件 %1：%2"), error);
+    return fail(RecordFault::Write, error);
 }
 
 bool CsvRecord::refuseNotRegular(bool directory) {
     if (directory)
-        return fail(QStringLiteral("无法打开记录文件 %1：%2"), EISDIR);
-    errorString_ =
-        QStringLiteral("无法打开记录文件 %1：它不是普通文件，只能记录到普通文件").arg(path_);
-    return false;
+        return fail(RecordFault::Open, EISDIR);
+    return fail(RecordFault::NotRegular);
 }
 
 void CsvRecord::close() {
@@ -222,8 +216,7 @@ bool CsvRecord::isOpen() const {
 
 bool CsvRecord::append(const Exchange& exchange) {
     if (fd_ < 0) {
-        errorString_ = QStringLiteral("记录文件 %1 没有打开").arg(path_);
-        return false;
+        return fail(RecordFault::NotOpen);
     }
     // A stat a second rather than one a row: at most a second of rows goes to a deleted file.
     const auto now = std::chrono::steady_clock::now();
@@ -243,7 +236,7 @@ bool CsvRecord::append(const Exchange& exchange) {
         struct stat st {};
         if (written > 0 && ::fstat(fd_, &st) == 0)
             (void)!::ftruncate(fd_, st.st_size - written);
-        return fail(QStringLiteral("无法写入记录文件 %1：%2"), error);
+        return fail(RecordFault::Write, error);
     }
     ++rowsWritten_;
     return true;
@@ -254,24 +247,58 @@ bool CsvRecord::stillNamed() {
         return false;
     struct stat file {};
     if (::fstat(fd_, &file) == 0 && file.st_nlink == 0) {
-        errorString_ = QStringLiteral("无法写入记录文件 %1：文件已被删除").arg(path_);
-        return false;
+        return fail(RecordFault::Deleted);
     }
     struct stat named {};
     if (::stat(QFile::encodeName(path_).constData(), &named) != 0 || named.st_dev != device_ ||
         named.st_ino != inode_) {
-        errorString_ =
-            QStringLiteral(
-                "无法写入记录文件 %1：这个路径已不是正在记录的文件（被改名、移走或替换）")
-                .arg(path_);
-        return false;
+        return fail(RecordFault::Moved);
     }
     return true;
 }
 
-bool CsvRecord::fail(const QString& what, int error) {
-    errorString_ = what.arg(path_, QString::fromLocal8Bit(std::strerror(error)));
+bool CsvRecord::fail(RecordFault fault, int error) {
+    return fail(fault, QString::fromLocal8Bit(std::strerror(error)));
+}
+
+bool CsvRecord::fail(RecordFault fault, const QString& reason) {
+    failure_ = {fault, path_, reason};
     return false;
+}
+
+QString CsvRecord::errorString() const {
+    return RecordFailureText(failure_);
+}
+
+QString RecordFailureText(const RecordFailure& f) {
+    switch (f.fault) {
+        case RecordFault::None:
+            return {};
+        case RecordFault::Open:
+            return QStringLiteral("无法打开记录文件 %1：%2").arg(f.path, f.reason);
+        case RecordFault::Lock:
+            return QStringLiteral("无法锁定记录文件 %1：%2").arg(f.path, f.reason);
+        case RecordFault::Read:
+            return QStringLiteral("无法读取记录文件 %1：%2").arg(f.path, f.reason);
+        case RecordFault::RepairLastRow:
+            return QStringLiteral("无法修复记录文件 %1 的最后一行：%2").arg(f.path, f.reason);
+        case RecordFault::Write:
+            return QStringLiteral("无法写入记录文件 %1：%2").arg(f.path, f.reason);
+        case RecordFault::NotRegular:
+            return QStringLiteral("无法打开记录文件 %1：它不是普通文件，只能记录到普通文件")
+                .arg(f.path);
+        case RecordFault::OtherHeader:
+            return QStringLiteral("记录文件 %1 已有另一种表头，不会改动它，也不记录").arg(f.path);
+        case RecordFault::NotOpen:
+            return QStringLiteral("记录文件 %1 没有打开").arg(f.path);
+        case RecordFault::Deleted:
+            return QStringLiteral("无法写入记录文件 %1：文件已被删除").arg(f.path);
+        case RecordFault::Moved:
+            return QStringLiteral(
+                       "无法写入记录文件 %1：这个路径已不是正在记录的文件（被改名、移走或替换）")
+                .arg(f.path);
+    }
+    return {};
 }
 
 QString CsvRecord::path() const {
@@ -280,10 +307,6 @@ QString CsvRecord::path() const {
 
 qint64 CsvRecord::rowsWritten() const {
     return rowsWritten_;
-}
-
-QString CsvRecord::errorString() const {
-    return errorString_;
 }
 
 }  // namespace record

@@ -8,6 +8,31 @@
 
 namespace record {
 
+// Why a record could not be opened or written, as data: each front end words it.
+enum class RecordFault {
+    None,
+    Open,           // the file could not be opened (reason: the system's)
+    Lock,           // another program held it for longer than a header takes
+    Read,           // its start could not be read (reason)
+    RepairLastRow,  // its last line, cut short, could not be ended (reason)
+    Write,          // a row or the header could not be written (reason)
+    NotRegular,     // a FIFO, a device: only a regular file is recorded to
+    OtherHeader,    // it holds another header and is left untouched
+    NotOpen,        // a row came with no file open
+    Deleted,        // the file was deleted while recorded to
+    Moved,          // its path was renamed away or given to another file
+};
+
+struct RecordFailure {
+    RecordFault fault = RecordFault::None;
+    QString path;
+    // The system's reason, in its own words, where the fault has one.
+    QString reason;
+};
+
+// The window's words for a failure: "无法写入记录文件 PATH：REASON".
+QString RecordFailureText(const RecordFailure& failure);
+
 // The CSV record of exchanges: UTF-8 with a byte-order mark at the start of a new file, one
 // header row, one row per exchange, appended and flushed row by row so that a crash loses at
 // most the row being written.
@@ -39,11 +64,14 @@ class CsvRecord {
 
     QString path() const;
     qint64 rowsWritten() const;
-    // Why the last open or append failed, in Chinese, with the path.
+    // Why the last open or append failed.
+    const RecordFailure& failure() const { return failure_; }
+    // The same in the window's words, with the path.
     QString errorString() const;
 
   private:
-    bool fail(const QString& what, int error);
+    bool fail(RecordFault fault, int error);
+    bool fail(RecordFault fault, const QString& reason = {});
     bool refuseNotRegular(bool directory);
     bool lock();
     // The start of the file looked at and the header written, under the lock.
@@ -56,7 +84,7 @@ class CsvRecord {
     ino_t inode_ = 0;
     std::chrono::steady_clock::time_point nextNameCheck_;
     qint64 rowsWritten_ = 0;
-    QString errorString_;
+    RecordFailure failure_;
 };
 
 }  // namespace record

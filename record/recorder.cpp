@@ -20,12 +20,12 @@ bool Recorder::start(const QString& path) {
     flush();
     const bool was = csv_.isOpen();
     if (!csv_.open(path)) {
-        errorString_ = csv_.errorString();
+        failure_ = csv_.failure();
         if (was)
             emit stateChanged();
         return false;
     }
-    errorString_.clear();
+    failure_ = {};
     emit stateChanged();
     return true;
 }
@@ -56,7 +56,7 @@ qint64 Recorder::rowsWritten() const {
 }
 
 QString Recorder::errorString() const {
-    return errorString_;
+    return RecordFailureText(failure_);
 }
 
 void Recorder::add(const record::Exchange& exchange) {
@@ -91,10 +91,10 @@ bool Recorder::write(const record::Exchange& exchange) {
 
 void Recorder::stopFailed() {
     // Recording stops at the first failure, so the message comes once.
-    errorString_ = csv_.errorString();
+    failure_ = csv_.failure();
     csv_.close();
     emit stateChanged();
-    emit failed(errorString_);
+    emit failed(errorString());
 }
 
 }  // namespace record

@@ -31,6 +31,8 @@ class Recorder : public QObject {
     bool recording() const;
     QString path() const;
     qint64 rowsWritten() const;
+    // Why recording failed to start or stopped by itself; errorString() in the window's words.
+    const RecordFailure& failure() const { return failure_; }
     QString errorString() const;
 
     // Takes the exchange when recording is on; it is written by the next flush().
@@ -49,7 +51,7 @@ class Recorder : public QObject {
     void stopFailed();
 
     CsvRecord csv_;
-    QString errorString_;
+    RecordFailure failure_;
     std::vector<record::Exchange> waiting_;
     // Fires once on the next pass of the event loop: a timer, unlike a posted call, does not
     // wake the loop through its wake-up pipe.

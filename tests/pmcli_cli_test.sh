@@ -336,7 +336,8 @@ sim fifo
 rc=0
 timeout -k 2 20 "$PMCLI" soak "$work/fifo" --duration 1 -i 50 --record "$work/record.fifo" >/dev/null 2>"$work/err" || rc=$?
 stop_last_sim
-if [ "$rc" -eq 2 ] && grep -qF -- "--record: " "$work/err" && grep -qF "$work/record.fifo" "$work/err"; then
+if [ "$rc" -eq 2 ] && grep -qF -- "--record: " "$work/err" && grep -qF "$work/record.fifo" "$work/err" &&
+    grep -qF "not a regular file" "$work/err" && ! LC_ALL=C.UTF-8 grep -qP "$cjk" "$work/err"; then
     passed=$((passed + 1))
 else
     fail "record to a FIFO: exit $rc, $(cat "$work/err")"
@@ -353,7 +354,8 @@ rc=0
     exec "$PMCLI" soak "$work/full" --duration 3 -i 50 --format json --record "$work/full.csv"
 ) >"$work/summary" 2>"$work/err" || rc=$?
 stop_last_sim
-if [ "$rc" -eq 5 ] && grep -qF "$work/full.csv" "$work/err" &&
+if [ "$rc" -eq 5 ] && grep -qF "cannot write the record file $work/full.csv: " "$work/err" &&
+    ! LC_ALL=C.UTF-8 grep -qP "$cjk" "$work/err" &&
     "$PY" - "$work/summary" "$work/full.csv" <<'PY'; then passed=$((passed + 1)); else fail "record on a full disk: exit $rc, $(cat "$work/summary" "$work/err")"; fi
 import csv, json, sys
 s = json.loads(open(sys.argv[1]).read())
@@ -373,7 +375,8 @@ for _ in $(seq 100); do [ -f "$work/gone.csv" ] && [ "$(wc -l <"$work/gone.csv")
 rm -f "$work/gone.csv"
 wait "$soaker" || rc=$?
 stop_last_sim
-if [ "$rc" -eq 5 ] && grep -qF "$work/gone.csv" "$work/err" && grep -q '^recorded .*, the record failed$' "$work/summary"; then
+if [ "$rc" -eq 5 ] && grep -qF "$work/gone.csv: the file was deleted" "$work/err" &&
+    ! LC_ALL=C.UTF-8 grep -qP "$cjk" "$work/err" && grep -q '^recorded .*, the record failed$' "$work/summary"; then
     passed=$((passed + 1))
 else
     fail "record deleted while soaking: exit $rc, $(cat "$work/summary" "$work/err")"

@@ -175,4 +175,44 @@ QString ExchangeDetail(const record::Exchange& e) {
     return {};
 }
 
+QString RecordFailureText(const record::RecordFailure& f) {
+    using record::RecordFault;
+    switch (f.fault) {
+        case RecordFault::None:
+            return {};
+        case RecordFault::Open:
+            return QStringLiteral("cannot open the record file %1: %2").arg(f.path, f.reason);
+        case RecordFault::Lock:
+            return QStringLiteral("cannot lock the record file %1: %2").arg(f.path, f.reason);
+        case RecordFault::Read:
+            return QStringLiteral("cannot read the record file %1: %2").arg(f.path, f.reason);
+        case RecordFault::RepairLastRow:
+            return QStringLiteral("cannot end the cut-short last line of the record file %1: %2")
+                .arg(f.path, f.reason);
+        case RecordFault::Write:
+            return QStringLiteral("cannot write the record file %1: %2").arg(f.path, f.reason);
+        case RecordFault::NotRegular:
+            return QStringLiteral(
+                       "cannot open the record file %1: it is not a regular file, and only a "
+                       "regular file is recorded to")
+                .arg(f.path);
+        case RecordFault::OtherHeader:
+            return QStringLiteral(
+                       "the record file %1 has another header: it is left untouched and not "
+                       "recorded to")
+                .arg(f.path);
+        case RecordFault::NotOpen:
+            return QStringLiteral("the record file %1 is not open").arg(f.path);
+        case RecordFault::Deleted:
+            return QStringLiteral("cannot write the record file %1: the file was deleted")
+                .arg(f.path);
+        case RecordFault::Moved:
+            return QStringLiteral(
+                       "cannot write the record file %1: the path no longer names the file being "
+                       "recorded (renamed, moved away or replaced)")
+                .arg(f.path);
+    }
+    return {};
+}
+
 }  // namespace pmcli

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "record/csv_record.h"
 #include "record/exchange.h"
 #include "serial/open_failure.h"
 
@@ -17,5 +18,9 @@ QString PortFailureText(const serial::PortFailure& failure);
 // What an exchange's verdict says, with the numbers involved: "CRC wrong: got DF A4,
 // wanted DF A5"; empty for a good reading.
 QString ExchangeDetail(const record::Exchange& exchange);
+
+// Why the record could not be opened or written: "cannot write the record file PATH: No space
+// left on device".
+QString RecordFailureText(const record::RecordFailure& failure);
 
 }  // namespace pmcli

@@ -237,16 +237,17 @@ int CheckCommand::summarize(bool stopped) {
 SoakCommand::SoakCommand(const CommonOptions& options, qint64 durationMs, int intervalMs,
                          QString recordPath, QObject* parent)
     : PollCommand(options, 0, durationMs, intervalMs, parent), recordPath_(std::move(recordPath)) {
-    connect(&recorder_, &record::Recorder::failed, this, [this](const QString& message) {
-        recordError_ = message;
-        PrintMessage(message);
+    connect(&recorder_, &record::Recorder::failed, this, [this] {
+        recordError_ = pmcli::RecordFailureText(recorder_.failure());
+        PrintMessage(recordError_);
     });
     connect(&progress_, &QTimer::timeout, this, &SoakCommand::showProgress);
 }
 
 bool SoakCommand::prepare() {
     if (!recordPath_.isEmpty() && !recorder_.start(recordPath_)) {
-        PrintMessage(QStringLiteral("--record: %1").arg(recorder_.errorString()));
+        PrintMessage(
+            QStringLiteral("--record: %1").arg(pmcli::RecordFailureText(recorder_.failure())));
         return false;
     }
     if (ProgressShown())
