@@ -2,6 +2,8 @@
 
 #include <QSignalBlocker>
 
+#include "record/logging.h"
+
 namespace record {
 
 Recorder::Recorder(QObject* parent) : QObject(parent) {
@@ -21,11 +23,13 @@ bool Recorder::start(const QString& path) {
     const bool was = csv_.isOpen();
     if (!csv_.open(path)) {
         errorString_ = csv_.errorString();
+        qCDebug(lcRecord).noquote() << "not recording to" << path << ":" << errorString_;
         if (was)
             emit stateChanged();
         return false;
     }
     errorString_.clear();
+    qCDebug(lcRecord).noquote() << "recording to" << path;
     emit stateChanged();
     return true;
 }
@@ -34,6 +38,7 @@ void Recorder::stop() {
     flush();
     if (!csv_.isOpen())
         return;
+    qCDebug(lcRecord).noquote() << "recorded" << csv_.rowsWritten() << "rows to" << csv_.path();
     csv_.close();
     emit stateChanged();
 }
@@ -82,6 +87,7 @@ bool Recorder::write(const record::Exchange& exchange) {
         return true;
     // Recording stops at the first failure, so the message comes once.
     errorString_ = csv_.errorString();
+    qCDebug(lcRecord).noquote() << "recording to" << csv_.path() << "stopped:" << errorString_;
     csv_.close();
     emit stateChanged();
     emit failed(errorString_);
