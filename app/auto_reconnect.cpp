@@ -7,6 +7,7 @@
 #include "form/window_seams.h"
 #include "measure/poll_timer.h"
 #include "record/exchange_tracker.h"
+#include "serial/logging.h"
 #include "serial/open_failure.h"
 #include "serial/port_watcher.h"
 #include "serial/serial_port.h"
@@ -65,6 +66,8 @@ void AutoReconnect::onComm(int event) {
     const QString folder = QFileInfo(port_.devicePath()).absolutePath();
     if (!folder_.directories().contains(folder))
         folder_.addPath(folder);
+    if (enabled_)
+        qCDebug(serial::lcSerial).noquote() << "waiting in" << folder << "for" << identity_;
     // The adapter may be back already.
     QMetaObject::invokeMethod(this, &AutoReconnect::tryReopen, Qt::QueuedConnection);
 }
@@ -85,6 +88,7 @@ void AutoReconnect::tryReopen() {
     // The settings, the threshold and the input mode are the control's own and stay.
     if (!port_.setPortOpen(true))
         return;
+    qCDebug(serial::lcSerial).noquote() << "reconnected" << back->path;
     stopWaiting();
     tracker_.lineEvent(
         record::EntryKind::Reconnected,

@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "modbus/reply_decoder.h"
+#include "modbus/tenths_text.h"
 #include "record/exchange_runner.h"
 #include "serial/line_settings.h"
 #include "serial/serial_port.h"

@@ -1,9 +1,9 @@
 # A room is one folder of the source tree and one static library. Its headers are reached as
-# "<room>/<file>.h" through an include root in the build tree that holds that room alone, so a
-# room sees exactly the rooms its library links: the rooms named BELOW and, through them, the
-# rooms below those. Including a header of any other room fails to compile. A new room between
-# two others (record/ between form/ and serial/) changes one line of the rooms already there:
-# the upper room's BELOW names the new room, whose own pmtest_room names the lower one.
+# "<room>/<file>.h" through an include root in the build tree that holds that room alone, and a
+# room sees exactly the rooms it names: its own root and the roots of the rooms named BELOW,
+# not the rooms below those. A room whose code, or a header it includes, reaches a header of a
+# room it does not name fails to compile. The libraries still link through: a room names only
+# what its code sees, and its program links everything beneath.
 #
 # Each room is also linked whole into a program of its own beside only what it declares, so
 # that a room using a library it does not name (Qt Widgets in serial/, Qt in modbus/) fails to
@@ -15,15 +15,20 @@ function(pmtest_room name)
     set(root ${CMAKE_BINARY_DIR}/rooms/${name})
     file(MAKE_DIRECTORY ${root})
     file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${root}/${name} SYMBOLIC)
+    set(below)
+    foreach(room IN LISTS ROOM_BELOW)
+        list(APPEND below "$<LINK_ONLY:${room}>")
+    endforeach()
     if(NOT ROOM_SOURCES)  # headers only
         add_library(${name} INTERFACE)
         target_include_directories(${name} INTERFACE ${root})
-        target_link_libraries(${name} INTERFACE ${ROOM_BELOW} ${ROOM_LIBRARIES})
+        target_link_libraries(${name} INTERFACE ${below} ${ROOM_LIBRARIES})
         return()
     endif()
     add_library(${name} STATIC ${ROOM_SOURCES})
     target_include_directories(${name} PUBLIC ${root})
-    target_link_libraries(${name} PUBLIC ${ROOM_BELOW} ${ROOM_LIBRARIES})
+    # The rooms below are seen by this room's own code only; their roots do not pass upward.
+    target_link_libraries(${name} PRIVATE ${ROOM_BELOW} PUBLIC ${ROOM_LIBRARIES})
     set(check_main ${CMAKE_BINARY_DIR}/rooms/link_check_main.cpp)
     if(NOT EXISTS ${check_main})
         file(WRITE ${check_main} "int main() { return 0; }\n")
@@ -35,4 +40,17 @@ function(pmtest_room name)
     if(ROOM_MOC)
         set_target_properties(${name} PROPERTIES AUTOMOC ON)
     endif()
+endfunction()
+
+# A library carved out of a room, seeing only the named files of it: an include root in the
+# build tree that holds links to those files alone, at their paths below the room.
+#   pmtest_room_part(TARGET ROOM files...)
+function(pmtest_room_part target room)
+    set(root ${CMAKE_BINARY_DIR}/rooms/${target})
+    foreach(file IN LISTS ARGN)
+        get_filename_component(folder ${root}/${room}/${file} DIRECTORY)
+        file(MAKE_DIRECTORY ${folder})
+        file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR}/${file} ${root}/${room}/${file} SYMBOLIC)
+    endforeach()
+    target_include_directories(${target} PUBLIC ${root})
 endfunction()

@@ -3,7 +3,7 @@
 #include <QString>
 #include <cstdint>
 
-#include "modbus/reply_decoder.h"
+#include "modbus/reply_kind.h"
 
 namespace form {
 

@@ -2,6 +2,8 @@
 
 #include <QLocale>
 
+#include "modbus/tenths_text.h"
+
 namespace form {
 
 void SetValueColour(QLineEdit& box, const QColor& colour) {

@@ -4,7 +4,7 @@
 #include <array>
 
 #include "modbus/exchange_judge.h"
-#include "modbus/reply_decoder.h"
+#include "modbus/reply_kind.h"
 
 namespace form {
 

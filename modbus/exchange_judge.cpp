@@ -6,6 +6,7 @@
 #include "modbus/hex_text.h"
 #include "modbus/request_frames.h"
 #include "modbus/sensor_range.h"
+#include "modbus/tenths_text.h"
 
 namespace modbus {
 namespace {

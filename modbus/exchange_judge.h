@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "modbus/reply_decoder.h"
+#include "modbus/reply_kind.h"
 
 // The verdict on one exchange: the request as sent, the kind of reply it awaited and the
 // bytes that arrived by its deadline. Pure: no I/O, no clock.

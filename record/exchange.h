@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "modbus/exchange_judge.h"
-#include "modbus/reply_decoder.h"
+#include "modbus/reply_kind.h"
 
 namespace record {
 

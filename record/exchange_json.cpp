@@ -1,6 +1,5 @@
 #include "record/exchange_json.h"
 
-#include <QJsonDocument>
 #include <cmath>
 
 #include "record/record_fields.h"
@@ -42,10 +41,6 @@ QJsonObject ExchangeToJson(const Exchange& e) {
         {QStringLiteral("humidity"), Optional(e.value(modbus::Quantity::Humidity))},
         {QStringLiteral("detail"), e.detail()},
     };
-}
-
-QByteArray ExchangeJsonLine(const Exchange& exchange) {
-    return QJsonDocument(ExchangeToJson(exchange)).toJson(QJsonDocument::Compact) + '\n';
 }
 
 }  // namespace record

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QByteArray>
 #include <QJsonObject>
 
 #include "record/exchange.h"
@@ -15,8 +14,5 @@ double LatencyForJson(double ms);
 // numbers (baud, address, function, latency_ms, the four values); a field the exchange does
 // not have is null; the texts read as in the CSV record.
 QJsonObject ExchangeToJson(const Exchange& exchange);
-
-// The same object as one line of JSON Lines: compact, ending in a line feed.
-QByteArray ExchangeJsonLine(const Exchange& exchange);
 
 }  // namespace record

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "record/logging.h"
 #include "serial/serial_port.h"
 
 namespace record {
@@ -73,6 +74,7 @@ void ExchangeTracker::lineEvent(EntryKind kind, const QString& text) {
     endOpen();
     Exchange e = entryNow(kind);
     e.eventText = text;
+    qCDebug(lcExchange).noquote() << e.key() << text;
     emit finished(e);
 }
 
@@ -117,6 +119,10 @@ void ExchangeTracker::finish(bool atDeadline) {
     current_.endedAtDeadline = atDeadline;
     // A copy: a listener may begin the next exchange while the signal is delivered.
     const Exchange done = current_;
+    qCDebug(lcExchange).noquote()
+        << done.key() << done.reply.size() + done.unkeptBytes << "bytes"
+        << (done.latencyMs ? QStringLiteral("in %1 ms").arg(*done.latencyMs, 0, 'f', 3)
+                           : QStringLiteral("at the deadline"));
     emit finished(done);
 }
 

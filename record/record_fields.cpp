@@ -1,7 +1,7 @@
 #include "record/record_fields.h"
 
 #include "modbus/hex_text.h"
-#include "modbus/reply_decoder.h"
+#include "modbus/tenths_text.h"
 #include "record/digits.h"
 
 namespace record {

@@ -2,6 +2,8 @@
 
 #include <QSignalBlocker>
 
+#include "record/logging.h"
+
 namespace record {
 
 Recorder::Recorder(QObject* parent) : QObject(parent) {
@@ -21,11 +23,13 @@ bool Recorder::start(const QString& path) {
     const bool was = csv_.isOpen();
     if (!csv_.open(path)) {
         failure_ = csv_.failure();
+        qCDebug(lcRecord).noquote() << "not recording to" << path << ":" << errorString();
         if (was)
             emit stateChanged();
         return false;
     }
     failure_ = {};
+    qCDebug(lcRecord).noquote() << "recording to" << path;
     emit stateChanged();
     return true;
 }
@@ -39,6 +43,7 @@ void Recorder::stop() {
         stopFailed();
         return;
     }
+    qCDebug(lcRecord).noquote() << "recorded" << csv_.rowsWritten() << "rows to" << csv_.path();
     csv_.close();
     emit stateChanged();
 }
@@ -92,6 +97,7 @@ bool Recorder::write(const record::Exchange& exchange) {
 void Recorder::stopFailed() {
     // Recording stops at the first failure, so the message comes once.
     failure_ = csv_.failure();
+    qCDebug(lcRecord).noquote() << "recording to" << csv_.path() << "stopped:" << errorString();
     csv_.close();
     emit stateChanged();
     emit failed(errorString());

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "modbus/reply_decoder.h"
+#include "modbus/reply_kind.h"
 
 namespace record {
 

@@ -2,6 +2,7 @@
 
 #include "serial/frame_wait.h"
 #include "serial/hang_up.h"
+#include "serial/logging.h"
 #include "serial/port_directory.h"
 #include "serial/tty_tuning.h"
 
@@ -65,6 +66,8 @@ bool SerialPort::PortOpen() const {
 
 bool SerialPort::setPortOpen(bool open) {
     if (!open) {
+        if (port_.isOpen())
+            qCDebug(lcSerial).noquote() << "closed" << devicePath_;
         frameWait_->stop();
         replyDue_.forget();
         port_.close();
@@ -80,6 +83,8 @@ bool SerialPort::setPortOpen(bool open) {
     failure_ = CheckBeforeOpen(device, commPort_);
     if (failure_.kind != FailureKind::None) {
         errorString_ = FailureLine(failure_);
+        qCDebug(lcSerial).noquote()
+            << QStringLiteral("COM%1").arg(commPort_) << "not opened:" << errorString_;
         return false;
     }
     port_.setPortName(device->path);
@@ -95,12 +100,17 @@ bool SerialPort::setPortOpen(bool open) {
         failure_ = ClassifyFailedOpen(device->path, port_.error(), errorString_);
         failure_.commPort = commPort_;
         port_.clearError();
+        qCDebug(lcSerial).noquote()
+            << QStringLiteral("COM%1").arg(commPort_) << "not opened:" << errorString_;
         return false;
     }
     faulted_ = false;
     devicePath_ = device->path;
     identity_ = device->identity;
     lowLatency_ = RequestLowLatency(static_cast<int>(port_.handle()));
+    qCDebug(lcSerial).noquote() << "opened" << devicePath_ << "as"
+                                << QStringLiteral("COM%1").arg(commPort_) << "at"
+                                << settingsText_ + (lowLatency_ ? ", low latency" : "");
     return true;
 }
 
@@ -229,6 +239,7 @@ void SerialPort::onError(QSerialPort::SerialPortError error) {
         return;
     }
     faulted_ = true;
+    qCDebug(lcSerial).noquote() << "line lost on" << devicePath_ << "with error" << error;
     failure_ = HungUpFailure(commPort_, devicePath_);  // the reason from the first moment on
     emit lineLost();
     // Closing inside QSerialPort's own notification is unsafe; close on the next pass.
@@ -245,6 +256,7 @@ void SerialPort::hangUp() {
     port_.clearError();
     faulted_ = false;
     failure_ = HungUpFailure(commPort_, devicePath_);
+    qCDebug(lcSerial).noquote() << "closed after the hang-up of" << devicePath_;
     raise(comEvCD);
 }
 

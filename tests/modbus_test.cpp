@@ -8,8 +8,8 @@
 #include "modbus/crc16.h"
 #include "modbus/field_number.h"
 #include "modbus/hex_text.h"
-#include "modbus/reply_decoder.h"
 #include "modbus/request_frames.h"
+#include "modbus/tenths_text.h"
 
 using namespace modbus;
 using Bytes = std::vector<std::uint8_t>;
@@ -166,106 +166,7 @@ TEST(RequestFrames, StandardReadHasNothingAfterItsCrc) {
     }
 }
 
-namespace {
-
-using Values = std::array<std::optional<std::uint16_t>, 4>;
-constexpr std::nullopt_t _ = std::nullopt;
-
-Bytes Reply(std::uint8_t byteCount, const Bytes& data) {
-    Bytes r{0x01, 0x03, byteCount};
-    for (std::uint8_t b : data)
-        r.push_back(b);
-    r.push_back(0xAA);  // CRC bytes are never checked
-    r.push_back(0xBB);
-    return r;
-}
-
-}  // namespace
-
-TEST(ReplyDecoder, MeasurementRepliesByByteCountAndStartRegister) {
-    const Bytes four = {0x00, 0x7B, 0x00, 0xC8, 0x01, 0x0E, 0x02, 0x58};
-    struct Case {
-        const char* what;
-        Bytes reply;
-        double start;
-        Values values;
-        std::array<bool, 4> black;
-    };
-    const Case cases[] = {
-        {"worked example", Reply(8, four), 0, {123, 200, 270, 600}, {true, true, true, true}},
-        {"start 1 is start 0", Reply(8, four), 1, {123, 200, 270, 600}, {true, true, true, true}},
-        {"start 2 shifts by two", Reply(8, four), 2, {_, _, 123, 200}, {true, true, true, true}},
-        {"start 3 shifts past the boxes",
-         Reply(8, four),
-         3,
-         {_, _, _, _},
-         {true, true, true, true}},
-        {"start -1", Reply(8, four), -1, {_, _, _, _}, {true, true, true, true}},
-        {"FF FF is 0, FF CE unsigned",
-         Reply(4, {0xFF, 0xFF, 0xFF, 0xCE}),
-         0,
-         {0, 65486, _, _},
-         {true, true, false, false}},
-        {"FF FE", Reply(2, {0xFF, 0xFE}), 0, {65534, _, _, _}, {true, false, false, false}},
-        {"byte count 0", Reply(0, {}), 0, {_, _, _, _}, {}},
-        {"byte count 1", Reply(1, {0x05}), 0, {_, _, _, _}, {}},
-        {"byte count 2", Reply(2, {0x00, 0x05}), 0, {5, _, _, _}, {true, false, false, false}},
-        {"byte count 3: the odd byte is ignored",
-         Reply(3, {0x00, 0x05, 0x09}),
-         0,
-         {5, _, _, _},
-         {true, false, false, false}},
-        {"byte count 10: the fifth register has no box",
-         Reply(10, {0, 1, 0, 2, 0, 3, 0, 4, 0, 5}),
-         0,
-         {1, 2, 3, 4},
-         {true, true, true, true}},
-        {"extra bytes after the CRC",
-         [&] {
-             Bytes r = Reply(2, {0, 9});
-             r.insert(r.end(), {1, 2, 3, 4});
-             return r;
-         }(),
-         0,
-         {9, _, _, _},
-         {true, false, false, false}},
-    };
-    for (const Case& c : cases) {
-        const ReplyEffects e = DecodeReply(c.reply, ReplyKind::Measurement, c.start);
-        EXPECT_EQ(e.values, c.values) << c.what;
-        EXPECT_EQ(e.black, c.black) << c.what;
-        EXPECT_EQ(e.address, std::nullopt) << c.what;
-    }
-}
-
-TEST(ReplyDecoder, ShortRepliesGiveOnlyCompleteRegisters) {
-    // Announces four registers but carries one and a half.
-    const Bytes cut{0x01, 0x03, 0x08, 0x00, 0x7B, 0x00};
-    const ReplyEffects e = DecodeReply(cut, ReplyKind::Measurement, 0);
-    EXPECT_EQ(e.values, (Values{123, _, _, _}));
-    EXPECT_EQ(e.black, (std::array<bool, 4>{true, false, false, false}));
-    for (std::size_t n = 0; n <= 3; ++n) {
-        const ReplyEffects tiny = DecodeReply(std::span(cut).first(n), ReplyKind::Measurement, 0);
-        EXPECT_EQ(tiny.values, (Values{})) << n;
-    }
-}
-
-TEST(ReplyDecoder, AddressRepliesAndOtherKinds) {
-    const Bytes read{0x05, 0x03, 0x02, 0x00, 0x05, 0x89, 0x87};
-    EXPECT_EQ(DecodeReply(read, ReplyKind::AddressRead, 0).address, 5);
-    EXPECT_EQ(
-        DecodeReply(Bytes{0x01, 0x06, 0x01, 0x07, 0x00, 0x00}, ReplyKind::AddressChange, 0).address,
-        7);
-    EXPECT_EQ(DecodeReply(Bytes{0x01, 0x06, 0x0B}, ReplyKind::AddressChange, 0).address,
-              std::nullopt);
-    EXPECT_EQ(DecodeReply(Bytes{}, ReplyKind::AddressRead, 0).address, std::nullopt);
-    const ReplyEffects none = DecodeReply(read, ReplyKind::None, 0);
-    EXPECT_EQ(none.values, Values{});
-    EXPECT_EQ(none.address, std::nullopt);
-    EXPECT_EQ(DecodeReply(read, static_cast<ReplyKind>(3), 0).address, std::nullopt);
-}
-
-TEST(ReplyDecoder, TenthsAsDecimalText) {
+TEST(TenthsText, TenthsAsDecimalText) {
     const std::pair<std::uint16_t, const char*> cases[] = {
         {123, "12.3"}, {120, "12"}, {5, "0.5"}, {0, "0"}, {65534, "6553.4"}, {600, "60"}};
     for (const auto& [tenths, text] : cases)

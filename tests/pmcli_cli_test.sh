@@ -382,5 +382,19 @@ else
     fail "record deleted while soaking: exit $rc, $(cat "$work/summary" "$work/err")"
 fi
 
+# A developer's debug lines: on stderr when QT_LOGGING_RULES asks for them, none otherwise.
+sim logged --values 12.3,20,27,60
+env -u QT_MESSAGE_PATTERN QT_LOGGING_RULES="pmtest.serial.debug=true" \
+    "$PMCLI" read "$work/logged" >/dev/null 2>"$work/debug.err" || true
+env -u QT_MESSAGE_PATTERN -u QT_LOGGING_RULES "$PMCLI" read "$work/logged" >/dev/null 2>"$work/quiet.err" || true
+stop_last_sim
+if grep -q "^pmtest.serial: opened $work/logged as COM[0-9]* at 9600,N,8,1" "$work/debug.err" &&
+    grep -q "^pmtest.serial: closed $work/logged" "$work/debug.err" &&
+    ! grep -q "^pmtest.exchange" "$work/debug.err" && ! grep -q "^pmtest" "$work/quiet.err"; then
+    passed=$((passed + 1))
+else
+    fail "debug lines: with the rule: $(cat "$work/debug.err"); without: $(cat "$work/quiet.err")"
+fi
+
 echo "$passed passed, $failures failed"
 [ "$failures" -eq 0 ]

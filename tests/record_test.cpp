@@ -175,13 +175,6 @@ TEST(Json, NumbersAsNumbersAndNullWhereNothingWasDecoded) {
     const QJsonObject event = ExchangeToJson(LineEvent(EntryKind::HangUp, "x"));
     EXPECT_TRUE(event.value("address").isNull());
     EXPECT_EQ(event.value("verdict").toString(), "hang-up");
-
-    const QByteArray line =
-        ExchangeJsonLine(Judged(kRequest, modbus::ReplyKind::Measurement, kWorked, 31.2));
-    EXPECT_TRUE(line.endsWith("}\n"));
-    EXPECT_EQ(line.count('\n'), 1);
-    EXPECT_TRUE(line.contains("\"pm25\":12.3"));
-    EXPECT_TRUE(line.contains("\"baud\":9600"));
 }
 
 // ---- Statistics

@@ -4,8 +4,8 @@
 #include <array>
 
 #include "modbus/crc16.h"
-#include "modbus/reply_decoder.h"
 #include "modbus/sensor_range.h"
+#include "modbus/tenths_text.h"
 #include "sensor_limits.h"
 
 namespace pmcli {

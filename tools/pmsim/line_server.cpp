@@ -206,8 +206,8 @@ void LineServer::withSensor(const std::function<void(Sensor&)>& f) {
 }
 
 LineStats LineServer::stats() const {
-    return {requests_.load(), replies_.load(), dropped_.load(),  busy_.load(),
-            misheard_.load(), bytesIn_.load(), bytesOut_.load(), hangUps_.load()};
+    return {requests_.load(), replies_.load(),  dropped_.load(),
+            busy_.load(),     misheard_.load(), hangUps_.load()};
 }
 
 void LineServer::wake() {
@@ -281,7 +281,6 @@ void LineServer::readLine() {
     const ssize_t n = read(fd_, buffer, sizeof buffer);
     if (n <= 0)
         return;
-    bytesIn_ += static_cast<std::uint64_t>(n);
     if (line_.strictBaud && !farEndAtOurRate()) {
         misheard_ += static_cast<std::uint64_t>(n);  // garbled at the wrong rate: unheard
         return;
@@ -341,7 +340,6 @@ void LineServer::writeDue() {
             chunk.bytes.empty() ? 0 : write(fd_, chunk.bytes.data(), chunk.bytes.size());
         if (n < 0)
             return;  // the line is full: poll for room
-        bytesOut_ += static_cast<std::uint64_t>(n);
         chunk.bytes.erase(chunk.bytes.begin(), chunk.bytes.begin() + n);
         if (!chunk.bytes.empty())
             return;

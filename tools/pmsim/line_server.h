@@ -38,8 +38,6 @@ struct LineStats {
     std::uint64_t dropped = 0;   // replies held back by the drop fault
     std::uint64_t busy = 0;      // requests that came while a reply was still going out
     std::uint64_t misheard = 0;  // bytes that came at another rate than the line's (strict)
-    std::uint64_t bytesIn = 0;
-    std::uint64_t bytesOut = 0;
     std::uint64_t hangUps = 0;
 };
 
@@ -118,7 +116,7 @@ class LineServer {
     std::size_t noiseRequested_ = 0;
 
     std::atomic<std::uint64_t> requests_{0}, replies_{0}, dropped_{0}, busy_{0}, misheard_{0},
-        bytesIn_{0}, bytesOut_{0}, hangUps_{0};
+        hangUps_{0};
 };
 
 }  // namespace pmsim

@@ -47,7 +47,6 @@ class Sensor {
                                                     std::optional<std::uint8_t> exception = {});
 
     std::uint8_t address() const { return address_; }
-    void setAddress(std::uint8_t address) { address_ = address; }
     const Measurements& measurements() const { return values_; }
     // Fixes the values from now on.
     void setMeasurements(const Measurements& values);

@@ -1,0 +1,31 @@
+# Preprocesses a file that asks, for each header, whether it can be found with exactly the
+# include paths a target's own code is compiled with; fails naming every header seen that
+# should not be, or not seen that should be.
+#   cmake -DCOMPILER=c++ -DINCLUDES=a|b -DSEES=h1|h2 -DBLIND=h3|h4 -DPROBE=file -P probe.cmake
+string(REPLACE "|" ";" includes "${INCLUDES}")
+string(REPLACE "|" ";" sees "${SEES}")
+string(REPLACE "|" ";" blind "${BLIND}")
+set(text "")
+foreach(header IN LISTS sees)
+    string(APPEND text "#if !__has_include(\"${header}\")\n#error does not see ${header}\n#endif\n")
+endforeach()
+foreach(header IN LISTS blind)
+    string(APPEND text "#if __has_include(\"${header}\")\n#error sees ${header}\n#endif\n")
+endforeach()
+file(WRITE ${PROBE} "${text}")
+set(flags)
+foreach(dir IN LISTS includes)
+    list(APPEND flags -I${dir})
+endforeach()
+execute_process(COMMAND ${COMPILER} -std=c++20 -E -o /dev/null ${flags} ${PROBE}
+    RESULT_VARIABLE rc ERROR_VARIABLE errors)
+string(REGEX MATCHALL "#error [^\n]*" found "${errors}")
+list(LENGTH found count)
+list(LENGTH sees s)
+list(LENGTH blind b)
+math(EXPR checked "${s} + ${b}")
+if(NOT rc EQUAL 0 OR count GREATER 0)
+    string(REPLACE ";" "\n" found "${found}")
+    message(FATAL_ERROR "${found}\n${errors}")
+endif()
+message("fence: ${checked} headers as named")

@@ -1,0 +1,40 @@
+# The fence between the rooms, tried on the targets themselves: each row names a target, the
+# headers its code must see, and headers of rooms it does not name that it must not see.
+#   pmtest_fence_row(TARGET SEES headers... BLIND headers...)
+function(pmtest_fence_row target)
+    cmake_parse_arguments(PARSE_ARGV 1 ROW "" "" "SEES;BLIND")
+    string(JOIN "|" sees ${ROW_SEES})
+    string(JOIN "|" blind ${ROW_BLIND})
+    add_test(NAME fence_test:${target} COMMAND ${CMAKE_COMMAND}
+        -DCOMPILER=${CMAKE_CXX_COMPILER}
+        "-DINCLUDES=$<JOIN:$<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>,|>"
+        -DSEES=${sees} -DBLIND=${blind}
+        -DPROBE=${CMAKE_CURRENT_BINARY_DIR}/fence_${target}.cpp
+        -P ${CMAKE_CURRENT_LIST_DIR}/probe.cmake)
+endfunction()
+
+pmtest_fence_row(modbus SEES modbus/crc16.h BLIND serial/serial_port.h record/exchange.h)
+pmtest_fence_row(serial SEES serial/serial_port.h
+    BLIND modbus/crc16.h record/exchange.h form/form_state.h)
+pmtest_fence_row(record SEES record/exchange.h serial/serial_port.h modbus/crc16.h
+    BLIND form/form_state.h app/main_window.h)
+pmtest_fence_row(form SEES form/form_state.h record/exchange.h modbus/crc16.h
+    BLIND port/port_handlers.h measure/polling.h app/main_window.h)
+pmtest_fence_row(port SEES port/port_handlers.h form/form_state.h
+    BLIND measure/polling.h address/address_tool.h app/main_window.h)
+pmtest_fence_row(measure SEES measure/polling.h form/form_state.h
+    BLIND port/port_handlers.h address/address_tool.h app/main_window.h)
+pmtest_fence_row(address SEES address/address_tool.h form/form_state.h
+    BLIND port/port_handlers.h measure/polling.h app/main_window.h)
+pmtest_fence_row(app SEES app/main_window.h port/port_handlers.h modbus/crc16.h)
+# The trend's data is a part of app/ that sees only itself.
+pmtest_fence_row(trend_model SEES app/monitor/trend_model.h
+    BLIND app/main_window.h app/monitor/monitor_window.h record/exchange.h)
+# The simulator sees the pure MODBUS room and its own files, not the tree around it.
+pmtest_fence_row(pmsim_lib SEES sensor.h modbus/crc16.h
+    BLIND serial/serial_port.h app/main_window.h tools/pmsim/sensor.h tests/support/pty_peer.h)
+pmtest_fence_row(pmcli SEES record/exchange.h serial/serial_port.h
+    BLIND form/form_state.h app/main_window.h)
+# What a room names is not passed on: a test of the record sees the line only if it names it.
+pmtest_fence_row(record_test SEES record/exchange.h modbus/crc16.h
+    BLIND serial/serial_port.h form/form_state.h)
