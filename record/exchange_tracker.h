@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -46,6 +47,8 @@ class ExchangeTracker : public QObject {
     void lineEvent(EntryKind kind, const QString& text);
 
     bool exchangeOpen() const;
+    // How long ago the open exchange's request was written; nothing when none is open.
+    std::optional<std::chrono::nanoseconds> sinceRequest() const;
     // The exchange in progress (or the last one when none is open).
     const Exchange& current() const;
 

@@ -13,10 +13,13 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <qcustomplot.h>
 #include <QScrollBar>
 #include <QWheelEvent>
+#include <chrono>
+#include <thread>
 
 #include "app/main_context_menu.h"
 #include "app/monitor/exchange_log_view.h"
@@ -78,6 +81,7 @@ class MonitorTest : public QObject {
     void eachReplyInTheTrendAndTheTable_data();
     void eachReplyInTheTrendAndTheTable();
     void statisticsAddUpUnderDroppedReplies();
+    void aBusyLoopCutsNoReplyWhilePolling();
     void recordingFromTheMonitorWritesThatSpan();
     void tableKeepsTheLastExchangesAndFollowsTheNewest();
     void trendFollowsUntilTheUserZoomsOrDrags_data();
@@ -286,6 +290,38 @@ void MonitorTest::statisticsAddUpUnderDroppedReplies() {
     QCOMPARE(view.figure("requests"), QString("0"));
     QCOMPARE(view.figure("ok"), QString("0"));
     QCOMPARE(view.figure("latencyMax"), QString("-"));
+}
+
+// The monitor open over the real window polling at 50 ms, with the loop held up for 45 ms
+// after every fourth reply, as a slow redraw of the trend holds it: the tick due meanwhile
+// comes late and the one after it early, within the reply to the late request.
+void MonitorTest::aBusyLoopCutsNoReplyWhilePolling() {
+    constexpr int kExchanges = 240;
+    SimWindowFixture f;
+    f.window->show();
+    f.window->monitor().openMonitor();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.window->monitor().monitor()));
+    int exchanges = 0;
+    int blocks = 0;
+    QStringList failed;
+    QObject::connect(&f.tracker(), &record::ExchangeTracker::finished,
+                     [&](const record::Exchange& e) {
+                         ++exchanges;
+                         if (e.judgement.severity == modbus::Severity::Failed)
+                             failed << e.key() + ": " + e.detail();
+                         if (exchanges % 4 != 0 || e.endedAtDeadline)
+                             return;
+                         QTimer::singleShot(0, [&blocks] {
+                             ++blocks;
+                             std::this_thread::sleep_for(std::chrono::milliseconds(45));
+                         });
+                     });
+    f.setText("txtTimerSet", "50");
+    f.click("cmdOneM");
+    QTRY_VERIFY_WITH_TIMEOUT(exchanges >= kExchanges, 60000);
+    f.click("cmdStopOnce");
+    QVERIFY(blocks >= kExchanges / 5);
+    QCOMPARE(failed, QStringList());
 }
 
 void MonitorTest::recordingFromTheMonitorWritesThatSpan() {
