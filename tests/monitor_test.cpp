@@ -22,6 +22,7 @@
 #include <thread>
 
 #include "app/main_context_menu.h"
+#include "app/monitor/exchange_log_model.h"
 #include "app/monitor/exchange_log_view.h"
 #include "app/monitor/statistics_view.h"
 #include "app/monitor/trend_view.h"
@@ -84,6 +85,7 @@ class MonitorTest : public QObject {
     void aBusyLoopCutsNoReplyWhilePolling();
     void recordingFromTheMonitorWritesThatSpan();
     void tableKeepsTheLastExchangesAndFollowsTheNewest();
+    void aLongReplyKeepsItsFirstBytesAndTheCountOfTheRest();
     void trendFollowsUntilTheUserZoomsOrDrags_data();
     void trendFollowsUntilTheUserZoomsOrDrags();
     void commandLine_data();
@@ -432,6 +434,37 @@ void MonitorTest::tableKeepsTheLastExchangesAndFollowsTheNewest() {
     log.failuresOnly().click();
     QCOMPARE(shown->rowCount(), 2);
     QCOMPARE(shown->index(1, app::ExchangeLogModel::Verdict).data().toString(), hangUp.detail());
+}
+
+// A good reply followed by 4000 bytes of noise: the row keeps the first bytes and says how
+// many more came, and a table full of such rows stays small.
+void MonitorTest::aLongReplyKeepsItsFirstBytesAndTheCountOfTheRest() {
+    constexpr int kRows = 100;
+    constexpr int kKept = app::ExchangeLogModel::kKeptBytes;
+    pmsim::Sensor sensor;
+    record::Exchange e = Polled(sensor, QDateTime::currentDateTimeUtc());
+    for (int i = 0; i < 4000; ++i)
+        e.reply.push_back(static_cast<std::uint8_t>(i * 7));
+    e.judgement = modbus::JudgeExchange(e.request, e.awaited, e.reply);
+    QCOMPARE(e.judgement.severity, modbus::Severity::Warning);
+
+    app::ExchangeLogModel model(kRows);
+    const std::size_t empty = model.byteCount();
+    for (int i = 0; i < kRows; ++i)
+        model.add(e);
+    model.flush();
+    QCOMPARE(model.rowCount(), kRows);
+    const QString reply = model.index(0, app::ExchangeLogModel::Reply).data().toString();
+    QVERIFY(reply.startsWith("01 03 08 "));
+    QCOMPARE(reply.section(" … ", 0, 0).split(' ').size(), kKept);
+    QCOMPARE(reply.section(" … ", 1), QString("另有 %1 个字节").arg(e.reply.size() - kKept));
+    const QString verdict = model.index(0, app::ExchangeLogModel::Verdict).data().toString();
+    QVERIFY(verdict.startsWith(e.detail().left(40)));
+    QVERIFY(verdict.size() <= app::ExchangeLogModel::kKeptVerdictChars + 1);
+    // The bytes kept, their verdict's text and a little more, not the noise's 4000.
+    const std::size_t perRow = (model.byteCount() - empty) / kRows;
+    QVERIFY2(perRow < 2 * (kKept + 2 * app::ExchangeLogModel::kKeptVerdictChars),
+             qPrintable(QString::number(perRow)));
 }
 
 void MonitorTest::trendFollowsUntilTheUserZoomsOrDrags_data() {
