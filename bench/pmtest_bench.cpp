@@ -10,7 +10,10 @@
 //                                 CPU a request polling at 50 ms for S seconds, beside mbpoll
 //                                 polling its own simulator at 50 ms at the same time (both
 //                                 replies paced at 9600 baud); then, shown, idle for S seconds;
-//                                 monitor: shown with the monitor window open beside it;
+//                                 monitor: shown with the monitor window open beside it,
+//                                 its trend and table filled with ten minutes of exchanges
+//                                 first, and the memory kept meanwhile; each mode counts the
+//                                 exchanges that failed;
 //                                 record: shown, recording off, off with a bare write()
 //                                 a reply, and on, in turns of 1 s
 //                                 shown and hidden also run a bare QSerialPort poller of
@@ -21,7 +24,13 @@
 //                                 window as bare-qt is
 //   pmtest_bench startup N PROBE...  wall time from exec to the first paint, N starts of each
 //                                 probe, interleaved
+//   pmtest_bench stalled PMSIM S  the window and the monitor polling at 50 ms while the loop
+//                                 stalls 40 ms every 780 ms: the exchanges that failed
+//   pmtest_bench day-memory       the monitor's memory over a day of polling at 50 ms, time
+//                                 sped up: a day's exchanges fed to it as the tracker gives them
+//   pmtest_bench bare-memory      a bare Qt process with one window shown: its resident memory
 #include <fcntl.h>
+#include <malloc.h>
 #include <modbus.h>
 #include <signal.h>
 #include <spawn.h>
@@ -46,10 +55,15 @@
 #include <vector>
 
 #include "app/main_window.h"
+#include "app/monitor/exchange_log_view.h"
 #include "app/monitor/monitor_host.h"
+#include "app/monitor/monitor_window.h"
+#include "app/monitor/trend_view.h"
 #include "line_server.h"
 #include "modbus/crc16.h"
+#include "modbus/exchange_judge.h"
 #include "modbus/request_frames.h"
+#include "sensor.h"
 #include "serial/event_loop_choice.h"
 #include "support/recording_messages.h"
 
@@ -102,6 +116,53 @@ long SelfWakeUps() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return u.ru_nvcsw;
+}
+
+double MiB(double bytes) {
+    return bytes / (1024.0 * 1024.0);
+}
+
+// The process's resident memory now, from /proc.
+double ResidentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE));
+}
+
+// What the program has allocated and not freed (the allocator's own view, without what it
+// keeps free for later).
+double HeapInUseBytes() {
+    const struct mallinfo2 m = mallinfo2();
+    return static_cast<double>(m.uordblks + m.hblkhd);
+}
+
+// A measurement exchange as the tracker finishes it: the simulated sensor's reply to the
+// window's request, judged, at the given time; with noise, that many bytes follow the reply.
+record::Exchange Polled(pmsim::Sensor& sensor, qint64 msecsSinceEpoch, int noise = 0) {
+    record::Exchange e;
+    e.time = QDateTime::fromMSecsSinceEpoch(msecsSinceEpoch, Qt::UTC);
+    e.awaited = modbus::ReplyKind::Measurement;
+    const modbus::MeasurementFrame request = modbus::BuildMeasurementFrame(1, 3, 0, 4);
+    e.request.assign(request.begin(), request.end());
+    e.reply = *sensor.answer(std::span<const std::uint8_t>(request.data(), 8));
+    for (int i = 0; i < noise; ++i)
+        e.reply.push_back(static_cast<std::uint8_t>(i * 7));
+    e.latencyMs = 31.0;
+    e.judgement = modbus::JudgeExchange(e.request, e.awaited, e.reply);
+    return e;
+}
+
+// The monitor as after ten minutes of polling at 50 ms up to now: its trend's span and its
+// table full, so that each redraw costs what it costs in daily use.
+void FillMonitor(app::MonitorHost& host) {
+    pmsim::Sensor sensor(Sensor());
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    constexpr int kTenMinutes = 10 * 60 * 20;
+    for (int i = kTenMinutes; i > 0; --i)
+        emit host.tracker().finished(Polled(sensor, now - 50LL * i));
+    host.monitor().log().model().flush();
+    host.monitor().trend().redrawNow();
 }
 
 pid_t Spawn(const std::vector<std::string>& args, const char* out = nullptr) {
@@ -393,6 +454,33 @@ struct BesideProcess {
 
 enum class Showing { Hidden, Shown, WithMonitor };
 
+// What the process keeps over the seconds measured with the monitor open, beside what its
+// trend and table hold.
+struct MonitorGrowth {
+    static double Held(app::MonitorWindow& monitor) {
+        return static_cast<double>(monitor.trend().model().byteCount() +
+                                   monitor.log().model().byteCount());
+    }
+    void start(app::MonitorWindow& monitor) {
+        heap = HeapInUseBytes();
+        resident = ResidentBytes();
+        held = Held(monitor);
+        trendRows = monitor.trend().model().rowCount();
+    }
+    void finish(app::MonitorWindow& monitor, int seconds) {
+        const double heapGrowth = HeapInUseBytes() - heap;
+        const double perSecond = 1024.0 * seconds;
+        std::printf(
+            "heap_growth_kib_per_s=%.3f\nrss_growth_kib_per_s=%.3f\n"
+            "trend_points_kib_per_s=%.3f\nother_heap_growth_kib_per_s=%.3f\n",
+            heapGrowth / perSecond, (ResidentBytes() - resident) / perSecond,
+            20.0 * static_cast<double>(monitor.trend().model().rowCount() - trendRows) / perSecond,
+            (heapGrowth - (Held(monitor) - held)) / perSecond);
+    }
+    double heap = 0, resident = 0, held = 0;
+    std::size_t trendRows = 0;
+};
+
 int Cost(const std::string& pmsim, int seconds, Showing showing) {
     const bool shown = showing != Showing::Hidden;
     const std::string link = "/tmp/pmtest-bench-" + std::to_string(getpid());
@@ -400,8 +488,20 @@ int Cost(const std::string& pmsim, int seconds, Showing showing) {
     TimedWindow w(link);
     if (shown)
         w.window->show();  // painting is part of the cost
-    if (showing == Showing::WithMonitor)
+    if (showing == Showing::WithMonitor) {
         w.window->monitor().openMonitor();
+        FillMonitor(w.window->monitor());
+    }
+    // What the line carried: every exchange judged while the CPU is measured.
+    int exchanges = 0, failed = 0;
+    bool counting = false;
+    QObject::connect(&w.window->monitor().tracker(), &record::ExchangeTracker::finished,
+                     [&](const record::Exchange& e) {
+                         if (!counting || e.kind != record::EntryKind::Exchange)
+                             return;
+                         ++exchanges;
+                         failed += e.judgement.severity == modbus::Severity::Failed;
+                     });
     const auto run = [](std::chrono::milliseconds length) { RunFor(length); };
     w.window->findChild<QLineEdit*>("txtTimerSet")->setText("50");
     w.window->findChild<QPushButton*>("cmdOneM")->click();
@@ -415,10 +515,15 @@ int Cost(const std::string& pmsim, int seconds, Showing showing) {
     const QLabel* eventCounter = w.window->findChild<QLabel*>("lblErrCounter");
     const int requestsBefore = counter->text().toInt();
     const int eventsBefore = eventCounter->text().toInt();
+    MonitorGrowth growth;
+    if (showing == Showing::WithMonitor)
+        growth.start(w.window->monitor().monitor());
     double cpu = SelfCpu();
     const long wakeUps = SelfWakeUps();
     Clock::time_point start = Clock::now();
+    counting = true;
     run(std::chrono::seconds(seconds));
+    counting = false;
     const double wakeUpsPerRequest = static_cast<double>(SelfWakeUps() - wakeUps);
     const double pollingShare = (SelfCpu() - cpu) / (Ms(Clock::now() - start) / 1000);
     const int requests = counter->text().toInt() - requestsBefore;
@@ -429,11 +534,14 @@ int Cost(const std::string& pmsim, int seconds, Showing showing) {
     mbpoll.finish();
     bareQt.finish();
     wakeFloor.finish();
+    if (showing == Showing::WithMonitor)
+        growth.finish(w.window->monitor().monitor(), seconds);
     w.window->findChild<QPushButton*>("cmdStopOnce")->click();
     std::printf(
-        "polling_cpu_percent=%.4f\nrequests=%d\nreplies=%d\ncpu_us_per_request=%.2f\n"
-        "wakeups_per_request=%.2f\n",
-        100 * pollingShare, requests, replies, 1e6 * pollingShare * seconds / std::max(requests, 1),
+        "polling_cpu_percent=%.4f\nrequests=%d\nreplies=%d\nexchanges=%d\nfailed=%d\n"
+        "cpu_us_per_request=%.2f\nwakeups_per_request=%.2f\n",
+        100 * pollingShare, requests, replies, exchanges, failed,
+        1e6 * pollingShare * seconds / std::max(requests, 1),
         wakeUpsPerRequest / std::max(requests, 1));
     if (!shown)
         return 0;
@@ -447,6 +555,37 @@ int Cost(const std::string& pmsim, int seconds, Showing showing) {
     std::printf("idle_cpu_percent=%.4f\npeak_rss_mib=%.1f\n", 100 * idleShare,
                 static_cast<double>(u.ru_maxrss) / 1024.0);
     return 0;
+}
+
+// The window and the monitor polling at 50 ms for S seconds while the loop stalls for 40 ms
+// every 780 ms, as a redraw of the trend stalls it on a slow machine: the exchanges that
+// failed. The stall falls wherever it falls beside the ticks.
+int Stalled(const std::string& pmsim, int seconds) {
+    const std::string link = "/tmp/pmtest-bench-stall-" + std::to_string(getpid());
+    SimProcess sim(pmsim, link);
+    TimedWindow w(link);
+    w.window->show();
+    w.window->monitor().openMonitor();
+    int exchanges = 0, failed = 0;
+    QObject::connect(&w.window->monitor().tracker(), &record::ExchangeTracker::finished,
+                     [&](const record::Exchange& e) {
+                         if (e.kind != record::EntryKind::Exchange)
+                             return;
+                         ++exchanges;
+                         failed += e.judgement.severity == modbus::Severity::Failed;
+                     });
+    QTimer stall;
+    QObject::connect(&stall, &QTimer::timeout, [] { std::this_thread::sleep_for(40ms); });
+    w.window->findChild<QLineEdit*>("txtTimerSet")->setText("50");
+    w.window->findChild<QPushButton*>("cmdOneM")->click();
+    RunFor(1s);  // warm-up
+    exchanges = failed = 0;
+    stall.start(780);
+    RunFor(std::chrono::seconds(seconds));
+    stall.stop();
+    w.window->findChild<QPushButton*>("cmdStopOnce")->click();
+    std::printf("stalled_exchanges=%d\nstalled_failed=%d\n", exchanges, failed);
+    return exchanges > 0 ? 0 : Fail("no exchange while the loop stalled");
 }
 
 // Shown and polling at 50 ms, in turns of a second, S seconds in all, so that all three see
@@ -517,6 +656,78 @@ int CostRecord(const std::string& pmsim, int seconds) {
     return 0;
 }
 
+// A day of polling at 50 ms, sped up: its 1 728 000 exchanges fed to the monitor (shown) as the
+// tracker gives them, a simulated 50 ms apart, with the table shown and the trend redrawn every
+// simulated 100 s. Memory is read once the table is full and the trend's span (ten minutes)
+// filled, and again at the day's end. Then the table is filled again with replies followed by
+// 4000 bytes of noise.
+int DayMemory() {
+    constexpr long long kDay = 24LL * 3600 * 20;
+    constexpr int kTenMinutes = 10 * 60 * 20;
+    constexpr int kTurn = 2000;
+    serial::SerialPort port;  // never opened
+    app::MonitorHost host(port);
+    host.openMonitor();
+    RunFor(300ms);
+    app::MonitorWindow& monitor = host.monitor();
+    const double rssAtStart = ResidentBytes();
+    pmsim::Sensor sensor(Sensor());
+    const qint64 start = QDateTime::currentMSecsSinceEpoch() - 50 * kDay;
+    double rssFilled = 0, heapFilled = 0;
+    const Clock::time_point began = Clock::now();
+    const auto feed = [&](long long from, long long to, int noise) {
+        for (long long i = from; i < to; ++i) {
+            emit host.tracker().finished(Polled(sensor, start + 50 * i, noise));
+            // As in daily use, the table takes its rows every 100 ms and the loop runs at
+            // least once a second; the trend is redrawn less often than it would be.
+            if ((i + 1) % 2 == 0)
+                monitor.log().model().flush();
+            if ((i + 1) % 20 == 0)
+                QCoreApplication::processEvents();
+            if ((i + 1) % kTurn == 0) {
+                monitor.trend().redrawNow();
+                QCoreApplication::processEvents();
+            }
+            if (i + 1 == kTenMinutes) {
+                rssFilled = ResidentBytes();
+                heapFilled = HeapInUseBytes();
+            }
+        }
+        monitor.log().model().flush();
+        QCoreApplication::processEvents();
+    };
+    feed(0, kDay, 0);
+    const double feedSeconds = Ms(Clock::now() - began) / 1000;
+    const double rssDay = ResidentBytes(), heapDay = HeapInUseBytes();
+    const auto table = static_cast<double>(monitor.log().model().byteCount());
+    const auto trend = static_cast<double>(monitor.trend().model().byteCount());
+    const long long points = static_cast<long long>(monitor.trend().model().pointCount());
+    feed(kDay, kDay + monitor.log().model().capacity(), 4000);
+    const double rssNoise = ResidentBytes();
+    const auto tableNoise = static_cast<double>(monitor.log().model().byteCount());
+    if (host.statistics().requests() != kDay + monitor.log().model().capacity())
+        return Fail("the statistics did not count every exchange fed");
+    std::printf(
+        "day_exchanges=%lld\nday_feed_s=%.1f\nday_rss_start_mib=%.1f\nday_rss_filled_mib=%.1f\n"
+        "day_rss_end_mib=%.1f\nday_rss_growth_mib=%.1f\nday_heap_growth_mib=%.1f\n"
+        "day_trend_points=%lld\nday_trend_mib=%.1f\nday_table_mib=%.1f\n"
+        "noise_table_mib=%.1f\nnoise_rss_growth_mib=%.1f\n",
+        kDay, feedSeconds, MiB(rssAtStart), MiB(rssFilled), MiB(rssDay), MiB(rssDay - rssFilled),
+        MiB(heapDay - heapFilled), points, MiB(trend), MiB(table), MiB(tableNoise),
+        MiB(rssNoise - rssDay));
+    return 0;
+}
+
+// The reference for the monitor's memory: a bare Qt process with one window shown.
+int BareMemory() {
+    QWidget window;
+    window.resize(900, 600);
+    window.show();
+    RunFor(300ms);
+    std::printf("bare_rss_mib=%.1f\n", MiB(ResidentBytes()));
+    return 0;
+}
+
 // Interleaved, so that a change of the machine's load weighs on every probe alike.
 int StartUp(int runs, const std::vector<std::string>& probes) {
     std::vector<std::vector<double>> ms(probes.size());
@@ -543,7 +754,8 @@ int StartUp(int runs, const std::vector<std::string>& probes) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    if (argc < 3) {
+    if (argc < 2 || (argc < 3 && std::string(argv[1]) != "day-memory" &&
+                     std::string(argv[1]) != "bare-memory")) {
         std::fprintf(stderr, "usage: see the top of bench/pmtest_bench.cpp\n");
         return 2;
     }
@@ -569,6 +781,12 @@ int main(int argc, char* argv[]) {
         return RoundTripRecord(std::atoi(argv[2]));
     if (mode == "wire")
         return RoundTrip("wire", true, std::atoi(argv[2]));
+    if (mode == "stalled" && argc > 3)
+        return Stalled(argv[2], std::atoi(argv[3]));
+    if (mode == "day-memory")
+        return DayMemory();
+    if (mode == "bare-memory")
+        return BareMemory();
     if (mode == "cost" && argc > 4 && std::string(argv[4]) == "record")
         return CostRecord(argv[2], std::atoi(argv[3]));
     if (mode == "cost" && argc > 4) {

@@ -57,6 +57,9 @@ repeat hidden "$cost_runs" env QT_QPA_PLATFORM=offscreen \
     "$bin/pmtest_bench" cost "$bin/pmsim" "$cost_seconds" hidden
 repeat monitor "$cost_runs" on_x "$bin/pmtest_bench" cost "$bin/pmsim" "$cost_seconds" monitor
 repeat record "$cost_runs" on_x "$bin/pmtest_bench" cost "$bin/pmsim" "$cost_seconds" record
+repeat stalled "$cost_runs" env QT_QPA_PLATFORM=offscreen "$bin/pmtest_bench" stalled "$bin/pmsim" 30
+repeat day "$cost_runs" env QT_QPA_PLATFORM=offscreen "$bin/pmtest_bench" day-memory
+repeat bare_memory "$runs" env QT_QPA_PLATFORM=offscreen "$bin/pmtest_bench" bare-memory
 repeat pmcli "$cost_runs" "$(dirname "$0")/pmcli_bench.sh" "$bin/pmcli" "$bin/pmsim" 20
 
 rt50=$(median roundtrip_p50_ms roundtrip)
@@ -90,6 +93,27 @@ requests_shown=$(total requests shown)
 requests_hidden=$(total requests hidden)
 at_most() { verdict "$(awk -v a="$1" -v b="$2" -v k="$3" 'BEGIN{print a<=k*b}')"; }
 poll_monitor=$(median polling_cpu_percent monitor)
+failed_monitor=$(total failed monitor)
+exchanges_monitor=$(total exchanges monitor)
+failed_shown=$(total failed shown)
+exchanges_shown=$(total exchanges shown)
+failed_stalled=$(total stalled_failed stalled)
+exchanges_stalled=$(total stalled_exchanges stalled)
+growth_other=$(median other_heap_growth_kib_per_s monitor)
+growth_heap=$(median heap_growth_kib_per_s monitor)
+growth_points=$(median trend_points_kib_per_s monitor)
+day_start=$(median day_rss_start_mib day)
+day_filled=$(median day_rss_filled_mib day)
+day_end=$(median day_rss_end_mib day)
+day_growth=$(median day_rss_growth_mib day)
+day_heap=$(median day_heap_growth_mib day)
+day_trend=$(median day_trend_mib day)
+day_points=$(median day_trend_points day)
+day_table=$(median day_table_mib day)
+day_feed=$(median day_feed_s day)
+noise_table=$(median noise_table_mib day)
+noise_growth=$(median noise_rss_growth_mib day)
+bare_rss=$(median bare_rss_mib bare_memory)
 # Recording on beside recording off, taken in turns within each run.
 rt50_record=$(median roundtrip_record_p50_ms roundtrip_record)
 rt99_record=$(median roundtrip_record_p99_ms roundtrip_record)
@@ -125,6 +149,12 @@ mem=$(awk '/MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo)
     echo "| replies while the CPU was measured (the window's receive events), shown / never shown | $replies_shown of $requests_shown / $replies_hidden of $requests_hidden requests | | | all, but for a request in flight at either end of a run | $(verdict "$(awk -v a="$replies_shown" -v b="$requests_shown" -v c="$replies_hidden" -v d="$requests_hidden" -v n="$cost_runs" 'BEGIN{print b - a <= n && d - c <= n}')") |"
     echo "| CPU with the window shown and idle, ${cost_seconds} s | $idle % of a core | | | < 0.05 % | $(verdict "$(awk -v a="$idle" 'BEGIN{print a<0.05}')") |"
     echo "| CPU while polling at 50 ms with the monitor open (Xvfb), ${cost_seconds} s | $poll_monitor % of a core | the window alone $poll % | $(ratio "$poll_monitor" "$poll") | ≤ 2 | $(at_most "$poll_monitor" "$poll" 2) |"
+    echo "| exchanges failed while polling a fault-free sensor at 50 ms with the monitor open (Xvfb; its trend and table as after ten minutes), ${cost_seconds} s × $cost_runs | $failed_monitor of $exchanges_monitor | the window alone $failed_shown of $exchanges_shown | | 0 | $(verdict "$(awk -v a="$failed_monitor" -v b="$exchanges_monitor" 'BEGIN{print (a == 0 && b > 1000)}')") |"
+    echo "| the same, the loop stalled 40 ms every 780 ms (as a slow redraw stalls it), offscreen, 30 s × $cost_runs | $failed_stalled of $exchanges_stalled | | | 0 | $(verdict "$(awk -v a="$failed_stalled" -v b="$exchanges_stalled" 'BEGIN{print (a == 0 && b > 1000)}')") |"
+    echo "| memory kept while polling with the monitor open, ${cost_seconds} s: allocated, and of it not the trend's nor the table's | $growth_heap KiB/s, $growth_other KiB/s | the trend's points, 20 bytes each, $growth_points KiB/s | | | |"
+    echo "| resident memory after a day of 50 ms polling with the monitor open (1 728 000 exchanges fed, time sped up; $day_points points in the trend) | $day_end MiB (at ten minutes $day_filled MiB) | the monitor just opened $day_start MiB, a bare Qt window $bare_rss MiB | $(ratio "$day_end" "$bare_rss") | | |"
+    echo "| of it, grown over the day after ten minutes: resident / allocated | $day_growth / $day_heap MiB | the trend's points $day_trend MiB, the table $day_table MiB | $(ratio "$day_growth" "$day_trend") | ≤ 1.2 × the trend's | $(at_most "$day_growth" "$day_trend" 1.2) |"
+    echo "| the table refilled with replies followed by 4000 bytes of noise (10 000 rows) | $noise_table MiB held, $noise_growth MiB more resident | | | < 60 MiB | $(verdict "$(awk -v a="$noise_growth" 'BEGIN{print a < 60}')") |"
     echo "| round trip p50 with every exchange recorded to CSV | $rt50_record ms | recording off $rt50_off ms | $(ratio "$rt50_record" "$rt50_off") | ≤ 1.05 | $(at_most "$rt50_record" "$rt50_off" 1.05) |"
     echo "| round trip p99 with recording | $rt99_record ms | recording off $rt99_off ms | $(ratio "$rt99_record" "$rt99_off") | ≤ 1.05 | $(at_most "$rt99_record" "$rt99_off" 1.05) |"
     echo "| CPU a request while polling at 50 ms with recording (Xvfb), ${cost_seconds} s in turns | $per_record µs ($poll_record % of a core) | recording off, with a bare write() of a row's length an exchange $per_bare µs | $(ratio "$per_record" "$per_bare") | ≤ 1.05 | $(at_most "$per_record" "$per_bare" 1.05) |"
@@ -152,6 +182,14 @@ mem=$(awk '/MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo)
     echo "Shown, the window runs on Xvfb through Qt's xcb platform, without an accessibility bridge;"
     echo "never shown, on the offscreen platform. Start-up is the wall time from posix_spawn to"
     echo "the process's exit on its first paint event, 15 starts of each probe interleaved, on Xvfb."
+    echo "With the monitor open its trend and table are first filled with ten minutes of exchanges,"
+    echo "so that each redraw costs what it costs in daily use; every exchange judged while the CPU"
+    echo "is measured is counted, and a failed one is one the table shows red."
+    echo "A day's memory (\`pmtest_bench day-memory\`, offscreen) feeds a day's exchanges to the"
+    echo "monitor as the tracker gives them, a simulated 50 ms apart, in about $day_feed s: the table"
+    echo "flushed and the trend redrawn every simulated 100 s. Resident memory is read from"
+    echo "\`/proc/self/statm\`, what is allocated from \`mallinfo2()\`; the bare Qt window is a"
+    echo "process of its own, offscreen too."
     echo "Recording is measured in one window, in turns within each run (500 cycles each for the"
     echo "round trip; a second each for the CPU): recording off, recording on, and for the CPU also"
     echo "recording off with a bare \`write()\` of a line of a row's length to a file in the same"

@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
 #include <functional>
 
 #include "form/handler_context.h"
@@ -40,12 +41,18 @@ class Polling {
     }
 
   private:
+    // The tick's own steps, once it is not held.
+    void takeTick();
+    // A tick that comes early is held while the last request's reply may still be coming.
+    bool holdEarlyTick();
+
     Measurement& measurement_;
     form::FormState& state_;
     PollingControls controls_;
     form::MessageBoxes& messages_;
     record::ExchangeTracker& tracker_;
     PollTimer Timer2_;
+    QTimer held_;
     std::function<void()> countersRestarted_;
 };
 

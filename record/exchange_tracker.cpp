@@ -82,6 +82,12 @@ bool ExchangeTracker::exchangeOpen() const {
     return open_;
 }
 
+std::optional<std::chrono::nanoseconds> ExchangeTracker::sinceRequest() const {
+    if (!open_)
+        return std::nullopt;
+    return std::chrono::nanoseconds(sinceRequest_.nsecsElapsed());
+}
+
 const Exchange& ExchangeTracker::current() const {
     return current_;
 }

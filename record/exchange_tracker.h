@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -49,6 +50,8 @@ class ExchangeTracker : public QObject {
     // How many requests have begun since the tracker was made: the number of the open
     // exchange's request, or of the last one.
     std::uint64_t requestNumber() const { return requests_; }
+    // How long ago the open exchange's request was written; nothing when none is open.
+    std::optional<std::chrono::nanoseconds> sinceRequest() const;
     // The exchange in progress (or the last one when none is open).
     const Exchange& current() const;
 

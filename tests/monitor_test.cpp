@@ -23,15 +23,19 @@
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTest>
+#include <QTimer>
 
 #include <qcustomplot.h>
 #include <QScrollBar>
 #include <QWheelEvent>
+#include <chrono>
+#include <thread>
 
 #include <sys/resource.h>
 #include <csignal>
 
 #include "app/main_context_menu.h"
+#include "app/monitor/exchange_log_model.h"
 #include "app/monitor/exchange_log_view.h"
 #include "app/monitor/monitor_placement.h"
 #include "app/monitor/monitor_settings.h"
@@ -102,8 +106,10 @@ class MonitorTest : public QObject {
     void eachReplyInTheTrendAndTheTable_data();
     void eachReplyInTheTrendAndTheTable();
     void statisticsAddUpUnderDroppedReplies();
+    void aBusyLoopCutsNoReplyWhilePolling();
     void recordingFromTheMonitorWritesThatSpan();
     void tableKeepsTheLastExchangesAndFollowsTheNewest();
+    void aLongReplyKeepsItsFirstBytesAndTheCountOfTheRest();
     void trendFollowsUntilTheUserZoomsOrDrags_data();
     void trendFollowsUntilTheUserZoomsOrDrags();
     void commandLine_data();
@@ -320,6 +326,38 @@ void MonitorTest::statisticsAddUpUnderDroppedReplies() {
     QCOMPARE(view.figure("latencyMax"), QString("-"));
 }
 
+// The monitor open over the real window polling at 50 ms, with the loop held up for 45 ms
+// after every fourth reply, as a slow redraw of the trend holds it: the tick due meanwhile
+// comes late and the one after it early, within the reply to the late request.
+void MonitorTest::aBusyLoopCutsNoReplyWhilePolling() {
+    constexpr int kExchanges = 240;
+    SimWindowFixture f;
+    f.window->show();
+    f.window->monitor().openMonitor();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.window->monitor().monitor()));
+    int exchanges = 0;
+    int blocks = 0;
+    QStringList failed;
+    QObject::connect(&f.tracker(), &record::ExchangeTracker::finished,
+                     [&](const record::Exchange& e) {
+                         ++exchanges;
+                         if (e.judgement.severity == modbus::Severity::Failed)
+                             failed << e.key() + ": " + e.detail();
+                         if (exchanges % 4 != 0 || e.endedAtDeadline)
+                             return;
+                         QTimer::singleShot(0, [&blocks] {
+                             ++blocks;
+                             std::this_thread::sleep_for(std::chrono::milliseconds(45));
+                         });
+                     });
+    f.setText("txtTimerSet", "50");
+    f.click("cmdOneM");
+    QTRY_VERIFY_WITH_TIMEOUT(exchanges >= kExchanges, 60000);
+    f.click("cmdStopOnce");
+    QVERIFY(blocks >= kExchanges / 5);
+    QCOMPARE(failed, QStringList());
+}
+
 void MonitorTest::recordingFromTheMonitorWritesThatSpan() {
     MonitoredLine line;
     QTemporaryDir dir;
@@ -428,6 +466,37 @@ void MonitorTest::tableKeepsTheLastExchangesAndFollowsTheNewest() {
     log.failuresOnly().click();
     QCOMPARE(shown->rowCount(), 2);
     QCOMPARE(shown->index(1, app::ExchangeLogModel::Verdict).data().toString(), hangUp.detail());
+}
+
+// A good reply followed by 4000 bytes of noise: the row keeps the first bytes and says how
+// many more came, and a table full of such rows stays small.
+void MonitorTest::aLongReplyKeepsItsFirstBytesAndTheCountOfTheRest() {
+    constexpr int kRows = 100;
+    constexpr int kKept = app::ExchangeLogModel::kKeptBytes;
+    pmsim::Sensor sensor;
+    record::Exchange e = Polled(sensor, QDateTime::currentDateTimeUtc());
+    for (int i = 0; i < 4000; ++i)
+        e.reply.push_back(static_cast<std::uint8_t>(i * 7));
+    e.judgement = modbus::JudgeExchange(e.request, e.awaited, e.reply);
+    QCOMPARE(e.judgement.severity, modbus::Severity::Warning);
+
+    app::ExchangeLogModel model(kRows);
+    const std::size_t empty = model.byteCount();
+    for (int i = 0; i < kRows; ++i)
+        model.add(e);
+    model.flush();
+    QCOMPARE(model.rowCount(), kRows);
+    const QString reply = model.index(0, app::ExchangeLogModel::Reply).data().toString();
+    QVERIFY(reply.startsWith("01 03 08 "));
+    QCOMPARE(reply.section(" … ", 0, 0).split(' ').size(), kKept);
+    QCOMPARE(reply.section(" … ", 1), QString("另有 %1 个字节").arg(e.reply.size() - kKept));
+    const QString verdict = model.index(0, app::ExchangeLogModel::Verdict).data().toString();
+    QVERIFY(verdict.startsWith(e.detail().left(40)));
+    QVERIFY(verdict.size() <= app::ExchangeLogModel::kKeptVerdictChars + 1);
+    // The bytes kept, their verdict's text and a little more, not the noise's 4000.
+    const std::size_t perRow = (model.byteCount() - empty) / kRows;
+    QVERIFY2(perRow < 2 * (kKept + 2 * app::ExchangeLogModel::kKeptVerdictChars),
+             qPrintable(QString::number(perRow)));
 }
 
 void MonitorTest::trendFollowsUntilTheUserZoomsOrDrags_data() {

@@ -1,8 +1,8 @@
 #include "app/monitor/exchange_log_model.h"
 
 #include <QDateTime>
+#include <algorithm>
 
-#include "modbus/hex_text.h"
 #include "record/exchange.h"
 
 namespace app {
@@ -10,14 +10,12 @@ namespace {
 
 constexpr int kFlushIntervalMs = 100;
 
-QString Hex(const std::vector<std::uint8_t>& bytes) {
-    QString text;
-    text.reserve(static_cast<qsizetype>(bytes.size() * 3));
-    for (std::uint8_t b : bytes) {
-        if (!text.isEmpty())
-            text += QLatin1Char(' ');
-        text += QString::fromStdString(modbus::FormatHex(b));
+QString Bounded(QString text, qsizetype chars) {
+    if (text.size() > chars) {
+        text.truncate(chars);
+        text += QStringLiteral("…");
     }
+    text.squeeze();
     return text;
 }
 
@@ -70,9 +68,9 @@ ExchangeLogModel::ExchangeLogModel(int capacity, QObject* parent)
 void ExchangeLogModel::add(const record::Exchange& exchange) {
     Row row;
     row.msecs = exchange.time.toMSecsSinceEpoch();
-    row.request = Hex(exchange.request);
-    row.reply = Hex(exchange.reply);
-    row.verdict = exchange.detail();
+    row.request = Kept(exchange.request);
+    row.reply = Kept(exchange.reply);
+    row.verdict = Bounded(exchange.detail(), kKeptVerdictChars);
     row.latencyMs = exchange.latencyMs.value_or(-1.0);
     row.look = LookOf(exchange);
     pending_.push_back(std::move(row));
@@ -110,9 +108,41 @@ void ExchangeLogModel::flush() {
 void ExchangeLogModel::clear() {
     beginResetModel();
     pending_.clear();
+    std::fill(rows_.begin(), rows_.end(), Row{});
     head_ = 0;
     count_ = 0;
     endResetModel();
+}
+
+ExchangeLogModel::Frame ExchangeLogModel::Kept(const std::vector<std::uint8_t>& bytes) {
+    Frame frame;
+    const auto kept = std::min<qsizetype>(static_cast<qsizetype>(bytes.size()), kKeptBytes);
+    frame.kept = QByteArray(reinterpret_cast<const char*>(bytes.data()), kept);
+    frame.rest = static_cast<qsizetype>(bytes.size()) - kept;
+    return frame;
+}
+
+QString ExchangeLogModel::Text(const Frame& frame) {
+    QString text = QString::fromLatin1(frame.kept.toHex(' ').toUpper());
+    if (frame.rest > 0)
+        text += QStringLiteral(" … 另有 %1 个字节").arg(frame.rest);
+    return text;
+}
+
+std::size_t ExchangeLogModel::HeldBytes(const Row& row) {
+    // Qt's arrays keep a header of about 16 bytes beside their capacity.
+    constexpr std::size_t kHeader = 16;
+    return static_cast<std::size_t>(row.request.kept.capacity() + row.reply.kept.capacity()) +
+           static_cast<std::size_t>(row.verdict.capacity()) * sizeof(QChar) + 3 * kHeader;
+}
+
+std::size_t ExchangeLogModel::byteCount() const {
+    std::size_t bytes = (rows_.capacity() + pending_.capacity()) * sizeof(Row);
+    for (std::size_t i = 0; i < count_; ++i)
+        bytes += HeldBytes(rowAt(static_cast<int>(i)));
+    for (const Row& row : pending_)
+        bytes += HeldBytes(row);
+    return bytes;
 }
 
 int ExchangeLogModel::rowCount(const QModelIndex& parent) const {
@@ -138,9 +168,9 @@ QVariant ExchangeLogModel::data(const QModelIndex& index, int role) const {
                     return QDateTime::fromMSecsSinceEpoch(row.msecs).toLocalTime().toString(
                         QStringLiteral("HH:mm:ss.zzz"));
                 case Request:
-                    return row.request;
+                    return Text(row.request);
                 case Reply:
-                    return row.reply;
+                    return Text(row.reply);
                 case Verdict:
                     return row.verdict;
                 case Latency:

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QByteArray>
 #include <QColor>
 #include <QSortFilterProxyModel>
 #include <QString>
 #include <QTimer>
+#include <cstdint>
 #include <vector>
 
 namespace record {
@@ -19,7 +21,8 @@ QColor RowColour(RowLook look);
 
 // 通讯记录: the last exchanges in a ring buffer, oldest first. New exchanges are gathered
 // and shown at most ten times a second, so that fast polling does not relayout the table on
-// every reply.
+// every reply. A row keeps the bytes, not their text, and of a long frame only its first
+// bytes and the count of the rest, so that a line full of noise cannot fill the memory.
 class ExchangeLogModel : public QAbstractTableModel {
     Q_OBJECT
 
@@ -29,6 +32,9 @@ class ExchangeLogModel : public QAbstractTableModel {
     static constexpr int kFailureRole = Qt::UserRole + 1;
     static constexpr int kLookRole = Qt::UserRole + 2;
     static constexpr int kDefaultCapacity = 10000;
+    // The bytes of a frame a row keeps, and the characters of its verdict.
+    static constexpr int kKeptBytes = 256;
+    static constexpr int kKeptVerdictChars = 320;
 
     explicit ExchangeLogModel(int capacity = kDefaultCapacity, QObject* parent = nullptr);
 
@@ -37,6 +43,8 @@ class ExchangeLogModel : public QAbstractTableModel {
     void flush();
     void clear();
     int capacity() const { return capacity_; }
+    // The memory the rows hold, shown and gathered, their slots included.
+    std::size_t byteCount() const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -44,15 +52,22 @@ class ExchangeLogModel : public QAbstractTableModel {
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
   private:
+    struct Frame {
+        QByteArray kept;     // the first kKeptBytes
+        qsizetype rest = 0;  // the bytes past them
+    };
     struct Row {
         qint64 msecs = 0;
-        QString request;
-        QString reply;
+        Frame request;
+        Frame reply;
         QString verdict;
         double latencyMs = -1;  // negative: none
         RowLook look = RowLook::Good;
     };
     const Row& rowAt(int row) const;
+    static Frame Kept(const std::vector<std::uint8_t>& bytes);
+    static QString Text(const Frame& frame);
+    static std::size_t HeldBytes(const Row& row);
 
     int capacity_;
     std::vector<Row> rows_;  // a ring of capacity_ slots: row i is at (head_ + i) % capacity_
