@@ -23,8 +23,8 @@ class FrameWait : public QObject {
   public:
     explicit FrameWait(QObject* parent = nullptr);
 
-    // The read notifier of the open line, or null while no line is open (a wait under way
-    // then ends without a look).
+    // The read notifier of the open line, or null while no line is open. A wait under way
+    // ends first, its line watched again.
     void watchLine(QSocketNotifier* notifier);
 
     // `missing` more bytes are expected: leaves the line unwatched until they are nearly due.
