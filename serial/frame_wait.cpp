@@ -13,18 +13,20 @@ int BitsPerCharacter(const LineSettings& line) {
 
 }  // namespace
 
-FrameWait::FrameWait(QSerialPort& port, QObject* parent) : QObject(parent), port_(port) {
+FrameWait::FrameWait(QObject* parent) : QObject(parent) {
     due_.setSingleShot(true);
     due_.setTimerType(Qt::PreciseTimer);
     connect(&due_, &QTimer::timeout, this, [this] {
+        if (notifier_.isNull())
+            return;
         watch(true);
-        const int waiting = DriverBytesWaiting(static_cast<int>(port_.handle()));
-        emit watchedAgain(waiting);
-        // What came meanwhile is read now rather than on the loop's next look at the line: a
-        // timer due in the same pass, such as the next request's, could take it first.
-        if (waiting > 0)
-            port_.waitForReadyRead(0);
+        emit watchedAgain(DriverBytesWaiting(static_cast<int>(notifier_->socket())));
     });
+}
+
+void FrameWait::watchLine(QSocketNotifier* notifier) {
+    stop();
+    notifier_ = notifier;
 }
 
 std::chrono::microseconds FrameWait::TimeFor(int count, const LineSettings& line) {
@@ -48,31 +50,18 @@ std::optional<std::chrono::milliseconds> FrameWait::RestOfFrame(int missing,
 
 void FrameWait::waitFor(int missing, const LineSettings& line) {
     const std::optional<std::chrono::milliseconds> due = RestOfFrame(missing, line);
-    if (!due || !port_.isOpen() || !findNotifier())
+    if (!due || notifier_.isNull())
         return;  // nothing to pause: the line stays watched
     watch(false);
     due_.start(*due);
 }
 
 bool FrameWait::waitForReply(std::chrono::milliseconds due) {
-    if (!port_.isOpen() || !findNotifier())
+    if (notifier_.isNull())
         return false;
     watch(false);
     due_.start(due);
     return true;
-}
-
-bool FrameWait::findNotifier() {
-    // QSerialPort watches its descriptor with a read notifier of its own, made at open.
-    if (notifier_.isNull() || notifier_->parent() != &port_) {
-        notifier_ = nullptr;
-        for (QSocketNotifier* n :
-             port_.findChildren<QSocketNotifier*>(Qt::FindDirectChildrenOnly)) {
-            if (n->type() == QSocketNotifier::Read)
-                notifier_ = n;
-        }
-    }
-    return !notifier_.isNull();
 }
 
 void FrameWait::stop() {

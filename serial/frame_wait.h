@@ -2,7 +2,6 @@
 
 #include <QObject>
 #include <QPointer>
-#include <QSerialPort>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <chrono>
@@ -14,15 +13,19 @@ namespace serial {
 
 // Watches a line once per frame. A line that is watched wakes its reader for every
 // character that arrives (the driver wakes every waiter, whatever its read minimum), so once
-// part of a frame is in, the line goes unwatched until the rest of the frame is due at the
-// line's speed; then QSerialPort reads everything that came meanwhile in one go. Bytes that
+// part of a frame is in, the line's read notifier is off until the rest of the frame is due
+// at the line's speed; then everything that came meanwhile is read in one go. Bytes that
 // come later than due are seen as soon as they arrive, since the line is watched again then.
 // The same wait serves a whole reply whose time is known from the replies before it.
 class FrameWait : public QObject {
     Q_OBJECT
 
   public:
-    explicit FrameWait(QSerialPort& port, QObject* parent = nullptr);
+    explicit FrameWait(QObject* parent = nullptr);
+
+    // The read notifier of the open line, or null while no line is open. A wait under way
+    // ends first, its line watched again.
+    void watchLine(QSocketNotifier* notifier);
 
     // `missing` more bytes are expected: leaves the line unwatched until they are nearly due.
     void waitFor(int missing, const LineSettings& line);
@@ -45,15 +48,14 @@ class FrameWait : public QObject {
     static constexpr std::chrono::milliseconds kShortestWait{2};
 
   signals:
-    // A wait has ended and the line is watched again; `driverBytes` wait in the driver.
+    // A wait has ended and the line is watched again; `driverBytes` wait in the driver. They
+    // are to be read at once rather than on the loop's next look at the line: a timer due in
+    // the same pass, such as the next request's, could take them first.
     void watchedAgain(int driverBytes);
 
   private:
-    // Finds QSerialPort's read notifier; false when it has none.
-    bool findNotifier();
     void watch(bool on);
 
-    QSerialPort& port_;
     QTimer due_;
     QPointer<QSocketNotifier> notifier_;
 };

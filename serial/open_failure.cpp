@@ -96,7 +96,7 @@ bool OfAnotherClass(dev_t device) {
 }
 
 // Opened without waiting for a carrier and closed at once: whether the node is a terminal.
-// Only asked after QSerialPort's own open failed, so no line of ours is hung up by it.
+// Only asked after the line's own open failed, so no line of ours is hung up by it.
 bool OpensAsNoTerminal(const QByteArray& path) {
     const int fd = ::open(path.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)

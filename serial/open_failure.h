@@ -53,7 +53,8 @@ PortFailure CheckBeforeOpen(const std::optional<PortEntry>& entry, int commPort)
 // The open line of COM commPort on device has hung up.
 PortFailure HungUpFailure(int commPort, const QString& device);
 
-// Why QSerialPort could not open the device, from its error and what the node looks like now.
+// Why the device could not be opened, from the error (classed as QSerialPort classes its
+// own) and what the node looks like now.
 PortFailure ClassifyFailedOpen(const QString& device, QSerialPort::SerialPortError error,
                                const QString& errorString);
 

@@ -6,8 +6,13 @@
 #include "serial/port_directory.h"
 #include "serial/tty_tuning.h"
 
+#include <termios.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 
 namespace serial {
 namespace {
@@ -20,21 +25,19 @@ ReplyDue::Time Now() {
 }  // namespace
 
 SerialPort::SerialPort(QObject* parent)
-    : QObject(parent), frameWait_(std::make_unique<FrameWait>(port_)) {
-    // readyRead comes from the event loop, never from inside a caller: the event can be
-    // raised at once.
-    connect(&port_, &QSerialPort::readyRead, this, &SerialPort::deliverReceive);
-    connect(&port_, &QSerialPort::errorOccurred, this, &SerialPort::onError);
+    : QObject(parent), frameWait_(std::make_unique<FrameWait>()) {
     connect(frameWait_.get(), &FrameWait::watchedAgain, this, [this](int driverBytes) {
-        const qint64 buffered = port_.bytesAvailable() + driverBytes;
+        const qint64 buffered = received_.size() + driverBytes;
         replyDue_.looked(Now(), rThreshold_ > 0 && buffered >= rThreshold_);
+        if (driverBytes > 0)
+            readLine();
     });
 }
 
 SerialPort::~SerialPort() = default;
 
 bool SerialPort::setCommPort(int port) {
-    if (port_.isOpen()) {
+    if (line_.isOpen()) {
         errorString_ = tr("the port is open");
         return false;
     }
@@ -54,28 +57,25 @@ bool SerialPort::setSettings(const QString& settings) {
     }
     settingsText_ = settings;
     settings_ = *parsed;
-    if (!port_.isOpen())
+    if (!line_.isOpen())
         return true;
-    return port_.setBaudRate(settings_.baudRate) && port_.setParity(settings_.parity) &&
-           port_.setDataBits(settings_.dataBits) && port_.setStopBits(settings_.stopBits);
+    return line_.apply(settings_);
 }
 
 bool SerialPort::PortOpen() const {
-    return port_.isOpen() && !faulted_;
+    return line_.isOpen() && !faulted_;
 }
 
 bool SerialPort::setPortOpen(bool open) {
     if (!open) {
-        if (port_.isOpen())
+        if (line_.isOpen())
             qCDebug(lcSerial).noquote() << "closed" << devicePath_;
-        frameWait_->stop();
-        replyDue_.forget();
-        port_.close();
+        closeLine();
         faulted_ = false;
         failure_ = {};
         return true;
     }
-    if (port_.isOpen()) {
+    if (line_.isOpen()) {
         errorString_ = tr("the port is already open");
         return false;
     }
@@ -87,27 +87,27 @@ bool SerialPort::setPortOpen(bool open) {
             << QStringLiteral("COM%1").arg(commPort_) << "not opened:" << errorString_;
         return false;
     }
-    port_.setPortName(device->path);
-    port_.setBaudRate(settings_.baudRate);
-    port_.setParity(settings_.parity);
-    port_.setDataBits(settings_.dataBits);
-    port_.setStopBits(settings_.stopBits);
-    port_.setFlowControl(QSerialPort::NoFlowControl);
-    // QSerialPort opens exclusively (a lock file and TIOCEXCL), so a port that another
+    // The line is opened exclusively (a lock file and TIOCEXCL), so a port that another
     // program holds that way fails here, also where its holder could not be seen.
-    if (!port_.open(QIODevice::ReadWrite)) {
-        errorString_ = port_.errorString();
-        failure_ = ClassifyFailedOpen(device->path, port_.error(), errorString_);
+    if (!line_.open(device->path, settings_)) {
+        errorString_ = line_.errorString();
+        failure_ = ClassifyFailedOpen(device->path, line_.error(), errorString_);
         failure_.commPort = commPort_;
-        port_.clearError();
         qCDebug(lcSerial).noquote()
             << QStringLiteral("COM%1").arg(commPort_) << "not opened:" << errorString_;
         return false;
     }
+    const int fd = line_.fd();
+    readNotifier_ = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+    connect(readNotifier_.get(), &QSocketNotifier::activated, this, &SerialPort::readLine);
+    writeNotifier_ = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Write);
+    writeNotifier_->setEnabled(false);
+    connect(writeNotifier_.get(), &QSocketNotifier::activated, this, &SerialPort::writeRest);
+    frameWait_->watchLine(readNotifier_.get());
     faulted_ = false;
     devicePath_ = device->path;
     identity_ = device->identity;
-    lowLatency_ = RequestLowLatency(static_cast<int>(port_.handle()));
+    lowLatency_ = RequestLowLatency(fd);
     qCDebug(lcSerial).noquote() << "opened" << devicePath_ << "as"
                                 << QStringLiteral("COM%1").arg(commPort_) << "at"
                                 << settingsText_ + (lowLatency_ ? ", low latency" : "");
@@ -115,58 +115,72 @@ bool SerialPort::setPortOpen(bool open) {
 }
 
 void SerialPort::setInBufferCount(int count) {
-    if (count != 0 || !port_.isOpen())
+    if (count != 0 || !line_.isOpen())
         return;
     frameWait_->stop();
-    port_.clear(QSerialPort::Input);
+    received_.clear();
+    line_.discard(TCIFLUSH);
 }
 
 int SerialPort::InBufferCount() const {
-    if (!port_.isOpen())
+    if (!line_.isOpen())
         return 0;
-    // While the rest of a frame is due, its bytes wait in the driver rather than in QSerialPort.
-    return static_cast<int>(port_.bytesAvailable()) +
-           DriverBytesWaiting(static_cast<int>(port_.handle()));
+    // While the rest of a frame is due, its bytes wait in the driver rather than in the buffer.
+    return static_cast<int>(received_.size()) + DriverBytesWaiting(line_.fd());
 }
 
 void SerialPort::setOutBufferCount(int count) {
-    if (count != 0 || !port_.isOpen())
+    if (count != 0 || !line_.isOpen())
         return;
-    port_.clear(QSerialPort::Output);
+    unsent_.clear();
+    writeNotifier_->setEnabled(false);
+    line_.discard(TCOFLUSH);
 }
 
 void SerialPort::setRThreshold(int threshold) {
     rThreshold_ = threshold;
     frameWait_->stop();
-    // Bytes may already wait in the port's buffer, where no notification will announce them;
-    // the check is queued, so the event never nests in this call. Bytes still in the driver
-    // are announced by the read notifier, watched again by stop().
-    if (threshold > 0 && port_.bytesAvailable() > 0)
+    // Bytes may already wait in the receive buffer, where no notification will announce
+    // them; the check is queued, so the event never nests in this call. Bytes still in the
+    // driver are announced by the read notifier, watched again by stop().
+    if (threshold > 0 && !received_.isEmpty())
         scheduleReceiveCheck();
 }
 
 bool SerialPort::Output(std::span<const std::uint8_t> bytes) {
     if (!PortOpen())
         return false;
-    // A frame fits the driver's room at once: written straight to it, QSerialPort's write
-    // notifier is never armed, which would cost the event loop two more passes a request.
-    // Whatever the driver does not take, and any failure, goes the usual way.
+    // A frame fits the driver's room at once; only what it does not take waits for the
+    // write notifier.
     std::span<const std::uint8_t> rest = bytes;
-    if (port_.bytesToWrite() == 0) {
-        const int taken = WriteNow(static_cast<int>(port_.handle()), bytes.data(),
-                                   static_cast<int>(bytes.size()));
-        if (taken > 0)
-            rest = bytes.subspan(static_cast<std::size_t>(taken));
+    if (unsent_.isEmpty()) {
+        const int taken = WriteNow(line_.fd(), bytes.data(), static_cast<int>(bytes.size()));
+        if (taken < 0) {
+            fault(errno);
+            return true;
+        }
+        rest = bytes.subspan(static_cast<std::size_t>(taken));
     }
     if (!rest.empty()) {
-        const auto size = static_cast<qint64>(rest.size());
-        if (port_.write(reinterpret_cast<const char*>(rest.data()), size) != size)
-            return false;
-        // Hands the bytes to the driver now instead of on the next pass of the event loop.
-        port_.flush();
+        unsent_.append(reinterpret_cast<const char*>(rest.data()),
+                       static_cast<qsizetype>(rest.size()));
+        writeNotifier_->setEnabled(true);
     }
     requestWritten();
     return true;
+}
+
+void SerialPort::writeRest() {
+    const int taken = WriteNow(line_.fd(), reinterpret_cast<const std::uint8_t*>(unsent_.data()),
+                               static_cast<int>(unsent_.size()));
+    if (taken < 0) {
+        writeNotifier_->setEnabled(false);
+        fault(errno);
+        return;
+    }
+    unsent_.remove(0, taken);
+    if (unsent_.isEmpty())
+        writeNotifier_->setEnabled(false);
 }
 
 void SerialPort::requestWritten() {
@@ -177,12 +191,14 @@ void SerialPort::requestWritten() {
 }
 
 std::vector<std::uint8_t> SerialPort::Input() {
-    if (!port_.isOpen())
+    if (!line_.isOpen())
         return {};
-    const QByteArray data = inputLen_ > 0 ? port_.read(inputLen_) : port_.readAll();
-    std::vector<std::uint8_t> bytes(data.begin(), data.end());
-    // Below the read minimum, bytes wait in the driver, where QSerialPort does not look.
-    const int fd = static_cast<int>(port_.handle());
+    const qsizetype taken =
+        inputLen_ > 0 ? std::min<qsizetype>(inputLen_, received_.size()) : received_.size();
+    std::vector<std::uint8_t> bytes(received_.begin(), received_.begin() + taken);
+    received_.remove(0, taken);
+    // While a frame or a reply is due, its bytes wait in the driver, unread.
+    const int fd = line_.fd();
     int room = DriverBytesWaiting(fd);
     if (inputLen_ > 0)
         room = std::min(room, inputLen_ - static_cast<int>(bytes.size()));
@@ -212,7 +228,7 @@ void SerialPort::deliverReceive() {
     // threshold since the bytes arrived.
     if (!PortOpen() || rThreshold_ < 1)
         return;
-    const qint64 buffered = port_.bytesAvailable();
+    const qint64 buffered = received_.size();
     replyDue_.looked(Now(), buffered >= rThreshold_);
     if (buffered >= rThreshold_) {
         raise(comEvReceive);
@@ -222,38 +238,67 @@ void SerialPort::deliverReceive() {
     }
 }
 
-void SerialPort::onError(QSerialPort::SerialPortError error) {
-    switch (error) {
-        case QSerialPort::NoError:
-        case QSerialPort::TimeoutError:
-        case QSerialPort::UnsupportedOperationError:
-            return;
-        default:
+void SerialPort::readLine() {
+    if (!PortOpen())
+        return;
+    const qsizetype had = received_.size();
+    const int fd = line_.fd();
+    char chunk[4096];
+    for (;;) {
+        ssize_t n;
+        do {
+            n = ::read(fd, chunk, sizeof chunk);
+        } while (n < 0 && errno == EINTR);
+        if (n > 0) {
+            received_.append(chunk, n);
+            if (n == static_cast<ssize_t>(sizeof chunk))
+                continue;  // more may wait
             break;
+        }
+        // Nothing read: the buffer emptied between the wake-up and the read, or the line hung
+        // up (a far end that closed gives EIO); only poll() tells a hang-up apart.
+        const int e = n < 0 ? errno : 0;
+        if (e == EIO || LineHungUp(fd)) {
+            fault(e != 0 ? e : EIO);
+            return;
+        }
+        break;
     }
-    // Errors of a failed open are reported by setPortOpen itself.
-    if (!port_.isOpen() || faulted_)
+    if (received_.size() > had)
+        deliverReceive();
+}
+
+void SerialPort::fault(int systemError) {
+    if (faulted_)
         return;
-    if (error == QSerialPort::ReadError && !LineHungUp(static_cast<int>(port_.handle()))) {
-        port_.clearError();  // a read that found nothing: the line is still there
-        return;
-    }
     faulted_ = true;
-    qCDebug(lcSerial).noquote() << "line lost on" << devicePath_ << "with error" << error;
+    faultText_ = QString::fromLocal8Bit(std::strerror(systemError));
+    qCDebug(lcSerial).noquote() << "line lost on" << devicePath_ << "with error" << faultText_;
+    // A hung-up line stays readable; it is not watched until it is closed.
+    frameWait_->watchLine(nullptr);
+    readNotifier_->setEnabled(false);
+    writeNotifier_->setEnabled(false);
     failure_ = HungUpFailure(commPort_, devicePath_);  // the reason from the first moment on
     emit lineLost();
-    // Closing inside QSerialPort's own notification is unsafe; close on the next pass.
+    // Closing inside a notification of the line is unsafe; close on the next pass.
     QMetaObject::invokeMethod(this, &SerialPort::hangUp, Qt::QueuedConnection);
+}
+
+void SerialPort::closeLine() {
+    frameWait_->watchLine(nullptr);
+    replyDue_.forget();
+    readNotifier_.reset();
+    writeNotifier_.reset();
+    line_.close();
+    received_.clear();
+    unsent_.clear();
 }
 
 void SerialPort::hangUp() {
     if (!faulted_)
         return;  // closed by the program meanwhile; maybe another port is open now
-    errorString_ = port_.errorString();
-    frameWait_->stop();
-    replyDue_.forget();
-    port_.close();
-    port_.clearError();
+    errorString_ = faultText_;
+    closeLine();
     faulted_ = false;
     failure_ = HungUpFailure(commPort_, devicePath_);
     qCDebug(lcSerial).noquote() << "closed after the hang-up of" << devicePath_;

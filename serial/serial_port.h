@@ -1,7 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
-#include <QSerialPort>
+#include <QSocketNotifier>
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "serial/open_failure.h"
 #include "serial/port_directory.h"
 #include "serial/reply_due.h"
+#include "serial/tty_line.h"
 
 namespace serial {
 
@@ -103,12 +105,24 @@ class SerialPort : public QObject {
   private:
     void scheduleReceiveCheck();
     void deliverReceive();
-    void onError(QSerialPort::SerialPortError error);
+    // Takes what the driver holds into the receive buffer; a receive check follows new bytes.
+    void readLine();
+    void writeRest();
+    // The line failed (`systemError`, or a hang-up seen by poll()): the first failure counts.
+    void fault(int systemError);
+    void closeLine();
     void hangUp();
     void raise(int code);
     void requestWritten();
 
-    QSerialPort port_;
+    // The line is the program's own descriptor, watched by notifiers of its own: the read
+    // notifier goes off while a frame or a reply is due (FrameWait), the write notifier is
+    // on only while bytes the driver had no room for wait.
+    TtyLine line_;
+    std::unique_ptr<QSocketNotifier> readNotifier_;
+    std::unique_ptr<QSocketNotifier> writeNotifier_;
+    QByteArray received_;
+    QByteArray unsent_;
     int commPort_ = kFirstPort;
     QString settingsText_ = SettingsTextFor(9600);
     LineSettings settings_;
@@ -126,6 +140,7 @@ class SerialPort : public QObject {
     bool faulted_ = false;
     bool lowLatency_ = false;
     QString errorString_;
+    QString faultText_;
     QString devicePath_;
     std::unique_ptr<FrameWait> frameWait_;
     ReplyDue replyDue_;

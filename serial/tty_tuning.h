@@ -11,7 +11,7 @@ bool RequestLowLatency(int fd);
 int DriverBytesWaiting(int fd);
 
 // Takes up to `size` bytes that wait in the driver, without waiting for more (the line may be
-// unwatched while a frame is due, so QSerialPort has not read them yet). Returns how many.
+// unwatched while a frame is due, so they have not been read yet). Returns how many.
 int ReadWaiting(int fd, unsigned char* into, int size);
 
 // Hands up to `size` bytes to the driver without waiting for room. Returns how many it took:

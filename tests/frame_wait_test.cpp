@@ -1,10 +1,16 @@
 // How long the line goes unwatched while the rest of a frame comes: the characters' time on
 // the wire at the line's rate, rounded down to the timer's milliseconds, and no wait for a
 // rest shorter than 2 ms. A character of 8 data bits, no parity and one stop bit is 10 bits.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <QCoreApplication>
+#include <QFile>
 #include <QSerialPort>
+#include <QSocketNotifier>
 
+#include <cerrno>
+#include <cstring>
 #include <optional>
 
 #include "serial/frame_wait.h"
@@ -81,9 +87,13 @@ TEST(FrameWait, AnOpenLineGoesUnwatchedForTheRestOfTheFrameAndNoMore) {
     char* argv[] = {name, nullptr};
     QCoreApplication app(argc, argv);
     testing_support::PtyPeer peer;
-    QSerialPort port(peer.devicePath());
-    ASSERT_TRUE(port.open(QIODevice::ReadWrite)) << port.errorString().toStdString();
-    FrameWait wait(port);
+    const int fd = ::open(QFile::encodeName(peer.devicePath()).constData(),
+                          O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(fd, 0) << std::strerror(errno);
+    QSocketNotifier line(fd, QSocketNotifier::Read);
+    FrameWait wait;
+    EXPECT_FALSE(wait.waitForReply(22ms)) << "no line to leave unwatched";
+    wait.watchLine(&line);
 
     wait.waitFor(12, At(9600));
     ASSERT_TRUE(wait.waiting());
@@ -96,8 +106,11 @@ TEST(FrameWait, AnOpenLineGoesUnwatchedForTheRestOfTheFrameAndNoMore) {
     EXPECT_FALSE(wait.waiting()) << "1.04 ms is watched as it comes";
     ASSERT_TRUE(wait.waitForReply(22ms));
     EXPECT_EQ(wait.pendingWait(), 22ms);
+    EXPECT_FALSE(line.isEnabled());
     wait.stop();
     EXPECT_FALSE(wait.waiting());
+    EXPECT_TRUE(line.isEnabled());
+    ::close(fd);
 }
 
 }  // namespace

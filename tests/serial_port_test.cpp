@@ -1,6 +1,8 @@
 // The serial control over a real pseudo-terminal: options while closed, the receive
 // threshold, queued events, polling while the line goes unwatched until a reply is due, and
-// a line that hangs up.
+// a line that hangs up; the line's settings and its exclusive open.
+#include <termios.h>
+
 #include <QEventLoop>
 #include <QTest>
 #include <QThread>
@@ -292,6 +294,44 @@ class SerialPortTest : public QObject {
         QCOMPARE(p.port.Input(), (std::vector<std::uint8_t>{2, 0xC0, 0xF1}));
         QCOMPARE(p.port.InBufferCount(), 0);
         QVERIFY(p.events.empty());
+    }
+
+    // The settings text reaches the line in raw mode, at open and while open; closing gives
+    // the line its earlier settings back and lets the next program have it.
+    void settingsReachTheLineAndClosingGivesItBack() {
+        PtyPeer peer;
+        const termios before = peer.lineSettings();
+        qputenv("PMTEST_PORTS", peer.devicePath().toLocal8Bit());
+        SerialPort port;
+        QVERIFY(port.setSettings("19200,E,7,2"));
+        QVERIFY2(port.setPortOpen(true), qPrintable(port.errorString()));
+        termios t = peer.lineSettings();
+        QCOMPARE(cfgetospeed(&t), speed_t(B19200));
+        QCOMPARE(cfgetispeed(&t), speed_t(B19200));
+        // A pseudo-terminal keeps 8 bits without parity whatever it is asked.
+        QCOMPARE(t.c_cflag & CSTOPB, tcflag_t(CSTOPB));
+        QCOMPARE(t.c_cflag & (CLOCAL | CREAD | CRTSCTS), tcflag_t(CLOCAL | CREAD));
+        QCOMPARE(t.c_lflag & (ICANON | ECHO | ISIG), tcflag_t(0));
+        QCOMPARE(t.c_iflag & (IXON | IXOFF | ICRNL), tcflag_t(0));
+        QCOMPARE(t.c_oflag & OPOST, tcflag_t(0));
+        QCOMPARE(int(t.c_cc[VMIN]), 0);
+
+        QVERIFY(port.setSettings("2400,O,8,1"));
+        t = peer.lineSettings();
+        QCOMPARE(cfgetospeed(&t), speed_t(B2400));
+        QCOMPARE(t.c_cflag & CSTOPB, tcflag_t(0));
+
+        SerialPort other;
+        QVERIFY(!other.setPortOpen(true));
+        QCOMPARE(other.failure().kind, serial::FailureKind::Held);
+
+        port.setPortOpen(false);
+        t = peer.lineSettings();
+        QCOMPARE(cfgetospeed(&t), cfgetospeed(&before));
+        QCOMPARE(t.c_cflag, before.c_cflag);
+        QCOMPARE(t.c_lflag, before.c_lflag);
+        QCOMPARE(t.c_iflag, before.c_iflag);
+        QVERIFY2(other.setPortOpen(true), qPrintable(other.errorString()));
     }
 
     void hangUpClosesThePortWithOneEventAndLeavesTheProcessIdle() {

@@ -76,4 +76,10 @@ void PtyPeer::write(const std::vector<std::uint8_t>& bytes) {
     }
 }
 
+termios PtyPeer::lineSettings() const {
+    termios tio{};
+    tcgetattr(slave_, &tio);
+    return tio;
+}
+
 }  // namespace testing_support

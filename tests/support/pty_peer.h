@@ -1,5 +1,7 @@
 #pragma once
 
+#include <termios.h>
+
 #include <QByteArray>
 #include <QString>
 #include <chrono>
@@ -28,6 +30,8 @@ class PtyPeer {
     void write(const std::vector<std::uint8_t>& bytes);
     // Closes the line: the window's side sees a hang-up.
     void hangUp();
+    // The line's terminal settings as they are now, whoever set them.
+    termios lineSettings() const;
 
   private:
     int master_ = -1;
