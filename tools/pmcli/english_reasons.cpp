@@ -4,6 +4,7 @@
 #include <array>
 
 #include "modbus/crc16.h"
+#include "modbus/hex_text.h"
 #include "modbus/sensor_range.h"
 #include "modbus/tenths_text.h"
 #include "sensor_limits.h"
@@ -15,14 +16,12 @@ constexpr std::uint8_t kExceptionBit = 0x80;
 constexpr int kReadAt = 250;  // the read every sensor answers with its own address
 
 QString Hex(std::uint8_t byte) {
-    return QStringLiteral("%1").arg(byte, 2, 16, QLatin1Char('0')).toUpper();
+    return QString::fromStdString(modbus::FormatHex(byte));
 }
 
+// The bytes blank-separated, as the window shows received bytes but without the leading blank.
 QString Hex(std::span<const std::uint8_t> bytes) {
-    QStringList parts;
-    for (const std::uint8_t b : bytes)
-        parts << Hex(b);
-    return parts.join(' ');
+    return QString::fromStdString(modbus::ReceivedBytesText(bytes)).trimmed();
 }
 
 const char* ExceptionMeaning(std::uint8_t code) {
