@@ -205,7 +205,10 @@ const CommandEntry kCommands[] = {
     {"check", "pmcli check PORT... [--rig FILE] --limit NAME=MIN:MAX ... [-n COUNT] [-i MS]",
      "The production-line test: passes when every exchange is good and every value lies "
      "within its limits. NAME is pm25, pm10, temperature or humidity. Prints one line: PASS, "
-     "or FAIL with the reason, and the worst value.",
+     "or FAIL with the reason, and the worst value. Of several sensors, such a line for each "
+     "and one for all: exit 0 when all pass, 1 when a value failed, else 3 when an exchange "
+     "failed. A rig file's limits hold beside --limit, which stands for the file's [rig] "
+     "limit of its quantity.",
      [](QCommandLineParser& p) {
          AddCommonOptions(p);
          AddRigOptions(p);
@@ -216,7 +219,9 @@ const CommandEntry kCommands[] = {
      MakeCheck},
     {"soak", "pmcli soak PORT... [--rig FILE] --duration SECONDS [-i MS] [--record FILE]",
      "Polls for the duration, then prints the statistics: requests, good replies, success "
-     "rate, each verdict's count, latency p50, p95, p99 and max.",
+     "rate, each verdict's count, latency p50, p95, p99 and max; of several sensors, each "
+     "sensor's beside the totals, and one --record of them all (with a label column when the "
+     "sensors have labels).",
      [](QCommandLineParser& p) {
          AddCommonOptions(p);
          AddRigOptions(p);
@@ -306,10 +311,16 @@ int main(int argc, char* argv[]) {
         QStringLiteral("%1\n\n%2")
             .arg(QLatin1String(entry->description), QLatin1String(kExitCodesHelp)));
     parser.addPositionalArgument(QLatin1String(entry->name), QStringLiteral("The command."));
-    if (QLatin1String(entry->name) != QLatin1String("ports"))
-        parser.addPositionalArgument("PORT",
-                                     "A device path or COMn; read, check and soak take "
-                                     "several, and PORT@ADDRESS, PORT@1,2,5, PORT@1-8.");
+    const QLatin1String name(entry->name);
+    if (name == QLatin1String("read") || name == QLatin1String("check") ||
+        name == QLatin1String("soak")) {
+        parser.addPositionalArgument(
+            "PORT...",
+            "Device paths or COMn, each as PORT@ADDRESS, PORT@1,2,5 or PORT@1-8 for "
+            "several sensors on one line (a PORT alone: the sensor at -a).");
+    } else if (name != QLatin1String("ports")) {
+        parser.addPositionalArgument("PORT", "A device path or COMn.");
+    }
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
     entry->addOptions(parser);
