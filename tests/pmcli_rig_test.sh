@@ -88,6 +88,22 @@ row "soak, labels in csv" "$two" "soak --rig RIG --duration 0.3 -i 10 --format c
 row "soak, labels in json" "$two" "soak --rig RIG --duration 0.3 -i 10 --format json" 0 \
     "\"address\":1,.*\"label\":\"L1-A1\",.*\"port\":\"$work/a\"" '"sensors":5'
 
+# SIGTERM ends the rig at once, with each sensor's line and the rig's.
+rig $two
+"$PMCLI" check --rig "$work/rig.ini" -n 1000 -i 20 >"$work/out" 2>"$work/err" &
+checker=$!
+sleep 1
+kill -TERM "$checker"
+rc=0
+wait "$checker" || rc=$?
+stop_rig
+if [ "$rc" -eq 143 ] && grep -Eq '^L2-A3  FAIL stopped after [1-9][0-9]* of 1000 exchanges, all good$' "$work/out" &&
+    grep -q '^FAIL 0 of 5 sensors passed: .*(stopped)$' "$work/out"; then
+    passed=$((passed + 1))
+else
+    fail "SIGTERM: exit $rc, $(cat "$work/out" "$work/err")"
+fi
+
 # Usage errors name the argument, the file and the line.
 usage() {
     local name=$1 want=$2
