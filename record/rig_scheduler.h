@@ -56,7 +56,6 @@ class RigScheduler : public QObject {
     Rig rig_;
     QList<SensorKey> keys_;
     std::vector<std::unique_ptr<PortRounds>> ports_;
-    QList<bool> failed_;
     int active_ = 0;
     bool reconnect_ = false;
     bool running_ = false;
