@@ -8,6 +8,11 @@
 #include <memory>
 
 #include "app/monitor/exchange_log_model.h"
+#include "app/monitor/exchange_log_view.h"
+#include "app/monitor/monitor_window.h"
+#include "app/monitor/trend_view.h"
+#include "app/rig/rig_monitor.h"
+#include "app/rig/rig_pm25_overlay.h"
 #include "app/rig/rig_table_model.h"
 #include "app/rig/rig_window.h"
 #include "line_server.h"
@@ -60,6 +65,7 @@ class RigWindowTest : public QObject {
   private slots:
     void rowsColoursAndCountsFollowTheExchanges();
     void aPortTheMainWindowHoldsIsTakenOnlyWhenTheUserSaysSo();
+    void theMonitorFollowsOneSensorOrOverlaysThePm25OfAll();
 };
 
 void RigWindowTest::rowsColoursAndCountsFollowTheExchanges() {
@@ -165,6 +171,43 @@ void RigWindowTest::aPortTheMainWindowHoldsIsTakenOnlyWhenTheUserSaysSo() {
     QTRY_VERIFY_WITH_TIMEOUT(rig.model().row(0).statistics.good() >= 2, 5000);
     rig.model().flush();
     QCOMPARE(Cell(rig.model(), 0, app::RigTableModel::Pm25), QStringLiteral("32.1"));
+}
+
+void RigWindowTest::theMonitorFollowsOneSensorOrOverlaysThePm25OfAll() {
+    auto line = Line({SensorAt(1, 123), SensorAt(2, 456)});
+    app::RigWindow window;
+    window.addSensor(Sensor("A-1", *line, 1));
+    window.addSensor(Sensor("A-2", *line, 2));
+    window.show();
+    window.openMonitor(2);  // the second sensor
+    app::MonitorWindow* monitor = window.monitor().monitor();
+    QVERIFY(monitor != nullptr);
+    QVERIFY(QTest::qWaitForWindowExposed(monitor));
+    window.start();
+    QTRY_VERIFY_WITH_TIMEOUT(window.model().row(0).statistics.good() >= 3 &&
+                                 window.model().row(1).statistics.good() >= 3,
+                             5000);
+    window.stop();
+    // The monitor's statistics, trend and table are the second sensor's alone.
+    QCOMPARE(window.monitor().statistics().requests(), window.model().row(1).statistics.requests());
+    monitor->trend().redrawNow();
+    QCOMPARE(monitor->trend().visibleSummary()[0].min, 45.6f);
+    QCOMPARE(monitor->trend().visibleSummary()[0].max, 45.6f);
+    app::ExchangeLogModel& log = monitor->log().model();
+    log.flush();
+    QCOMPARE(log.rowCount(), static_cast<int>(window.model().row(1).statistics.requests()));
+    for (int r = 0; r < log.rowCount(); ++r)
+        QVERIFY(log.data(log.index(r, app::ExchangeLogModel::Request), Qt::DisplayRole)
+                    .toString()
+                    .startsWith("02 03"));
+
+    // Every sensor's PM2.5 on one plot, a line each.
+    window.openMonitor(0);
+    QVERIFY(!monitor->isVisible() || window.monitor().monitor() != monitor);
+    app::RigPm25Overlay& overlay = window.monitor().overlay();
+    QVERIFY(overlay.isVisible());
+    QCOMPARE(overlay.points(0), static_cast<int>(window.model().row(0).statistics.good()));
+    QCOMPARE(overlay.points(1), static_cast<int>(window.model().row(1).statistics.good()));
 }
 
 QTEST_MAIN(RigWindowTest)

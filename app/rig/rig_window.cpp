@@ -19,6 +19,7 @@
 #include "app/app_icon.h"
 #include "app/file_dialog_options.h"
 #include "app/rig/rig_file.h"
+#include "app/rig/rig_monitor.h"
 #include "app/rig/rig_table_model.h"
 #include "app/scan_dialog.h"
 #include "record/exchange.h"
@@ -76,6 +77,9 @@ RigWindow::RigWindow(MainPortHold mainPort, QWidget* parent)
       recordState_(new QLabel(this)),
       reconnect_(new QCheckBox(tr("断线后自动重连"), this)),
       status_(new QLabel(this)),
+      follow_(new QComboBox(this)),
+      monitorButton_(new QPushButton(tr("监视窗口…"), this)),
+      monitor_(std::make_unique<RigMonitor>(*recorder_)),
       rigChooser_(AskForRigFile),
       recordChooser_(AskForCsvFile) {
     setObjectName(QStringLiteral("rigWindow"));
@@ -92,6 +96,9 @@ RigWindow::RigWindow(MainPortHold mainPort, QWidget* parent)
     reconnect_->setObjectName(QStringLiteral("rigReconnect"));
     status_->setObjectName(QStringLiteral("rigStatus"));
     table_->setObjectName(QStringLiteral("rigTable"));
+    follow_->setObjectName(QStringLiteral("rigFollow"));
+    monitorButton_->setObjectName(QStringLiteral("rigMonitorButton"));
+    follow_->addItem(tr("全部 PM2.5"));
     for (int n = serial::kFirstPort; n <= serial::kLastPort; ++n)
         findPort_->addItem(QStringLiteral("COM%1").arg(n));
     status_->setWordWrap(true);
@@ -116,6 +123,8 @@ RigWindow::RigWindow(MainPortHold mainPort, QWidget* parent)
     auto* record = new QHBoxLayout;
     record->addWidget(recordButton_);
     record->addWidget(recordState_, 1);
+    record->addWidget(follow_);
+    record->addWidget(monitorButton_);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(sensors);
     layout->addWidget(table_, 1);
@@ -144,6 +153,10 @@ RigWindow::RigWindow(MainPortHold mainPort, QWidget* parent)
             loadRigFile(path);
     });
     connect(findButton_, &QPushButton::clicked, this, &RigWindow::findSensors);
+    connect(monitorButton_, &QPushButton::clicked, this,
+            [this] { openMonitor(follow_->currentIndex()); });
+    connect(follow_, &QComboBox::activated, this,
+            [this](int choice) { monitor_->follow(choice - 1); });
     connect(startButton_, &QPushButton::clicked, this, &RigWindow::start);
     connect(stopButton_, &QPushButton::clicked, this, &RigWindow::stop);
     connect(recordButton_, &QPushButton::clicked, this, &RigWindow::toggleRecording);
@@ -198,6 +211,7 @@ void RigWindow::addSensor(const RigSensor& sensor) {
         lines_.stop();
     lines_.add(sensor);
     model_->addSensor(sensor.label, RigLines::DeviceOf(sensor.port), sensor.address);
+    sensorsChanged();
     if (wasRunning)
         startNow();
     updateButtons();
@@ -206,7 +220,25 @@ void RigWindow::addSensor(const RigSensor& sensor) {
 void RigWindow::clearSensors() {
     lines_.clear();
     model_->clear();
+    sensorsChanged();
     updateButtons();
+}
+
+void RigWindow::sensorsChanged() {
+    QStringList labels;
+    for (int r = 0; r < model_->rows(); ++r)
+        labels << model_->row(r).label;
+    monitor_->setSensors(labels);
+    while (follow_->count() > 1)
+        follow_->removeItem(1);
+    follow_->addItems(labels);
+    follow_->setCurrentIndex(monitor_->following() + 1);
+}
+
+void RigWindow::openMonitor(int choice) {
+    follow_->setCurrentIndex(choice);
+    monitor_->follow(choice - 1);
+    monitor_->open();
 }
 
 void RigWindow::start() {
@@ -267,6 +299,7 @@ void RigWindow::stop() {
 
 void RigWindow::onExchange(int sensor, const record::Exchange& exchange) {
     model_->add(sensor, exchange);
+    monitor_->add(sensor, exchange);
     if (exchange.kind == record::EntryKind::Exchange)
         recorder_->add(exchange);
     emit exchangeFinished(sensor, exchange);

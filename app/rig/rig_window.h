@@ -22,6 +22,7 @@ struct Exchange;
 
 namespace app {
 
+class RigMonitor;
 class RigTableModel;
 class ScanDialog;
 
@@ -48,6 +49,10 @@ class RigWindow : public QWidget {
     RigLines& lines() { return lines_; }
     record::Recorder& recorder() { return *recorder_; }
     QTableView& table() { return *table_; }
+    // What the monitor follows: a sensor's trend, table and statistics, or every PM2.5.
+    RigMonitor& monitor() { return *monitor_; }
+    // "监视窗口…": the monitor of the sensor chosen beside it (row + 1), or of every PM2.5 (0).
+    void openMonitor(int choice);
 
     // The sensors of a rig file in place of those shown; false (the reason shown) when the
     // file cannot be read.
@@ -83,6 +88,7 @@ class RigWindow : public QWidget {
     void updateButtons();
     void findSensors();
     void onExchange(int sensor, const record::Exchange& exchange);
+    void sensorsChanged();
 
     MainPortHold mainPort_;
     RigLines lines_;
@@ -98,6 +104,10 @@ class RigWindow : public QWidget {
     QLabel* recordState_;
     QCheckBox* reconnect_;
     QLabel* status_;
+    QComboBox* follow_;
+    QPushButton* monitorButton_;
+    // After the recorder: its monitor window records through it.
+    std::unique_ptr<RigMonitor> monitor_;
     QPointer<QMessageBox> question_;
     QPointer<ScanDialog> scan_;
     QTimer recordStateTimer_;
