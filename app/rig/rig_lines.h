@@ -2,34 +2,32 @@
 
 #include <QObject>
 #include <QString>
-#include <QTimer>
+#include <QStringList>
 #include <memory>
-#include <vector>
+
+#include "record/rig.h"
 
 namespace record {
-class ExchangeRunner;
+class RigScheduler;
 struct Exchange;
 }  // namespace record
-namespace serial {
-class SerialPort;
-}
 
 namespace app {
 
-// A sensor of the rig: where it answers and how often it is asked.
+// A sensor as the window adds it: where it answers and how often it is asked.
 struct RigSensor {
     QString label;
     QString port;  // a device path, or COMn as the window numbers its ports
     int address = 1;
     int baud = 9600;
-    int intervalMs = 0;  // 0: asked again as soon as its port's round comes back to it
+    int intervalMs = 0;  // from one round over its port's sensors to the next
     int timeoutMs = 1000;
 };
 
-// The rig's lines: every port opened once, its sensors asked in turn, one request on the
-// line at a time; the ports side by side on the one event loop. A port that hangs up marks
-// its sensors gone and the others go on; with reconnecting on, it is opened again when its
-// device is back.
+// The window's hold on the rig's scheduler: the rig described (sensors added one by one or
+// from a rig file), run from start() to stop(), its exchanges numbered by the sensor's row,
+// port by port as the scheduler polls them. A scheduler is made for each start, so that a
+// sensor added meanwhile is asked from the next.
 class RigLines : public QObject {
     Q_OBJECT
 
@@ -37,11 +35,14 @@ class RigLines : public QObject {
     explicit RigLines(QObject* parent = nullptr);
     ~RigLines() override;
 
-    // Returns the sensor's number, in the order added.
-    int add(const RigSensor& sensor);
+    // False when the rig has that sensor already.
+    bool add(const RigSensor& sensor);
+    void setRig(const record::Rig& rig);
     void clear();
-    const std::vector<RigSensor>& sensors() const { return sensors_; }
-    // The devices the sensors' ports name, each once, in the order first named.
+    const record::Rig& rig() const { return rig_; }
+    // The sensors, a row each, in the order of their rows.
+    QList<record::SensorKey> sensors() const { return rig_.keys(); }
+    // The devices the ports name, each once.
     QStringList devices() const;
     // The device a port names (COMn through the window's numbering), empty when none.
     static QString DeviceOf(const QString& port);
@@ -50,8 +51,8 @@ class RigLines : public QObject {
     // portFailed and the others start. False when none opened.
     bool start();
     void stop();
-    bool running() const { return running_; }
-    void setReconnect(bool on) { reconnect_ = on; }
+    bool running() const;
+    void setReconnect(bool on);
     bool reconnect() const { return reconnect_; }
 
   signals:
@@ -61,20 +62,12 @@ class RigLines : public QObject {
     // A hang-up or reconnection, once for its line.
     void lineEntry(const record::Exchange& entry);
     void portFailed(const QString& device, const QString& reason);
+    // Every port is gone for good or the rig was stopped.
+    void stopped();
 
   private:
-    struct Line;
-
-    void sendNext(Line& line);
-    void onFinished(Line& line, const record::Exchange& exchange);
-    void onHungUp(Line& line);
-    bool open(Line& line);
-    void tryReopen();
-
-    std::vector<RigSensor> sensors_;
-    std::vector<std::unique_ptr<Line>> lines_;
-    QTimer reopen_;
-    bool running_ = false;
+    record::Rig rig_;
+    std::unique_ptr<record::RigScheduler> scheduler_;
     bool reconnect_ = false;
 };
 

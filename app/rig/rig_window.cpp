@@ -18,12 +18,12 @@
 
 #include "app/app_icon.h"
 #include "app/file_dialog_options.h"
-#include "app/rig/rig_file.h"
 #include "app/rig/rig_monitor.h"
 #include "app/rig/rig_table_model.h"
 #include "app/scan_dialog.h"
 #include "record/exchange.h"
 #include "record/recorder.h"
+#include "record/rig_file.h"
 #include "serial/serial_port.h"
 
 namespace app {
@@ -141,6 +141,7 @@ RigWindow::RigWindow(MainPortHold mainPort, QWidget* parent)
     });
     connect(&lines_, &RigLines::exchangeFinished, this, &RigWindow::onExchange);
     connect(&lines_, &RigLines::lineEntry, recorder_.get(), &record::Recorder::add);
+    connect(&lines_, &RigLines::stopped, this, &RigWindow::updateButtons);
     connect(&lines_, &RigLines::portFailed, this,
             [this](const QString& device, const QString& reason) {
                 showStatus(tr("串口已打开或被占用！") + QLatin1Char('\n') +
@@ -192,42 +193,47 @@ void RigWindow::showStatus(const QString& text) {
 
 bool RigWindow::loadRigFile(const QString& path) {
     QString error;
-    const std::optional<std::vector<RigSensor>> sensors = ReadRigFile(path, error);
-    if (!sensors) {
+    const std::optional<record::Rig> rig = record::ReadRigFile(path, error);
+    if (!rig) {
         showStatus(error);
         return false;
     }
     QSettings().setValue(QLatin1String(kFolderKey), QFileInfo(path).absolutePath());
-    clearSensors();
-    for (const RigSensor& sensor : *sensors)
-        addSensor(sensor);
-    showStatus(tr("已读入 %1：%2 个传感器").arg(QFileInfo(path).fileName()).arg(sensors->size()));
+    lines_.setRig(*rig);
+    sensorsChanged();
+    showStatus(
+        tr("已读入 %1：%2 个传感器").arg(QFileInfo(path).fileName()).arg(rig->sensorCount()));
     return true;
 }
 
-void RigWindow::addSensor(const RigSensor& sensor) {
+bool RigWindow::addSensor(const RigSensor& sensor) {
     const bool wasRunning = running();
     if (wasRunning)
         lines_.stop();
-    lines_.add(sensor);
-    model_->addSensor(sensor.label, RigLines::DeviceOf(sensor.port), sensor.address);
+    const bool added = lines_.add(sensor);
     sensorsChanged();
     if (wasRunning)
         startNow();
-    updateButtons();
+    return added;
 }
 
 void RigWindow::clearSensors() {
     lines_.clear();
-    model_->clear();
     sensorsChanged();
-    updateButtons();
 }
 
 void RigWindow::sensorsChanged() {
+    // The rows in the order the scheduler numbers the sensors: port by port.
+    model_->clear();
     QStringList labels;
-    for (int r = 0; r < model_->rows(); ++r)
-        labels << model_->row(r).label;
+    bool labelled = false;
+    for (const record::SensorKey& sensor : lines_.sensors()) {
+        model_->addSensor(sensor.name(), RigLines::DeviceOf(sensor.port), sensor.address);
+        labels << sensor.name();
+        labelled = labelled || !sensor.label.isEmpty();
+    }
+    recorder_->setLabelled(labelled);
+    updateButtons();
     monitor_->setSensors(labels);
     while (follow_->count() > 1)
         follow_->removeItem(1);

@@ -57,8 +57,9 @@ class RigWindow : public QWidget {
     // The sensors of a rig file in place of those shown; false (the reason shown) when the
     // file cannot be read.
     bool loadRigFile(const QString& path);
-    // One more sensor, shown at once and asked from the next start.
-    void addSensor(const RigSensor& sensor);
+    // One more sensor, shown at once; a running rig starts again with it. False when the rig
+    // has it already.
+    bool addSensor(const RigSensor& sensor);
     void clearSensors();
     // 开始: the held-port question first when the main window holds one of the ports.
     void start();
