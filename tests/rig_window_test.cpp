@@ -1,9 +1,11 @@
 // 多路测试 over simulated sensors on pseudo-terminals, offscreen: rows, colours and counts
 // follow the exchanges, and a port the main window holds is taken only when the user says so.
+#include <QCheckBox>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
 
@@ -66,6 +68,7 @@ class RigWindowTest : public QObject {
     void rowsColoursAndCountsFollowTheExchanges();
     void aPortTheMainWindowHoldsIsTakenOnlyWhenTheUserSaysSo();
     void theMonitorFollowsOneSensorOrOverlaysThePm25OfAll();
+    void aLineThatHangsUpMarksItsSensorsGoneAndComesBack();
 };
 
 void RigWindowTest::rowsColoursAndCountsFollowTheExchanges() {
@@ -208,6 +211,51 @@ void RigWindowTest::theMonitorFollowsOneSensorOrOverlaysThePm25OfAll() {
     QVERIFY(overlay.isVisible());
     QCOMPARE(overlay.points(0), static_cast<int>(window.model().row(0).statistics.good()));
     QCOMPARE(overlay.points(1), static_cast<int>(window.model().row(1).statistics.good()));
+}
+
+void RigWindowTest::aLineThatHangsUpMarksItsSensorsGoneAndComesBack() {
+    QTemporaryDir dir;
+    const std::string link = dir.filePath(QStringLiteral("line")).toStdString();
+    const auto lineAt = [&link] {
+        auto line = std::make_unique<pmsim::LineServer>(
+            std::vector<pmsim::SensorConfig>{SensorAt(1, 111), SensorAt(2, 222)},
+            pmsim::LineConfig{});
+        if (!line->openPseudoTerminal(link))
+            qFatal("pmsim: %s", line->error().c_str());
+        line->start();
+        return line;
+    };
+    auto line = lineAt();
+    auto other = Line({SensorAt(1, 333)});
+    app::RigWindow window;
+    window.findChild<QCheckBox*>(QStringLiteral("rigReconnect"))->setChecked(true);
+    app::RigSensor first = Sensor("L-1", *line, 1);
+    first.port = QString::fromStdString(link);
+    app::RigSensor second = first;
+    second.label = QStringLiteral("L-2");
+    second.address = 2;
+    window.addSensor(first);
+    window.addSensor(second);
+    window.addSensor(Sensor("O-1", *other, 1));
+    app::RigTableModel& model = window.model();
+    window.start();
+    QTRY_VERIFY_WITH_TIMEOUT(model.row(1).statistics.good() >= 2, 5000);
+
+    line->hangUp();
+    QTRY_VERIFY_WITH_TIMEOUT(model.row(0).gone && model.row(1).gone, 5000);
+    model.flush();
+    QCOMPARE(Cell(model, 0, app::RigTableModel::Verdict), QStringLiteral("已断线"));
+    QCOMPARE(Look(model, 1), static_cast<int>(app::RowLook::HangUp));
+    // The other line goes on meanwhile.
+    const std::int64_t otherBefore = model.row(2).statistics.good();
+    QTRY_VERIFY_WITH_TIMEOUT(model.row(2).statistics.good() > otherBefore + 2, 5000);
+    QVERIFY(model.row(0).gone);
+
+    line.reset();
+    line = lineAt();
+    const std::int64_t before = model.row(0).statistics.good();
+    QTRY_VERIFY_WITH_TIMEOUT(!model.row(0).gone && model.row(0).statistics.good() > before, 5000);
+    QVERIFY(window.running());
 }
 
 QTEST_MAIN(RigWindowTest)
