@@ -1,6 +1,10 @@
 // 多路测试 over simulated sensors on pseudo-terminals, offscreen: rows, colours and counts
 // follow the exchanges, and a port the main window holds is taken only when the user says so.
+#include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -9,6 +13,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "app/command_line.h"
 #include "app/monitor/exchange_log_model.h"
 #include "app/monitor/exchange_log_view.h"
 #include "app/monitor/monitor_window.h"
@@ -65,11 +70,41 @@ class RigWindowTest : public QObject {
     Q_OBJECT
 
   private slots:
+    void openedWithCtrlRFromTheMenuAndFromTheCommandLine();
     void rowsColoursAndCountsFollowTheExchanges();
     void aPortTheMainWindowHoldsIsTakenOnlyWhenTheUserSaysSo();
     void theMonitorFollowsOneSensorOrOverlaysThePm25OfAll();
     void aLineThatHangsUpMarksItsSensorsGoneAndComesBack();
 };
+
+void RigWindowTest::openedWithCtrlRFromTheMenuAndFromTheCommandLine() {
+    testing_support::SimWindowFixture main(SensorAt(1, 321));
+    main.window->show();
+    main.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(main.window.get()));
+    QTest::keyClick(main.window.get(), Qt::Key_R, Qt::ControlModifier);
+    QTRY_VERIFY(main.window->rig().isVisible());
+    QCOMPARE(main.window->rig().windowTitle(), QStringLiteral("多路测试"));
+    main.window->rig().close();
+
+    const QPoint pos(3, main.window->height() - 3);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, pos, main.window->mapToGlobal(pos));
+    QApplication::sendEvent(main.window.get(), &event);
+    auto* menu = main.window->findChild<QMenu*>(QStringLiteral("mainContextMenu"));
+    QVERIFY(menu != nullptr);
+    auto* rig = menu->findChild<QAction*>(QStringLiteral("actionRig"));
+    QVERIFY(rig != nullptr);
+    QCOMPARE(rig->text(), QStringLiteral("多路测试…"));
+    QCOMPARE(rig->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_R));
+    rig->trigger();
+    QTRY_VERIFY(main.window->rig().isVisible());
+
+    int exitCode = -1;
+    const std::optional<app::StartOptions> options =
+        app::ParseStartOptions({"pmtest", "--rig", "burn-in.rig"}, exitCode);
+    QVERIFY(options.has_value());
+    QCOMPARE(options->rig, QStringLiteral("burn-in.rig"));
+}
 
 void RigWindowTest::rowsColoursAndCountsFollowTheExchanges() {
     // Two lines: two sensors and an address nobody answers at on one, an exception on the
