@@ -20,6 +20,11 @@ std::optional<StartOptions> ParseStartOptions(const QStringList& arguments, int&
         QStringLiteral("Record every exchange to FILE (CSV, appended) from start-up."),
         QStringLiteral("FILE"));
     parser.addOption(record);
+    const QCommandLineOption rig(
+        QStringLiteral("rig"),
+        QStringLiteral("Open the rig window with the sensors of the rig file FILE."),
+        QStringLiteral("FILE"));
+    parser.addOption(rig);
 
     if (!parser.parse(arguments)) {
         std::fprintf(stderr, "pmtest: %s\n%s\n", qPrintable(parser.errorText()),
@@ -46,6 +51,7 @@ std::optional<StartOptions> ParseStartOptions(const QStringList& arguments, int&
     StartOptions options;
     options.monitor = parser.isSet(monitor);
     options.record = parser.value(record);
+    options.rig = parser.value(rig);
     return options;
 }
 

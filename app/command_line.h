@@ -10,6 +10,7 @@ namespace app {
 struct StartOptions {
     bool monitor = false;  // --monitor: open the monitor window beside the main window
     QString record;        // --record FILE: record every exchange to FILE from start-up
+    QString rig;           // --rig FILE: open 多路测试 with the rig of FILE
 };
 
 // Parses the arguments (the program's name first). Without a value the program ends at

@@ -4,6 +4,7 @@
 #include "app/command_line.h"
 #include "app/main_window.h"
 #include "app/monitor/monitor_host.h"
+#include "app/rig/rig_window.h"
 #include "serial/event_loop_choice.h"
 
 int main(int argc, char* argv[]) {
@@ -28,5 +29,10 @@ int main(int argc, char* argv[]) {
         window.startRecording(options->record);
     if (options->monitor)
         window.monitor().openMonitor();
+    if (!options->rig.isEmpty()) {
+        window.openRig();
+        if (window.rig().loadRigFile(options->rig))
+            window.rig().start();
+    }
     return QApplication::exec();
 }

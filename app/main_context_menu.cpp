@@ -9,6 +9,13 @@
 #include "app/monitor/monitor_host.h"
 
 namespace app {
+namespace {
+
+QKeySequence RigShortcut() {
+    return QKeySequence(Qt::CTRL | Qt::Key_R);
+}
+
+}  // namespace
 
 QMenu* BuildMainContextMenu(MonitorHost& host, QWidget* parent, const MainMenuEntries& entries) {
     auto* menu = new QMenu(parent);
@@ -22,7 +29,7 @@ QMenu* BuildMainContextMenu(MonitorHost& host, QWidget* parent, const MainMenuEn
         host.recorder().recording() ? QStringLiteral("停止记录") : QStringLiteral("开始记录…"),
         &host, [&host, parent] { host.toggleRecording(parent); });
     record->setObjectName(QStringLiteral("actionRecord"));
-    if (entries.findSensors || entries.reconnect)
+    if (entries.findSensors || entries.reconnect || entries.openRig)
         menu->addSeparator();
     if (entries.findSensors) {
         QAction* find = menu->addAction(QStringLiteral("查找传感器…"), entries.findSensors);
@@ -35,6 +42,11 @@ QMenu* BuildMainContextMenu(MonitorHost& host, QWidget* parent, const MainMenuEn
         again->setChecked(reconnect->enabled());
         QObject::connect(again, &QAction::toggled, reconnect,
                          [reconnect](bool on) { reconnect->setEnabled(on); });
+    }
+    if (entries.openRig) {
+        QAction* rig = menu->addAction(QObject::tr("多路测试…"), entries.openRig);
+        rig->setObjectName(QStringLiteral("actionRig"));
+        rig->setShortcut(RigShortcut());
     }
     return menu;
 }
@@ -50,6 +62,11 @@ void InstallMainContextMenu(QWidget& window, MonitorHost& host, MainMenuEntries 
     auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_M), &window);
     shortcut->setObjectName(QStringLiteral("monitorShortcut"));
     QObject::connect(shortcut, &QShortcut::activated, &host, [&host] { host.openMonitor(); });
+    if (entries.openRig) {
+        auto* rig = new QShortcut(RigShortcut(), &window);
+        rig->setObjectName(QStringLiteral("rigShortcut"));
+        QObject::connect(rig, &QShortcut::activated, &host, entries.openRig);
+    }
 }
 
 }  // namespace app

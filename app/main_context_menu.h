@@ -14,14 +14,15 @@ class MonitorHost;
 struct MainMenuEntries {
     std::function<void()> findSensors;   // "查找传感器…"
     AutoReconnect* reconnect = nullptr;  // "断线后自动重连"
+    std::function<void()> openRig;       // "多路测试…", also Ctrl+R
 };
 
 // The main window's menu: "监视窗口…", "开始记录…" / "停止记录", then "查找传感器…" and
-// "断线后自动重连" where given.
+// "断线后自动重连" where given, and "多路测试…".
 QMenu* BuildMainContextMenu(MonitorHost& host, QWidget* parent,
                             const MainMenuEntries& entries = {});
 // Right-click on the window's background or frames opens the menu (controls with a menu of
-// their own keep it); Ctrl+M opens the monitor.
+// their own keep it); Ctrl+M opens the monitor, Ctrl+R the rig window.
 void InstallMainContextMenu(QWidget& window, MonitorHost& host, MainMenuEntries entries = {});
 
 }  // namespace app

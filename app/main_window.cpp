@@ -18,6 +18,7 @@
 #include "app/paint_coalescer.h"
 #include "app/port_list_delegate.h"
 #include "app/qt_translations.h"
+#include "app/rig/rig_window.h"
 #include "app/scan_dialog.h"
 #include "app/slim_combo_style.h"
 #include "app/status_picture.h"
@@ -117,7 +118,8 @@ MainWindow::MainWindow(form::MessageBoxes* messages, QWidget* parent, PortStartU
     ui_->txtFunID->setFocus();
     caretBlink_ = std::make_unique<CaretBlinkTimeout>(kCaretBlinkTimeout);
     watchPorts();
-    InstallMainContextMenu(*this, *monitor_, {[this] { findSensors(); }, reconnect_.get()});
+    InstallMainContextMenu(*this, *monitor_,
+                           {[this] { findSensors(); }, reconnect_.get(), [this] { openRig(); }});
 }
 
 MainWindow::~MainWindow() = default;
@@ -229,6 +231,29 @@ void MainWindow::findSensors() {
     });
     dialog->open();
     dialog->startScan();
+}
+
+RigWindow& MainWindow::rig() {
+    if (!rig_) {
+        // The rig asks before it takes this window's port: given, it is let go as 停止 and
+        // 关闭串口 let it go, and no reconnection is awaited.
+        MainPortHold hold{
+            [this] { return MSComm1_.PortOpen() ? MSComm1_.devicePath() : QString(); },
+            [this] {
+                reconnect_->stopWaiting();
+                polling_->cmdStopOnceClick();
+                ports_->Command1Click();
+            }};
+        rig_ = std::make_unique<RigWindow>(std::move(hold));
+    }
+    return *rig_;
+}
+
+void MainWindow::openRig() {
+    RigWindow& window = rig();
+    window.show();
+    window.raise();
+    window.activateWindow();
 }
 
 void MainWindow::connectHandlers() {

@@ -38,6 +38,7 @@ class AutoReconnect;
 class CaretBlinkTimeout;
 class MonitorHost;
 class PaintCoalescer;
+class RigWindow;
 class StatusPicture;
 
 // frmMain: the tool's one window. It owns the shared state, the serial control and the
@@ -67,6 +68,10 @@ class MainWindow : public QWidget {
     AutoReconnect& autoReconnect() { return *reconnect_; }
     // "查找传感器…": scans the form's port in a dialog, then reopens the port.
     void findSensors();
+    // 多路测试, made hidden when first asked for.
+    RigWindow& rig();
+    // "多路测试…" (Ctrl+R): shows the rig window and brings it to the front.
+    void openRig();
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -99,6 +104,7 @@ class MainWindow : public QWidget {
     PaintCoalescer* painting_ = nullptr;
     std::unique_ptr<serial::PortWatcher> adapters_;
     std::unique_ptr<AutoReconnect> reconnect_;
+    std::unique_ptr<RigWindow> rig_;
 };
 
 }  // namespace app

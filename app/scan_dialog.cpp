@@ -140,6 +140,10 @@ void ScanDialog::applySelected() {
     const QListWidgetItem* item = finds_->currentItem();
     if (!item)
         return;
+    if (stationId_ == nullptr || baudCombo_ == nullptr) {
+        accept();
+        return;
+    }
     stationId_->setText(QString::number(item->data(kAddressRole).toInt()));
     const int index = baudCombo_->findText(QString::number(item->data(kBaudRole).toInt()));
     if (index >= 0) {

@@ -29,13 +29,16 @@ class ScanDialog : public QDialog {
     Q_OBJECT
 
   public:
-    // stationId and baudCombo are the form's txtStationID and Combo2.
+    // stationId and baudCombo are the form's txtStationID and Combo2; without them "应用"
+    // only accepts, and whoever opened the dialog takes finds().
     ScanDialog(int commPort, QLineEdit* stationId, QComboBox* baudCombo, QWidget* parent = nullptr);
     ~ScanDialog() override;
 
     // Opens the port and scans; false (with the reason shown) when the port does not open.
     bool startScan(const record::ScanPlan& plan = {});
     bool scanning() const;
+    // The sensors found so far, each address once.
+    const QList<record::ScanFind>& finds() const { return scanner_->finds(); }
     // Port numbers as the form's control has them (adapters keep theirs when replugged).
     void useNumbering(const serial::PortDirectory& numbering);
     // Stops a scan and frees the port before the dialog ends, so that whoever listens to

@@ -1,0 +1,118 @@
+#include "app/rig/rig_lines.h"
+
+#include <QRegularExpression>
+#include <limits>
+
+#include "record/exchange.h"
+#include "record/rig_scheduler.h"
+#include "serial/open_failure.h"
+#include "serial/port_directory.h"
+#include "serial/serial_port.h"
+
+namespace app {
+namespace {
+
+std::optional<int> ComNumber(const QString& port) {
+    static const QRegularExpression com(QStringLiteral("^COM([0-9]{1,2})$"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = com.match(port);
+    if (!m.hasMatch())
+        return std::nullopt;
+    return m.captured(1).toInt();
+}
+
+}  // namespace
+
+RigLines::RigLines(QObject* parent) : QObject(parent) {}
+
+RigLines::~RigLines() {
+    if (scheduler_)
+        scheduler_->stop();
+}
+
+bool RigLines::add(const RigSensor& sensor) {
+    return rig_.add({sensor.port, sensor.address}, sensor.label, sensor.baud, sensor.intervalMs,
+                    sensor.timeoutMs);
+}
+
+void RigLines::setRig(const record::Rig& rig) {
+    stop();
+    rig_ = rig;
+}
+
+void RigLines::clear() {
+    setRig({});
+}
+
+QString RigLines::DeviceOf(const QString& port) {
+    if (const std::optional<int> n = ComNumber(port)) {
+        const std::optional<serial::PortEntry> entry = serial::DeviceForPort(*n);
+        return entry ? entry->path : QString();
+    }
+    return port;
+}
+
+QStringList RigLines::devices() const {
+    QStringList devices;
+    for (const record::RigPort& port : rig_.ports) {
+        const QString device = DeviceOf(port.port);
+        if (!device.isEmpty() && !devices.contains(device))
+            devices << device;
+    }
+    return devices;
+}
+
+bool RigLines::running() const {
+    return scheduler_ && scheduler_->running();
+}
+
+void RigLines::setReconnect(bool on) {
+    reconnect_ = on;
+    if (scheduler_)
+        scheduler_->setReconnect(on);
+}
+
+bool RigLines::start() {
+    stop();
+    scheduler_ = std::make_unique<record::RigScheduler>(rig_);
+    record::RigScheduler* scheduler = scheduler_.get();
+    connect(scheduler, &record::RigScheduler::exchanged, this,
+            [this](const record::SensorKey& sensor, const record::Exchange& exchange) {
+                emit exchangeFinished(sensor.index, exchange);
+            });
+    connect(scheduler, &record::RigScheduler::lineEvent, this,
+            [this, scheduler](int portIndex, const record::Exchange& entry) {
+                for (const record::SensorKey& sensor : scheduler->sensors()) {
+                    if (sensor.portIndex == portIndex)
+                        emit exchangeFinished(sensor.index, entry);
+                }
+                emit lineEntry(entry);
+            });
+    connect(scheduler, &record::RigScheduler::portFailed, this,
+            [this, scheduler](int portIndex, const QString& error) {
+                serial::SerialPort& port = scheduler->port(portIndex).port();
+                const QString reason = serial::FailureLine(port.failure());
+                emit portFailed(DeviceOf(scheduler->rig().ports.at(portIndex).port),
+                                reason.isEmpty() ? error : reason);
+            });
+    connect(scheduler, &record::RigScheduler::finished, this, &RigLines::stopped);
+    scheduler->setReconnect(reconnect_);
+    const QList<int> failed = scheduler->open();
+    if (failed.size() == scheduler->portCount() && !reconnect_) {
+        scheduler_.reset();
+        return false;
+    }
+    scheduler->start(0, std::numeric_limits<qint64>::max());
+    return true;
+}
+
+void RigLines::stop() {
+    if (!scheduler_)
+        return;
+    scheduler_->stop();
+    // Not deleted from inside one of its own signals.
+    scheduler_.release()->deleteLater();
+    emit stopped();
+}
+
+}  // namespace app

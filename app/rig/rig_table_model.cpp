@@ -1,0 +1,241 @@
+#include "app/rig/rig_table_model.h"
+
+#include <algorithm>
+
+#include "app/monitor/exchange_log_model.h"
+#include "app/paint_coalescer.h"
+#include "record/exchange.h"
+
+namespace app {
+namespace {
+
+constexpr int kSinceGoodIntervalMs = 1000;
+
+RowLook LookOf(const RigRow& row) {
+    if (row.gone)
+        return RowLook::HangUp;
+    switch (row.severity) {
+        case modbus::Severity::Good:
+            return RowLook::Good;
+        case modbus::Severity::Warning:
+            return RowLook::Warning;
+        case modbus::Severity::Failed:
+            break;
+    }
+    return RowLook::Failed;
+}
+
+QString Tenths(const std::optional<double>& value) {
+    return value ? QString::number(*value, 'f', 1) : QString();
+}
+
+}  // namespace
+
+RigTableModel::RigTableModel(QObject* parent) : QAbstractTableModel(parent) {
+    flush_.setSingleShot(true);
+    flush_.setInterval(PaintCoalescer::kFrameInterval);
+    connect(&flush_, &QTimer::timeout, this, &RigTableModel::flush);
+    since_.setInterval(kSinceGoodIntervalMs);
+    connect(&since_, &QTimer::timeout, this, &RigTableModel::tickSinceGood);
+    since_.start();
+}
+
+int RigTableModel::addSensor(const QString& label, const QString& port, int address) {
+    const int at = rows();
+    beginInsertRows({}, at, at);
+    RigRow row;
+    row.label = label;
+    row.port = port;
+    row.address = address;
+    rows_.push_back(std::move(row));
+    endInsertRows();
+    return at;
+}
+
+void RigTableModel::clear() {
+    beginResetModel();
+    rows_.clear();
+    dirtyFirst_ = dirtyLast_ = -1;
+    endResetModel();
+}
+
+void RigTableModel::restart() {
+    for (RigRow& row : rows_) {
+        row.values = {};
+        row.verdict.reset();
+        row.severity = modbus::Severity::Good;
+        row.statistics.clear();
+        row.p95Ms.reset();
+        row.lastGood = {};
+        row.gone = false;
+    }
+    if (!rows_.empty())
+        emit dataChanged(index(0, 0), index(rows() - 1, ColumnCount - 1));
+}
+
+void RigTableModel::add(int at, const record::Exchange& exchange) {
+    if (at < 0 || at >= rows())
+        return;
+    RigRow& row = rows_[static_cast<std::size_t>(at)];
+    switch (exchange.kind) {
+        case record::EntryKind::HangUp:
+            row.gone = true;
+            break;
+        case record::EntryKind::Reconnected:
+            row.gone = false;
+            break;
+        case record::EntryKind::Exchange:
+            row.gone = false;
+            row.statistics.add(exchange);
+            row.verdict = exchange.judgement.verdict;
+            row.severity = exchange.judgement.severity;
+            if (exchange.judgement.showsValues()) {
+                for (int q = 0; q < modbus::kQuantities; ++q) {
+                    if (auto value = exchange.value(static_cast<modbus::Quantity>(q)))
+                        row.values[static_cast<std::size_t>(q)] = value;
+                }
+                row.lastGood = exchange.time;
+            }
+            break;
+    }
+    markDirty(at);
+}
+
+void RigTableModel::markDirty(int row) {
+    dirtyFirst_ = dirtyFirst_ < 0 ? row : std::min(dirtyFirst_, row);
+    dirtyLast_ = std::max(dirtyLast_, row);
+    if (!flush_.isActive())
+        flush_.start();
+}
+
+void RigTableModel::flush() {
+    flush_.stop();
+    if (dirtyFirst_ < 0)
+        return;
+    for (int r = dirtyFirst_; r <= dirtyLast_; ++r) {
+        RigRow& row = rows_[static_cast<std::size_t>(r)];
+        row.p95Ms = row.statistics.latencyPercentileMs(95);
+    }
+    const int first = std::exchange(dirtyFirst_, -1);
+    const int last = std::exchange(dirtyLast_, -1);
+    emit dataChanged(index(first, 0), index(last, ColumnCount - 1));
+}
+
+void RigTableModel::tickSinceGood() {
+    if (!rows_.empty())
+        emit dataChanged(index(0, SinceGood), index(rows() - 1, SinceGood), {Qt::DisplayRole});
+}
+
+int RigTableModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : rows();
+}
+
+int RigTableModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QString RigTableModel::VerdictWord(modbus::Verdict verdict) {
+    switch (verdict) {
+        case modbus::Verdict::Ok:
+            return tr("正常");
+        case modbus::Verdict::NoReply:
+            return tr("无应答");
+        case modbus::Verdict::Incomplete:
+            return tr("应答不完整");
+        case modbus::Verdict::Crc:
+            return tr("CRC 校验错误");
+        case modbus::Verdict::Exception:
+            return tr("异常应答");
+        case modbus::Verdict::OtherAddress:
+            return tr("地址不符");
+        case modbus::Verdict::OtherFunction:
+            return tr("功能码不符");
+        case modbus::Verdict::ByteCount:
+            return tr("字节数不符");
+        case modbus::Verdict::OutOfRange:
+            return tr("数值超出量程");
+    }
+    return {};
+}
+
+QVariant RigTableModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rows())
+        return {};
+    const RigRow& row = rows_[static_cast<std::size_t>(index.row())];
+    if (role == Qt::BackgroundRole)
+        return index.column() == Verdict && (row.verdict || row.gone)
+                   ? QVariant(RowColour(LookOf(row)))
+                   : QVariant();
+    if (role == kLookRole)
+        return row.verdict || row.gone ? QVariant(static_cast<int>(LookOf(row))) : QVariant();
+    if (role == Qt::TextAlignmentRole && index.column() >= Address && index.column() != Verdict)
+        return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+    if (role != Qt::DisplayRole)
+        return {};
+    switch (index.column()) {
+        case Label:
+            return row.label;
+        case Port:
+            return row.port;
+        case Address:
+            return row.address;
+        case Pm25:
+        case Pm10:
+        case Temperature:
+        case Humidity:
+            return Tenths(row.values[static_cast<std::size_t>(index.column() - Pm25)]);
+        case Verdict:
+            if (row.gone)
+                return tr("已断线");
+            return row.verdict ? VerdictWord(*row.verdict) : QString();
+        case SuccessRate:
+            return row.statistics.requests() == 0
+                       ? QString()
+                       : QStringLiteral("%1 %").arg(row.statistics.successRate() * 100.0, 0, 'f',
+                                                    1);
+        case LatencyP95:
+            return row.p95Ms ? QStringLiteral("%1 ms").arg(*row.p95Ms, 0, 'f', 1) : QString();
+        case SinceGood: {
+            if (!row.lastGood.isValid())
+                return QString();
+            const qint64 s =
+                std::max<qint64>(0, row.lastGood.secsTo(QDateTime::currentDateTimeUtc()));
+            return s < 60 ? tr("%1 秒").arg(s) : tr("%1 分 %2 秒").arg(s / 60).arg(s % 60);
+        }
+        default:
+            return {};
+    }
+}
+
+QVariant RigTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role != Qt::DisplayRole || orientation != Qt::Horizontal)
+        return {};
+    switch (section) {
+        case Label:
+            return tr("标签");
+        case Port:
+            return tr("串口");
+        case Address:
+            return tr("地址");
+        case Pm25:
+            return tr("PM2.5");
+        case Pm10:
+            return tr("PM10");
+        case Temperature:
+            return tr("温度");
+        case Humidity:
+            return tr("湿度");
+        case Verdict:
+            return tr("结果");
+        case SuccessRate:
+            return tr("成功率");
+        case LatencyP95:
+            return tr("延迟 p95");
+        case SinceGood:
+            return tr("距上次正常");
+        default:
+            return {};
+    }
+}
+
+}  // namespace app

@@ -1,0 +1,297 @@
+// 多路测试 over simulated sensors on pseudo-terminals, offscreen: rows, colours and counts
+// follow the exchanges, and a port the main window holds is taken only when the user says so.
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+#include "app/command_line.h"
+#include "app/monitor/exchange_log_model.h"
+#include "app/monitor/exchange_log_view.h"
+#include "app/monitor/monitor_window.h"
+#include "app/monitor/trend_view.h"
+#include "app/rig/rig_monitor.h"
+#include "app/rig/rig_pm25_overlay.h"
+#include "app/rig/rig_table_model.h"
+#include "app/rig/rig_window.h"
+#include "line_server.h"
+#include "record/exchange.h"
+#include "support/sim_window_fixture.h"
+
+namespace {
+
+pmsim::SensorConfig SensorAt(std::uint8_t address, std::uint16_t pm25Tenths) {
+    pmsim::SensorConfig s;
+    s.address = address;
+    s.fixed = pmsim::Measurements{pm25Tenths, 200, 270, 600};
+    return s;
+}
+
+std::unique_ptr<pmsim::LineServer> Line(const std::vector<pmsim::SensorConfig>& sensors,
+                                        pmsim::Faults faults = {}) {
+    pmsim::LineConfig config;
+    config.faults = faults;
+    auto line = std::make_unique<pmsim::LineServer>(sensors, config);
+    if (!line->openPseudoTerminal())
+        qFatal("pmsim: %s", line->error().c_str());
+    line->start();
+    return line;
+}
+
+app::RigSensor Sensor(const QString& label, const pmsim::LineServer& line, int address) {
+    app::RigSensor sensor;
+    sensor.label = label;
+    sensor.port = QString::fromStdString(line.devicePath());
+    sensor.address = address;
+    sensor.timeoutMs = 200;
+    return sensor;
+}
+
+QString Cell(app::RigTableModel& model, int row, int column, int role = Qt::DisplayRole) {
+    return model.data(model.index(row, column), role).toString();
+}
+
+int Look(app::RigTableModel& model, int row) {
+    return model.data(model.index(row, app::RigTableModel::Verdict), app::RigTableModel::kLookRole)
+        .toInt();
+}
+
+}  // namespace
+
+class RigWindowTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void openedWithCtrlRFromTheMenuAndFromTheCommandLine();
+    void rowsColoursAndCountsFollowTheExchanges();
+    void aPortTheMainWindowHoldsIsTakenOnlyWhenTheUserSaysSo();
+    void theMonitorFollowsOneSensorOrOverlaysThePm25OfAll();
+    void aLineThatHangsUpMarksItsSensorsGoneAndComesBack();
+};
+
+void RigWindowTest::openedWithCtrlRFromTheMenuAndFromTheCommandLine() {
+    testing_support::SimWindowFixture main(SensorAt(1, 321));
+    main.window->show();
+    main.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(main.window.get()));
+    QTest::keyClick(main.window.get(), Qt::Key_R, Qt::ControlModifier);
+    QTRY_VERIFY(main.window->rig().isVisible());
+    QCOMPARE(main.window->rig().windowTitle(), QStringLiteral("多路测试"));
+    main.window->rig().close();
+
+    const QPoint pos(3, main.window->height() - 3);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, pos, main.window->mapToGlobal(pos));
+    QApplication::sendEvent(main.window.get(), &event);
+    auto* menu = main.window->findChild<QMenu*>(QStringLiteral("mainContextMenu"));
+    QVERIFY(menu != nullptr);
+    auto* rig = menu->findChild<QAction*>(QStringLiteral("actionRig"));
+    QVERIFY(rig != nullptr);
+    QCOMPARE(rig->text(), QStringLiteral("多路测试…"));
+    QCOMPARE(rig->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_R));
+    rig->trigger();
+    QTRY_VERIFY(main.window->rig().isVisible());
+
+    int exitCode = -1;
+    const std::optional<app::StartOptions> options =
+        app::ParseStartOptions({"pmtest", "--rig", "burn-in.rig"}, exitCode);
+    QVERIFY(options.has_value());
+    QCOMPARE(options->rig, QStringLiteral("burn-in.rig"));
+}
+
+void RigWindowTest::rowsColoursAndCountsFollowTheExchanges() {
+    // Two lines: two sensors and an address nobody answers at on one, an exception on the
+    // other.
+    auto first = Line({SensorAt(1, 123), SensorAt(2, 456)});
+    pmsim::Faults refusing;
+    refusing.exception = 2;
+    auto second = Line({SensorAt(1, 789)}, refusing);
+    app::RigWindow window;
+    window.addSensor(Sensor("A-1", *first, 1));
+    window.addSensor(Sensor("A-2", *first, 2));
+    window.addSensor(Sensor("A-9", *first, 9));
+    window.addSensor(Sensor("B-1", *second, 1));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    app::RigTableModel& model = window.model();
+    QCOMPARE(window.table().model()->rowCount(), 4);
+
+    QSignalSpy exchanges(&window, &app::RigWindow::exchangeFinished);
+    QSignalSpy shown(&model, &QAbstractItemModel::dataChanged);
+    window.start();
+    QVERIFY(window.running());
+    // Every sensor asked at least three times.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        model.row(2).statistics.requests() >= 3 && model.row(3).statistics.requests() >= 3, 10000);
+    window.stop();
+    QVERIFY(!window.running());
+    QVERIFY(shown.count() > 0);
+    // The table shows at most one batch a frame, however many exchanges came.
+    QVERIFY(shown.count() < exchanges.count());
+
+    struct Expected {
+        QString label;
+        QString pm25;
+        QString verdict;
+        app::RowLook look;
+        QString rate;
+    };
+    const Expected expected[] = {
+        {"A-1", "12.3", "正常", app::RowLook::Good, "100.0 %"},
+        {"A-2", "45.6", "正常", app::RowLook::Good, "100.0 %"},
+        {"A-9", "", "无应答", app::RowLook::Failed, "0.0 %"},
+        {"B-1", "", "异常应答", app::RowLook::Failed, "0.0 %"},
+    };
+    for (int r = 0; r < 4; ++r) {
+        const Expected& e = expected[r];
+        QCOMPARE(Cell(model, r, app::RigTableModel::Label), e.label);
+        QCOMPARE(Cell(model, r, app::RigTableModel::Pm25), e.pm25);
+        QCOMPARE(Cell(model, r, app::RigTableModel::Verdict), e.verdict);
+        QCOMPARE(Look(model, r), static_cast<int>(e.look));
+        QCOMPARE(model.data(model.index(r, app::RigTableModel::Verdict), Qt::BackgroundRole)
+                     .value<QColor>(),
+                 app::RowColour(e.look));
+        QCOMPARE(Cell(model, r, app::RigTableModel::SuccessRate), e.rate);
+    }
+    QCOMPARE(Cell(model, 0, app::RigTableModel::Humidity), QStringLiteral("60.0"));
+    QVERIFY(Cell(model, 0, app::RigTableModel::LatencyP95).endsWith(QStringLiteral(" ms")));
+    QVERIFY(Cell(model, 2, app::RigTableModel::LatencyP95).isEmpty());
+    QVERIFY(!Cell(model, 1, app::RigTableModel::SinceGood).isEmpty());
+    QVERIFY(Cell(model, 3, app::RigTableModel::SinceGood).isEmpty());
+
+    // The counts are the exchanges the window reported, sensor by sensor.
+    std::array<std::int64_t, 4> perSensor{};
+    for (const QList<QVariant>& e : exchanges)
+        ++perSensor[static_cast<std::size_t>(e.at(0).toInt())];
+    for (int r = 0; r < 4; ++r)
+        QCOMPARE(model.row(r).statistics.requests(), perSensor[static_cast<std::size_t>(r)]);
+    // One request on a line at a time: the first line's three sensors are asked in turn.
+    QVERIFY(std::abs(perSensor[0] - perSensor[2]) <= 1);
+}
+
+void RigWindowTest::aPortTheMainWindowHoldsIsTakenOnlyWhenTheUserSaysSo() {
+    testing_support::SimWindowFixture main(SensorAt(1, 321));
+    QVERIFY(main.port().PortOpen());
+    const QString device = main.port().devicePath();
+    app::RigWindow& rig = main.window->rig();
+    app::RigSensor sensor;
+    sensor.label = QStringLiteral("slot 1");
+    sensor.port = device;
+    sensor.timeoutMs = 200;
+    rig.addSensor(sensor);
+
+    rig.start();
+    QMessageBox* question = rig.heldPortQuestion();
+    QVERIFY(question != nullptr);
+    QVERIFY(question->text().startsWith(QStringLiteral("串口已打开或被占用！\n")));
+    QVERIFY(question->text().contains(device));
+    QVERIFY(!rig.running());
+    QTest::mouseClick(question->findChild<QPushButton*>(QStringLiteral("keepMain")),
+                      Qt::LeftButton);
+    QVERIFY(!rig.running());
+    QVERIFY(main.port().PortOpen());
+    QVERIFY(rig.statusText().contains(device));
+
+    rig.start();
+    question = rig.heldPortQuestion();
+    QVERIFY(question != nullptr);
+    QTest::mouseClick(question->findChild<QPushButton*>(QStringLiteral("takeOver")),
+                      Qt::LeftButton);
+    QVERIFY(!main.port().PortOpen());
+    QVERIFY(rig.running());
+    QTRY_VERIFY_WITH_TIMEOUT(rig.model().row(0).statistics.good() >= 2, 5000);
+    rig.model().flush();
+    QCOMPARE(Cell(rig.model(), 0, app::RigTableModel::Pm25), QStringLiteral("32.1"));
+}
+
+void RigWindowTest::theMonitorFollowsOneSensorOrOverlaysThePm25OfAll() {
+    auto line = Line({SensorAt(1, 123), SensorAt(2, 456)});
+    app::RigWindow window;
+    window.addSensor(Sensor("A-1", *line, 1));
+    window.addSensor(Sensor("A-2", *line, 2));
+    window.show();
+    window.openMonitor(2);  // the second sensor
+    app::MonitorWindow* monitor = window.monitor().monitor();
+    QVERIFY(monitor != nullptr);
+    QVERIFY(QTest::qWaitForWindowExposed(monitor));
+    window.start();
+    QTRY_VERIFY_WITH_TIMEOUT(window.model().row(0).statistics.good() >= 3 &&
+                                 window.model().row(1).statistics.good() >= 3,
+                             5000);
+    window.stop();
+    // The monitor's statistics, trend and table are the second sensor's alone.
+    QCOMPARE(window.monitor().statistics().requests(), window.model().row(1).statistics.requests());
+    monitor->trend().redrawNow();
+    QCOMPARE(monitor->trend().visibleSummary()[0].min, 45.6f);
+    QCOMPARE(monitor->trend().visibleSummary()[0].max, 45.6f);
+    app::ExchangeLogModel& log = monitor->log().model();
+    log.flush();
+    QCOMPARE(log.rowCount(), static_cast<int>(window.model().row(1).statistics.requests()));
+    for (int r = 0; r < log.rowCount(); ++r)
+        QVERIFY(log.data(log.index(r, app::ExchangeLogModel::Request), Qt::DisplayRole)
+                    .toString()
+                    .startsWith("02 03"));
+
+    // Every sensor's PM2.5 on one plot, a line each.
+    window.openMonitor(0);
+    QVERIFY(!monitor->isVisible() || window.monitor().monitor() != monitor);
+    app::RigPm25Overlay& overlay = window.monitor().overlay();
+    QVERIFY(overlay.isVisible());
+    QCOMPARE(overlay.points(0), static_cast<int>(window.model().row(0).statistics.good()));
+    QCOMPARE(overlay.points(1), static_cast<int>(window.model().row(1).statistics.good()));
+}
+
+void RigWindowTest::aLineThatHangsUpMarksItsSensorsGoneAndComesBack() {
+    QTemporaryDir dir;
+    const std::string link = dir.filePath(QStringLiteral("line")).toStdString();
+    const auto lineAt = [&link] {
+        auto line = std::make_unique<pmsim::LineServer>(
+            std::vector<pmsim::SensorConfig>{SensorAt(1, 111), SensorAt(2, 222)},
+            pmsim::LineConfig{});
+        if (!line->openPseudoTerminal(link))
+            qFatal("pmsim: %s", line->error().c_str());
+        line->start();
+        return line;
+    };
+    auto line = lineAt();
+    auto other = Line({SensorAt(1, 333)});
+    app::RigWindow window;
+    window.findChild<QCheckBox*>(QStringLiteral("rigReconnect"))->setChecked(true);
+    app::RigSensor first = Sensor("L-1", *line, 1);
+    first.port = QString::fromStdString(link);
+    app::RigSensor second = first;
+    second.label = QStringLiteral("L-2");
+    second.address = 2;
+    window.addSensor(first);
+    window.addSensor(second);
+    window.addSensor(Sensor("O-1", *other, 1));
+    app::RigTableModel& model = window.model();
+    window.start();
+    QTRY_VERIFY_WITH_TIMEOUT(model.row(1).statistics.good() >= 2, 5000);
+
+    line->hangUp();
+    QTRY_VERIFY_WITH_TIMEOUT(model.row(0).gone && model.row(1).gone, 5000);
+    model.flush();
+    QCOMPARE(Cell(model, 0, app::RigTableModel::Verdict), QStringLiteral("已断线"));
+    QCOMPARE(Look(model, 1), static_cast<int>(app::RowLook::HangUp));
+    // The other line goes on meanwhile.
+    const std::int64_t otherBefore = model.row(2).statistics.good();
+    QTRY_VERIFY_WITH_TIMEOUT(model.row(2).statistics.good() > otherBefore + 2, 5000);
+    QVERIFY(model.row(0).gone);
+
+    line.reset();
+    line = lineAt();
+    const std::int64_t before = model.row(0).statistics.good();
+    QTRY_VERIFY_WITH_TIMEOUT(!model.row(0).gone && model.row(0).statistics.good() > before, 5000);
+    QVERIFY(window.running());
+}
+
+QTEST_MAIN(RigWindowTest)
+#include "rig_window_test.moc"
