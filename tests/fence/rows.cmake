@@ -41,3 +41,6 @@ pmtest_fence_row(record_test SEES record/exchange.h modbus/crc16.h
 # Co-location arithmetic: standard library only, it names no room.
 pmtest_fence_row(evaluate SEES evaluate/evaluator.h
     BLIND modbus/crc16.h serial/serial_port.h record/exchange.h form/form_state.h)
+# The co-location's readers see the arithmetic and nothing of the exchanges.
+pmtest_fence_row(colocation SEES colocation/record_reader.h evaluate/evaluator.h
+    BLIND record/exchange.h serial/serial_port.h modbus/crc16.h app/main_window.h)
