@@ -137,9 +137,10 @@ QString EvaluationText(const Evaluation& e) {
     }
     lines << QStringLiteral("Targets: %1").arg(QString::fromStdString(e.targets.source));
     for (std::size_t i = 0; i < e.units.size(); ++i) {
-        lines << QStringLiteral("Unit %1 (%2): polling every %3 ms")
-                     .arg(QString::fromStdString(e.units[i].label),
-                          QString::fromStdString(e.units[i].id))
+        const auto id = QString::fromStdString(e.units[i].id);
+        const auto label = QString::fromStdString(e.units[i].label);
+        lines << QStringLiteral("Unit %1: polling every %2 ms")
+                     .arg(label == id ? id : QStringLiteral("%1 (%2)").arg(label, id))
                      .arg(e.unitPeriodMs[i]);
     }
     if (e.notes.duplicates > 0 || e.notes.outOfOrder > 0) {
