@@ -38,3 +38,9 @@ pmtest_fence_row(pmcli SEES record/exchange.h serial/serial_port.h
 # What a room names is not passed on: a test of the record sees the line only if it names it.
 pmtest_fence_row(record_test SEES record/exchange.h modbus/crc16.h
     BLIND serial/serial_port.h form/form_state.h)
+# Co-location arithmetic: standard library only, it names no room.
+pmtest_fence_row(evaluate SEES evaluate/evaluator.h
+    BLIND modbus/crc16.h serial/serial_port.h record/exchange.h form/form_state.h)
+# The co-location's readers see the arithmetic and nothing of the exchanges.
+pmtest_fence_row(colocation SEES colocation/record_reader.h evaluate/evaluator.h
+    BLIND record/exchange.h serial/serial_port.h modbus/crc16.h app/main_window.h)
