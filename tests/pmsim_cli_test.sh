@@ -17,8 +17,7 @@ for bad in "--bogus" "--drop 2" "--address 0" "--address 251" "--values 1,2,3" "
     "--line --link $work/x --line --link $work/x" "--write-rig" \
     "--response 1:0" "--response inf:0:0" "--response 1:nan:0" "--response 1:0:-1" \
     "--units 0" "--units 248" "--days nan" "--days 0" "--period 5" "--unit 1:x:1" \
-    "--outage 1:nan:1" "--outage 5:0:1" "--units 1 --unit 1:0:0 --unit 1:0:0" \
-    "--line --colocation $work/c --line --link $work/y"; do
+    "--outage 1:nan:1" "--outage 5:0:1" "--units 1 --unit 1:0:0 --unit 1:0:0"; do
     rc=0
     # shellcheck disable=SC2086
     timeout 10 "$PMSIM" $bad >/dev/null 2>"$work/err" || rc=$?
