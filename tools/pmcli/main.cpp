@@ -10,6 +10,7 @@
 #include "checked_number.h"
 #include "cli_options.h"
 #include "command.h"
+#include "evaluate_command.h"
 #include "exit_codes.h"
 #include "other_commands.h"
 #include "poll_commands.h"
@@ -216,6 +217,20 @@ const CommandEntry kCommands[] = {
                        {"record", "Also write every exchange to this CSV record.", "FILE"}});
      },
      MakeSoak},
+    {"evaluate", "pmcli evaluate RECORD... --reference FILE [--average LIST] [--format F]",
+     "Co-location: averages each unit's good readings of the records (units told apart by "
+     "port and address) to the intervals, an interval valid with 75 % of the readings its "
+     "polling period expects, and compares them with the reference: each unit's slope, "
+     "intercept, R², uptime and RMSE, the group's RMSE, NRMSE, SD and CV, each beside its "
+     "target (the US EPA's for PM2.5 and PM10 by default). Exit 0 when every target is met, "
+     "1 when one is not, 3 when an input cannot be read.",
+     AddEvaluateOptions,
+     [](const QCommandLineParser& p, QString& error) -> std::unique_ptr<Command> {
+         auto options = ReadEvaluateOptions(p, error);
+         if (!options)
+             return nullptr;
+         return std::make_unique<EvaluateCommand>(std::move(*options));
+     }},
 };
 
 const CommandEntry* FindCommand(const QString& name) {
@@ -286,7 +301,9 @@ int main(int argc, char* argv[]) {
         QStringLiteral("%1\n\n%2")
             .arg(QLatin1String(entry->description), QLatin1String(kExitCodesHelp)));
     parser.addPositionalArgument(QLatin1String(entry->name), QStringLiteral("The command."));
-    if (QLatin1String(entry->name) != QLatin1String("ports"))
+    if (QLatin1String(entry->name) == QLatin1String("evaluate"))
+        parser.addPositionalArgument("RECORD", "CSV records of this program.", "RECORD...");
+    else if (QLatin1String(entry->name) != QLatin1String("ports"))
         parser.addPositionalArgument("PORT", "A device path or COMn.");
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
