@@ -1,6 +1,7 @@
 #include "app/main_context_menu.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QMenu>
 #include <QShortcut>
 #include <QWidget>
@@ -35,6 +36,12 @@ QMenu* BuildMainContextMenu(MonitorHost& host, QWidget* parent, const MainMenuEn
         again->setChecked(reconnect->enabled());
         QObject::connect(again, &QAction::toggled, reconnect,
                          [reconnect](bool on) { reconnect->setEnabled(on); });
+    }
+    if (entries.evaluate) {
+        menu->addSeparator();
+        QAction* evaluate = menu->addAction(
+            QCoreApplication::translate("app::MainContextMenu", "评估…"), entries.evaluate);
+        evaluate->setObjectName(QStringLiteral("actionEvaluate"));
     }
     return menu;
 }

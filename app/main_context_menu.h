@@ -14,10 +14,11 @@ class MonitorHost;
 struct MainMenuEntries {
     std::function<void()> findSensors;   // "查找传感器…"
     AutoReconnect* reconnect = nullptr;  // "断线后自动重连"
+    std::function<void()> evaluate;      // "评估…"
 };
 
 // The main window's menu: "监视窗口…", "开始记录…" / "停止记录", then "查找传感器…" and
-// "断线后自动重连" where given.
+// "断线后自动重连" where given, and "评估…" where given.
 QMenu* BuildMainContextMenu(MonitorHost& host, QWidget* parent,
                             const MainMenuEntries& entries = {});
 // Right-click on the window's background or frames opens the menu (controls with a menu of

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 #include <array>
 #include <memory>
@@ -36,6 +37,7 @@ namespace app {
 
 class AutoReconnect;
 class CaretBlinkTimeout;
+class EvaluationWindow;
 class MonitorHost;
 class PaintCoalescer;
 class StatusPicture;
@@ -67,6 +69,8 @@ class MainWindow : public QWidget {
     AutoReconnect& autoReconnect() { return *reconnect_; }
     // "查找传感器…": scans the form's port in a dialog, then reopens the port.
     void findSensors();
+    // "评估…": the evaluation's window, opened or brought to the front.
+    void openEvaluation();
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -99,6 +103,7 @@ class MainWindow : public QWidget {
     PaintCoalescer* painting_ = nullptr;
     std::unique_ptr<serial::PortWatcher> adapters_;
     std::unique_ptr<AutoReconnect> reconnect_;
+    QPointer<EvaluationWindow> evaluation_;
 };
 
 }  // namespace app

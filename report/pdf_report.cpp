@@ -159,7 +159,7 @@ void DrawQuantity(Pages& pages, const evaluate::Evaluation& evaluation,
 QString WritePdfReport(const evaluate::Evaluation& evaluation, const QString& path) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return QStringLiteral("%1: %2").arg(path, file.errorString());
+        return file.errorString();
     {
         QPdfWriter writer(&file);
         writer.setResolution(kDpi);
@@ -169,7 +169,7 @@ QString WritePdfReport(const evaluate::Evaluation& evaluation, const QString& pa
         writer.setCreator(QStringLiteral("pmtest %1").arg(QStringLiteral(PMTEST_VERSION)));
         QCPPainter painter;
         if (!painter.begin(&writer))
-            return QStringLiteral("%1: %2").arg(path, file.errorString());
+            return file.errorString();
         painter.setMode(QCPPainter::pmVectorized);
         painter.setMode(QCPPainter::pmNoCaching);
         Pages pages(writer, painter);
@@ -194,7 +194,7 @@ QString WritePdfReport(const evaluate::Evaluation& evaluation, const QString& pa
         painter.end();
     }
     if (!file.commit())
-        return QStringLiteral("%1: %2").arg(path, file.errorString());
+        return file.errorString();
     return {};
 }
 

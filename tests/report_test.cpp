@@ -88,10 +88,10 @@ class ReportTest : public QObject {
         QCOMPARE(lines.size(), 2);  // the heading and its rule
     }
 
-    void unwritablePathIsNamed() {
+    void unwritablePathWritesNothing() {
         const QString path = dir_.filePath(QStringLiteral("no such folder/report.pdf"));
         const QString error = report::WritePdfReport(evaluation_, path);
-        QVERIFY2(error.contains(path), qPrintable(error));
+        QVERIFY(error.contains(QStringLiteral("No such file or directory")));
         QVERIFY(!QFile::exists(path));
     }
 

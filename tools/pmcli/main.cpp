@@ -13,6 +13,7 @@
 #include "evaluate_command.h"
 #include "exit_codes.h"
 #include "other_commands.h"
+#include "pdf_report_writer.h"
 #include "poll_commands.h"
 #include "serial/event_loop_choice.h"
 #include "stop_signals.h"
@@ -229,7 +230,9 @@ const CommandEntry kCommands[] = {
          auto options = ReadEvaluateOptions(p, error);
          if (!options)
              return nullptr;
-         return std::make_unique<EvaluateCommand>(std::move(*options));
+         auto command = std::make_unique<EvaluateCommand>(std::move(*options));
+         command->setReportWriter(PdfReportWriter());
+         return command;
      }},
 };
 
@@ -276,7 +279,7 @@ int Usage(const QString& message) {
 
 int main(int argc, char* argv[]) {
     serial::PreferQtsOwnEventLoop();
-    QCoreApplication app(argc, argv);
+    const std::unique_ptr<QCoreApplication> app = MakeApplication(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("pmcli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(PMTEST_VERSION));
     const QStringList args = QCoreApplication::arguments();
@@ -325,7 +328,7 @@ int main(int argc, char* argv[]) {
 
     StopSignals stopSignals;
     QObject::connect(&stopSignals, &StopSignals::stopRequested, command.get(), &Command::stop);
-    QObject::connect(command.get(), &Command::done, &app,
+    QObject::connect(command.get(), &Command::done, app.get(),
                      [](int code) { QCoreApplication::exit(code); });
     QMetaObject::invokeMethod(command.get(), &Command::start, Qt::QueuedConnection);
     return QCoreApplication::exec();
