@@ -169,7 +169,7 @@ void EvaluateCommand::start() {
 
 int EvaluateCommand::run() {
     auto unreadable = [](const QString& text) {
-        PrintMessage(QStringLiteral("pmcli: %1").arg(text));
+        PrintMessage(text);
         return static_cast<int>(kExitUnreadableInput);
     };
     if (!options_.targetsFile.isEmpty()) {

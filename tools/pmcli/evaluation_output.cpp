@@ -94,14 +94,15 @@ std::vector<Row> Rows(const Evaluation& e) {
                 add("rmse", u.rmse, std::nullopt);
             }
             const GroupMetrics& g = q.group;
-            auto add = [&](const char* metric, const Judged& judged, Range target) {
+            // n: the pairs for the error, the intervals where every unit is valid for precision.
+            auto add = [&](const char* metric, const Judged& judged, Range target, std::size_t n) {
                 rows.push_back(
-                    {name, q.quantity, {}, {}, QLatin1String(metric), judged, target, g.pairs});
+                    {name, q.quantity, {}, {}, QLatin1String(metric), judged, target, n});
             };
-            add("rmse", g.rmse, t.rmse);
-            add("nrmse_percent", g.nrmsePercent, t.nrmsePercent);
-            add("sd", g.sd, t.sd);
-            add("cv_percent", g.cvPercent, t.cvPercent);
+            add("rmse", g.rmse, t.rmse, g.pairs);
+            add("nrmse_percent", g.nrmsePercent, t.nrmsePercent, g.pairs);
+            add("sd", g.sd, t.sd, g.precisionIntervals);
+            add("cv_percent", g.cvPercent, t.cvPercent, g.precisionIntervals);
         }
     }
     return rows;
@@ -137,9 +138,10 @@ QString EvaluationText(const Evaluation& e) {
     }
     lines << QStringLiteral("Targets: %1").arg(QString::fromStdString(e.targets.source));
     for (std::size_t i = 0; i < e.units.size(); ++i) {
-        lines << QStringLiteral("Unit %1 (%2): polling every %3 ms")
-                     .arg(QString::fromStdString(e.units[i].label),
-                          QString::fromStdString(e.units[i].id))
+        const auto id = QString::fromStdString(e.units[i].id);
+        const auto label = QString::fromStdString(e.units[i].label);
+        lines << QStringLiteral("Unit %1: polling every %2 ms")
+                     .arg(label == id ? id : QStringLiteral("%1 (%2)").arg(label, id))
                      .arg(e.unitPeriodMs[i]);
     }
     if (e.notes.duplicates > 0 || e.notes.outOfOrder > 0) {

@@ -23,6 +23,16 @@ int main(int argc, char* argv[]) {
         return 0;
     }
 
+    if (!options->colocationFolder.empty()) {
+        if (!pmsim::WriteDataSet(options->plan, options->colocationFolder, error)) {
+            std::fprintf(stderr, "pmsim: %s\n", error.c_str());
+            return 1;
+        }
+        std::printf("%s/record.csv\n%s/reference.csv\n", options->colocationFolder.c_str(),
+                    options->colocationFolder.c_str());
+        return 0;
+    }
+
     // The signals are taken by sigtimedwait below, never by a handler on the line's thread.
     sigset_t stopSignals;
     sigemptyset(&stopSignals);

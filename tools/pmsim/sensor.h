@@ -34,6 +34,11 @@ struct SensorConfig {
     // Acknowledge an address change as usual but keep the old address, as a sensor whose
     // setting did not take does.
     bool ignoreAddressWrite = false;
+    // How it reads the air: PM2.5 and PM10 as gain × air + offset + noise (a standard
+    // deviation in ug/m3), the air being its wandering or fixed values.
+    double gain = 1;
+    double offset = 0;
+    double noise = 0;
 };
 
 class Sensor {
@@ -65,6 +70,11 @@ class Sensor {
     bool echoAddressChange_;
     bool ignoreAddressWrite_;
     std::mt19937 random_;
+    double gain_;
+    double offset_;
+    double noise_;
+    // The particulate registers as this sensor reads the air.
+    std::uint16_t reading(std::size_t reg);
 };
 
 // Appends the CRC-16 of the bytes, low-order byte first.
