@@ -6,7 +6,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QScrollArea>
-#include <QSplitter>
+#include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -33,6 +33,8 @@ EvaluationView::EvaluationView(QWidget* parent)
     tableView_->setModel(model_);
     tableView_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     tableView_->verticalHeader()->setVisible(false);
+    tableView_->verticalHeader()->setDefaultSectionSize(tableView_->fontMetrics().height() + 6);
+    tableView_->horizontalHeader()->setStretchLastSection(true);
     tableView_->setSelectionBehavior(QAbstractItemView::SelectRows);
     section_->setObjectName(QStringLiteral("evaluationSection"));
     connect(section_, &QComboBox::currentIndexChanged, this, &EvaluationView::showSection);
@@ -49,13 +51,13 @@ EvaluationView::EvaluationView(QWidget* parent)
     plotsPaneLayout->addLayout(chooser);
     plotsPaneLayout->addWidget(scroll, 1);
 
-    auto* splitter = new QSplitter(Qt::Horizontal, this);
-    splitter->addWidget(tableView_);
-    splitter->addWidget(plotsPane);
-    splitter->setStretchFactor(1, 1);
+    auto* tabs = new QTabWidget(this);
+    tabs->setObjectName(QStringLiteral("evaluationTabs"));
+    tabs->addTab(tableView_, tr("指标"));
+    tabs->addTab(plotsPane, tr("图表"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(splitter);
+    layout->addWidget(tabs);
 }
 
 void EvaluationView::setEvaluation(evaluate::Evaluation evaluation) {
