@@ -132,14 +132,10 @@ void DrawQuantity(Pages& pages, const evaluate::Evaluation& evaluation,
     heading.setBold(true);
     pages.text(PlotHeading(averaging, result), heading);
     pages.gap();
-    const int timeHeight = w * 9 / 16;
+    const int timeHeight = w / 2;
     pages.plot(0, w, timeHeight,
                [&](QCustomPlot& plot) { FillTimePlot(plot, evaluation, averaging, result); });
     pages.advance(timeHeight + kGap);
-    const int uptimeHeight = w * 3 / 8;
-    pages.plot(0, w, uptimeHeight,
-               [&](QCustomPlot& plot) { FillUptimePlot(plot, evaluation, averaging, result); });
-    pages.advance(uptimeHeight + kGap);
 
     // The scatters two abreast, square.
     const int side = (w - kGap) / 2;
@@ -152,6 +148,11 @@ void DrawQuantity(Pages& pages, const evaluate::Evaluation& evaluation,
         }
         pages.advance(side + kGap);
     }
+    const int uptimeHeight = w * 3 / 8;
+    pages.room(uptimeHeight);
+    pages.plot(0, w, uptimeHeight,
+               [&](QCustomPlot& plot) { FillUptimePlot(plot, evaluation, averaging, result); });
+    pages.advance(uptimeHeight + kGap);
 }
 
 }  // namespace

@@ -108,8 +108,14 @@ void FillTimeLines(QCustomPlot& plot, const QString& title, const QString& yLabe
     plot.rescaleAxes();
     plot.yAxis->setRangeLower(0);
     plot.yAxis->setRangeUpper(std::max(1.0, plot.yAxis->range().upper * 1.05));
+    // The legend in a row of its own below the axes, where it covers no line.
     plot.legend->setVisible(true);
-    plot.axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignRight);
+    plot.legend->setFillOrder(QCPLegend::foColumnsFirst);
+    plot.axisRect()->insetLayout()->take(plot.legend);
+    const int row = plot.plotLayout()->rowCount();
+    plot.plotLayout()->addElement(row, 0, plot.legend);
+    plot.plotLayout()->setRowStretchFactor(row, 0.001);
+    plot.plotLayout()->simplify();
 }
 
 void FillUptime(QCustomPlot& plot, const QString& title, const std::vector<UptimeBar>& bars,
