@@ -20,6 +20,7 @@ struct Columns {
     int verdict = -1;
     int pm25 = -1;
     int pm10 = -1;
+    int label = -1;  // a rig's record names its sensors in a last column
 };
 
 QString Text(std::string_view view) {
@@ -56,6 +57,7 @@ std::optional<InputError> ReadRecord(const QString& path, evaluate::Evaluator& e
                       : name == "verdict" ? &c.verdict
                       : name == "pm25"    ? &c.pm25
                       : name == "pm10"    ? &c.pm10
+                      : name == "label"   ? &c.label
                                           : nullptr;
         if (column != nullptr && *column < 0) {
             *column = i;
@@ -118,8 +120,13 @@ std::optional<InputError> ReadRecord(const QString& path, evaluate::Evaluator& e
                         QStringLiteral("address '%1' is not 0-255").arg(Text(addressText))};
                 }
                 const QString id = UnitId(Text(port), address);
-                const std::size_t index =
-                    evaluator.AddUnit({id.toStdString(), labels.value(id, id).toStdString()});
+                QString label = labels.value(id);
+                if (label.isEmpty() && c.label >= 0 &&
+                    static_cast<std::size_t>(c.label) < fields.size()) {
+                    label = Text(fields[static_cast<std::size_t>(c.label)]);
+                }
+                const std::size_t index = evaluator.AddUnit(
+                    {id.toStdString(), (label.isEmpty() ? id : label).toStdString()});
                 found = units.emplace(key, index).first;
             }
             unit = found->second;

@@ -90,6 +90,20 @@ TEST(RecordReader, ReadsTheRecordTheRecorderWrites) {
     EXPECT_EQ(pm25[0].startMs, kNewYear);
 }
 
+TEST(RecordReader, NamesUnitsByARigRecordsLabelColumn) {
+    QTemporaryDir dir;
+    const QString path = Write(dir, "rig.csv",
+                               "time,port,address,verdict,pm25,pm10,detail,label\n"
+                               "2027-01-01T00:00:00.000Z,/dev/ttyUSB0,1,ok,1,2,,A1001\n"
+                               "2027-01-01T00:00:00.100Z,/dev/ttyUSB0,2,ok,1,2,,\n");
+    evaluate::Evaluator evaluator(Hourly());
+    ASSERT_FALSE(ReadRecord(path, evaluator));
+    const evaluate::Evaluation result = evaluator.Finish("none");
+    ASSERT_EQ(result.units.size(), 2u);
+    EXPECT_EQ(result.units[0].label, "A1001");
+    EXPECT_EQ(result.units[1].label, "/dev/ttyUSB0@2");
+}
+
 struct TimeRow {
     const char* name;
     const char* text;

@@ -13,7 +13,10 @@ for bad in "--bogus" "--drop 2" "--address 0" "--address 251" "--values 1,2,3" "
     "--sensor 0" "--sensor 251" "--sensor 3=1,2" "--address 3 --sensor 4" \
     "--strict-baud --device /dev/null" "--strict-baud --baud 14400" \
     "--drop nan" "--corrupt inf" "--corrupt -0.1" "--values nan,1,2,3" "--values 1,2,3,-inf" \
-    "--sensor 3=1,2,3,nan" "--delay -1" "--baud 1e9"; do
+    "--sensor 3=1,2,3,nan" "--delay -1" "--baud 1e9" \
+    "--response 1:0" "--response inf:0:0" "--response 1:nan:0" "--response 1:0:-1" \
+    "--units 0" "--units 248" "--days nan" "--days 0" "--period 5" "--unit 1:x:1" \
+    "--outage 1:nan:1" "--outage 5:0:1" "--units 1 --unit 1:0:0 --unit 1:0:0"; do
     rc=0
     # shellcheck disable=SC2086
     timeout 10 "$PMSIM" $bad >/dev/null 2>"$work/err" || rc=$?

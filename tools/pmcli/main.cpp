@@ -222,7 +222,7 @@ const CommandEntry kCommands[] = {
      "Co-location: averages each unit's good readings of the records (units told apart by "
      "port and address) to the intervals, an interval valid with 75 % of the readings its "
      "polling period expects, and compares them with the reference: each unit's slope, "
-     "intercept, R², uptime and RMSE, the group's RMSE, NRMSE, SD and CV, each beside its "
+     "intercept, R-squared, uptime and RMSE, the group's RMSE, NRMSE, SD and CV, each beside its "
      "target (the US EPA's for PM2.5 and PM10 by default). Exit 0 when every target is met, "
      "1 when one is not, 3 when an input cannot be read.",
      AddEvaluateOptions,
