@@ -1,6 +1,7 @@
 #include "app/main_context_menu.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QMenu>
 #include <QShortcut>
 #include <QWidget>
@@ -47,6 +48,12 @@ QMenu* BuildMainContextMenu(MonitorHost& host, QWidget* parent, const MainMenuEn
         QAction* rig = menu->addAction(QObject::tr("多路测试…"), entries.openRig);
         rig->setObjectName(QStringLiteral("actionRig"));
         rig->setShortcut(RigShortcut());
+    }
+    if (entries.evaluate) {
+        menu->addSeparator();
+        QAction* evaluate = menu->addAction(
+            QCoreApplication::translate("app::MainContextMenu", "评估…"), entries.evaluate);
+        evaluate->setObjectName(QStringLiteral("actionEvaluate"));
     }
     return menu;
 }

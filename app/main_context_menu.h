@@ -15,10 +15,11 @@ struct MainMenuEntries {
     std::function<void()> findSensors;   // "查找传感器…"
     AutoReconnect* reconnect = nullptr;  // "断线后自动重连"
     std::function<void()> openRig;       // "多路测试…", also Ctrl+R
+    std::function<void()> evaluate;      // "评估…"
 };
 
 // The main window's menu: "监视窗口…", "开始记录…" / "停止记录", then "查找传感器…" and
-// "断线后自动重连" where given, and "多路测试…".
+// "断线后自动重连" where given, "多路测试…", and "评估…" where given.
 QMenu* BuildMainContextMenu(MonitorHost& host, QWidget* parent,
                             const MainMenuEntries& entries = {});
 // Right-click on the window's background or frames opens the menu (controls with a menu of

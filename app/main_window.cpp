@@ -12,6 +12,7 @@
 #include "app/app_icon.h"
 #include "app/auto_reconnect.h"
 #include "app/caret_blink_timeout.h"
+#include "app/evaluation/evaluation_window.h"
 #include "app/main_context_menu.h"
 #include "app/modal_messages.h"
 #include "app/monitor/monitor_host.h"
@@ -119,7 +120,8 @@ MainWindow::MainWindow(form::MessageBoxes* messages, QWidget* parent, PortStartU
     caretBlink_ = std::make_unique<CaretBlinkTimeout>(kCaretBlinkTimeout);
     watchPorts();
     InstallMainContextMenu(*this, *monitor_,
-                           {[this] { findSensors(); }, reconnect_.get(), [this] { openRig(); }});
+                           {[this] { findSensors(); }, reconnect_.get(), [this] { openRig(); },
+                            [this] { openEvaluation(); }});
 }
 
 MainWindow::~MainWindow() = default;
@@ -211,6 +213,15 @@ void MainWindow::watchPorts() {
         MSComm1_, state_, *ui_->Picture2, polling_->Timer2(), monitor_->tracker(), *adapters_);
     // The look-up costs milliseconds: start-up does not wait for it.
     QTimer::singleShot(0, this, &MainWindow::describePorts);
+}
+
+void MainWindow::openEvaluation() {
+    // One window, kept while the main window lives: what was chosen and evaluated stays.
+    if (!evaluation_)
+        evaluation_ = new EvaluationWindow(*messages_, this);
+    evaluation_->show();
+    evaluation_->raise();
+    evaluation_->activateWindow();
 }
 
 void MainWindow::findSensors() {

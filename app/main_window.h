@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 #include <array>
 #include <memory>
@@ -36,6 +37,7 @@ namespace app {
 
 class AutoReconnect;
 class CaretBlinkTimeout;
+class EvaluationWindow;
 class MonitorHost;
 class PaintCoalescer;
 class RigWindow;
@@ -72,6 +74,8 @@ class MainWindow : public QWidget {
     RigWindow& rig();
     // "多路测试…" (Ctrl+R): shows the rig window and brings it to the front.
     void openRig();
+    // "评估…": the evaluation's window, opened or brought to the front.
+    void openEvaluation();
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -105,6 +109,7 @@ class MainWindow : public QWidget {
     std::unique_ptr<serial::PortWatcher> adapters_;
     std::unique_ptr<AutoReconnect> reconnect_;
     std::unique_ptr<RigWindow> rig_;
+    QPointer<EvaluationWindow> evaluation_;
 };
 
 }  // namespace app

@@ -24,6 +24,7 @@ data good --seed 3
 data outage --seed 3 --outage 2:0:30
 data slope --seed 3 --unit 2:0:1.5
 data two --units 2 --seed 3
+data silent --seed 3 --outage 3:0:72
 printf 'time,pm25\n2027-01-01 00:00,12\n2027-01-01 01:00,abc\n' >"$work/bad.csv"
 printf 'time,pm25\n2027-01-01 00:00,NA\n' >"$work/empty.csv"
 echo '{"source": "strict", "pm25": {"r_squared": [0.99999, null]}}' >"$work/strict.json"
@@ -53,6 +54,8 @@ row "an outage: 24 h uptime of 2 in 3 days" "DS/outage/record.csv --reference DS
     '/dev/ttyPMSIM0@2 +uptime_percent +2 +66\.667 >= 75 +not met'
 row "a gain of 2: the slope" "DS/slope/record.csv --reference DS/slope/reference.csv --average 1h" 1 \
     '/dev/ttyPMSIM0@1 +slope +72 +(1\.9|2\.0)[0-9]* 0\.65 to 1\.35 +not met'
+row "a unit silent throughout: no fit" "DS/silent/record.csv --reference DS/silent/reference.csv" 1 \
+    '^  /dev/ttyPMSIM0@3: no valid interval, so no fit$'
 row "two units: precision not judged" "DS/two/record.csv --reference DS/two/reference.csv" 0 \
     '\(all units\) +sd +0 +- <= 5 +n/a$'
 row "a unit as the reference" "DS/good/record.csv --reference-sensor /dev/ttyPMSIM0@2 --average 1h" 0 \

@@ -44,3 +44,7 @@ pmtest_fence_row(evaluate SEES evaluate/evaluator.h
 # The co-location's readers see the arithmetic and nothing of the exchanges.
 pmtest_fence_row(colocation SEES colocation/record_reader.h evaluate/evaluator.h
     BLIND record/exchange.h serial/serial_port.h modbus/crc16.h app/main_window.h)
+# The report sees the evaluation's results and nothing of the line or the window.
+pmtest_fence_row(report SEES report/pdf_report.h evaluate/evaluation.h
+    BLIND colocation/record_reader.h record/exchange.h serial/serial_port.h modbus/crc16.h
+    form/form_state.h app/main_window.h)

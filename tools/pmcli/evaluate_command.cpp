@@ -59,6 +59,7 @@ void AddEvaluateOptions(QCommandLineParser& p) {
          "The units' polling period in ms (default: each unit's most common step).", "MS"},
         {"targets", "A JSON file of targets (default: the US EPA's).", "FILE"},
         {"format", "Output: text, json or csv.", "FORMAT", "text"},
+        {"report", "Also write the report, a PDF, to this file.", "FILE.pdf"},
     });
 }
 
@@ -150,6 +151,11 @@ std::optional<EvaluateOptions> ReadEvaluateOptions(const QCommandLineParser& p, 
         return std::nullopt;
     }
     o.format = output == "csv" ? Format::Csv : output == "json" ? Format::Json : Format::Text;
+    o.reportPath = p.value("report");
+    if (p.isSet("report") && o.reportPath.isEmpty()) {
+        error = QStringLiteral("--report: no file named");
+        return std::nullopt;
+    }
     return o;
 }
 

@@ -24,6 +24,8 @@ struct Row {
     Judged judged;
     std::optional<Range> target;
     std::size_t n = 0;
+    // On a unit's first row: its valid intervals, so that a unit without one is said so.
+    std::optional<std::size_t> validIntervals;
 };
 
 QString MarkKey(Mark mark) {
@@ -84,10 +86,18 @@ std::vector<Row> Rows(const Evaluation& e) {
                 const auto label = QString::fromStdString(unit.label);
                 auto add = [&](const char* metric, const Judged& judged,
                                std::optional<Range> target) {
-                    rows.push_back(
-                        {name, q.quantity, id, label, QLatin1String(metric), judged, target, u.n});
+                    rows.push_back({name,
+                                    q.quantity,
+                                    id,
+                                    label,
+                                    QLatin1String(metric),
+                                    judged,
+                                    target,
+                                    u.n,
+                                    {}});
                 };
                 add("slope", u.slope, t.slope);
+                rows.back().validIntervals = u.validIntervals;
                 add("intercept", u.intercept, t.intercept);
                 add("r_squared", u.rSquared, t.rSquared);
                 add("uptime_percent", u.uptimePercent, t.uptimePercent);
@@ -97,7 +107,7 @@ std::vector<Row> Rows(const Evaluation& e) {
             // n: the pairs for the error, the intervals where every unit is valid for precision.
             auto add = [&](const char* metric, const Judged& judged, Range target, std::size_t n) {
                 rows.push_back(
-                    {name, q.quantity, {}, {}, QLatin1String(metric), judged, target, n});
+                    {name, q.quantity, {}, {}, QLatin1String(metric), judged, target, n, {}});
             };
             add("rmse", g.rmse, t.rmse, g.pairs);
             add("nrmse_percent", g.nrmsePercent, t.nrmsePercent, g.pairs);
@@ -167,6 +177,9 @@ QString EvaluationText(const Evaluation& e) {
                          .arg(QStringLiteral("target"), -14)
                          .arg(QStringLiteral("mark"));
         }
+        if (row.validIntervals == 0u) {
+            lines << QStringLiteral("  %1: no valid interval, so no fit").arg(row.label);
+        }
         lines << QStringLiteral("  %1 %2 %3 %4 %5 %6")
                      .arg(row.unit.isEmpty() ? QStringLiteral("(all units)") : row.label, -20)
                      .arg(row.metric, -15)
@@ -176,6 +189,9 @@ QString EvaluationText(const Evaluation& e) {
                      .arg(row.judged.mark == Mark::NotApplicable && !row.target
                               ? QString()
                               : MarkKey(row.judged.mark));
+        while (lines.back().endsWith(' ')) {
+            lines.back().chop(1);
+        }
     }
     lines << QString()
           << (e.AllMet() ? QStringLiteral("All targets met")

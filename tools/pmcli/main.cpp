@@ -13,6 +13,7 @@
 #include "evaluate_command.h"
 #include "exit_codes.h"
 #include "other_commands.h"
+#include "pdf_report_writer.h"
 #include "poll_commands.h"
 #include "rig_commands.h"
 #include "rig_options.h"
@@ -238,7 +239,7 @@ const CommandEntry kCommands[] = {
      "Co-location: averages each unit's good readings of the records (units told apart by "
      "port and address) to the intervals, an interval valid with 75 % of the readings its "
      "polling period expects, and compares them with the reference: each unit's slope, "
-     "intercept, R², uptime and RMSE, the group's RMSE, NRMSE, SD and CV, each beside its "
+     "intercept, R-squared, uptime and RMSE, the group's RMSE, NRMSE, SD and CV, each beside its "
      "target (the US EPA's for PM2.5 and PM10 by default). Exit 0 when every target is met, "
      "1 when one is not, 3 when an input cannot be read.",
      AddEvaluateOptions,
@@ -246,7 +247,9 @@ const CommandEntry kCommands[] = {
          auto options = ReadEvaluateOptions(p, error);
          if (!options)
              return nullptr;
-         return std::make_unique<EvaluateCommand>(std::move(*options));
+         auto command = std::make_unique<EvaluateCommand>(std::move(*options));
+         command->setReportWriter(PdfReportWriter());
+         return command;
      }},
 };
 
@@ -301,7 +304,7 @@ int Usage(const QString& message) {
 
 int main(int argc, char* argv[]) {
     serial::PreferQtsOwnEventLoop();
-    QCoreApplication app(argc, argv);
+    const std::unique_ptr<QCoreApplication> app = MakeApplication(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("pmcli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(PMTEST_VERSION));
     const QStringList args = QCoreApplication::arguments();
@@ -358,7 +361,7 @@ int main(int argc, char* argv[]) {
 
     StopSignals stopSignals;
     QObject::connect(&stopSignals, &StopSignals::stopRequested, command.get(), &Command::stop);
-    QObject::connect(command.get(), &Command::done, &app,
+    QObject::connect(command.get(), &Command::done, app.get(),
                      [](int code) { QCoreApplication::exit(code); });
     QMetaObject::invokeMethod(command.get(), &Command::start, Qt::QueuedConnection);
     return QCoreApplication::exec();
