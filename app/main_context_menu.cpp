@@ -6,6 +6,8 @@
 #include <QWidget>
 
 #include "app/auto_reconnect.h"
+#include "app/keyboard_use.h"
+#include "app/menu_keys.h"
 #include "app/monitor/monitor_host.h"
 
 namespace app {
@@ -17,20 +19,23 @@ QMenu* BuildMainContextMenu(MonitorHost& host, QWidget* parent, const MainMenuEn
     QAction* monitor =
         menu->addAction(QStringLiteral("监视窗口…"), &host, [&host] { host.openMonitor(); });
     monitor->setObjectName(QStringLiteral("actionMonitor"));
-    monitor->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
+    monitor->setShortcut(MonitorKeys());
     QAction* record = menu->addAction(
         host.recorder().recording() ? QStringLiteral("停止记录") : QStringLiteral("开始记录…"),
         &host, [&host, parent] { host.toggleRecording(parent); });
     record->setObjectName(QStringLiteral("actionRecord"));
+    record->setShortcut(RecordKeys());
     if (entries.findSensors || entries.reconnect)
         menu->addSeparator();
     if (entries.findSensors) {
         QAction* find = menu->addAction(QStringLiteral("查找传感器…"), entries.findSensors);
         find->setObjectName(QStringLiteral("actionFindSensors"));
+        find->setShortcut(FindSensorsKeys());
     }
     if (AutoReconnect* reconnect = entries.reconnect) {
         QAction* again = menu->addAction(QStringLiteral("断线后自动重连"));
         again->setObjectName(QStringLiteral("actionAutoReconnect"));
+        again->setShortcut(AutoReconnectKeys());
         again->setCheckable(true);
         again->setChecked(reconnect->enabled());
         QObject::connect(again, &QAction::toggled, reconnect,
@@ -47,9 +52,21 @@ void InstallMainContextMenu(QWidget& window, MonitorHost& host, MainMenuEntries 
         [&window, &host, entries](const QPoint& pos) {
             BuildMainContextMenu(host, &window, entries)->popup(window.mapToGlobal(pos));
         });
-    auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_M), &window);
+    auto* shortcut = new QShortcut(MonitorKeys(), &window);
     shortcut->setObjectName(QStringLiteral("monitorShortcut"));
     QObject::connect(shortcut, &QShortcut::activated, &host, [&host] { host.openMonitor(); });
+    // The entries' keys work with the menu closed, too.
+    QObject::connect(new QShortcut(RecordKeys(), &window), &QShortcut::activated, &host,
+                     [&host, &window] { host.toggleRecording(&window); });
+    if (entries.findSensors) {
+        QObject::connect(new QShortcut(FindSensorsKeys(), &window), &QShortcut::activated, &host,
+                         entries.findSensors);
+    }
+    if (AutoReconnect* reconnect = entries.reconnect) {
+        QObject::connect(new QShortcut(AutoReconnectKeys(), &window), &QShortcut::activated,
+                         reconnect, [reconnect] { reconnect->setEnabled(!reconnect->enabled()); });
+    }
+    OpenContextMenuByKeys(window);
 }
 
 }  // namespace app

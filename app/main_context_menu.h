@@ -21,7 +21,8 @@ struct MainMenuEntries {
 QMenu* BuildMainContextMenu(MonitorHost& host, QWidget* parent,
                             const MainMenuEntries& entries = {});
 // Right-click on the window's background or frames opens the menu (controls with a menu of
-// their own keep it); Ctrl+M opens the monitor.
+// their own keep it), and so do Shift+F10 and the menu key anywhere in the window; Ctrl+M
+// opens the monitor, and the other entries' keys work with the menu closed.
 void InstallMainContextMenu(QWidget& window, MonitorHost& host, MainMenuEntries entries = {});
 
 }  // namespace app
