@@ -2,11 +2,14 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QGroupBox>
+#include <QListWidget>
 #include <QMenu>
 #include <QTemporaryDir>
 
 #include "app/auto_reconnect.h"
 #include "app/monitor/monitor_window.h"
+#include "app/monitor/trend_view.h"
+#include "app/scan_dialog.h"
 #include "measure/poll_timer.h"
 #include "support/assistive_tools.h"
 #include "support/sim_window_fixture.h"
@@ -63,6 +66,28 @@ void TabTo(const char* name) {
         Press(Qt::Key_Tab);
     }
     QFAIL(name);
+}
+
+// From the focused control, Tab goes through these (by object name, else by name) and round
+// again, each below or right of the one before and each named.
+void ExpectNamedInReadingOrder(QWidget& window, const QStringList& expected) {
+    QStringList reached;
+    QPoint last(-1, -1);
+    for (qsizetype i = 0; i <= expected.size(); ++i) {
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY(focus != nullptr && window.isAncestorOf(focus));
+        const QString name = NameOf(focus);
+        QVERIFY2(!name.isEmpty(), qPrintable(focus->objectName()));
+        reached << (focus->objectName().isEmpty() ? name : focus->objectName());
+        const QPoint at = focus->mapTo(&window, QPoint());
+        if (i < expected.size()) {
+            QVERIFY2(at.y() > last.y() || (at.y() == last.y() && at.x() > last.x()),
+                     qPrintable(reached.join(" → ")));
+            last = at;
+            Press(Qt::Key_Tab);
+        }
+    }
+    QCOMPARE(reached, expected + QStringList{expected.first()});
 }
 
 QList<std::pair<QObject*, QAccessible::Event>> events;
@@ -186,6 +211,24 @@ class AccessibilityTest : public QObject {
         Press(Qt::Key_Enter, Qt::KeypadModifier);
         QVERIFY(!f.window->Timer2().ticking());
         QVERIFY(f.messages.shown.empty());
+    }
+
+    void theMonitorAndTheScanDialogReadInOrder() {
+        WindowFixture f;
+        app::MonitorWindow& monitor = f.window->monitor().monitor();
+        ShowActive(monitor);
+        QCOMPARE(NameOf(monitor.findChild<QWidget*>("trendPlot")), QString("趋势"));
+        ExpectNamedInReadingOrder(monitor, {"qt_tabwidget_tabbar", "trendSavePng", "recordButton"});
+        Press(Qt::Key_Right);  // the tab bar has the focus: the next tab, 通讯记录
+        QCOMPARE(monitor.tabs().currentIndex(), 1);
+        ExpectNamedInReadingOrder(
+            monitor, {"qt_tabwidget_tabbar", "exchangeTable", "failuresOnly", "recordButton"});
+
+        app::ScanDialog scan(1, f.edit("txtStationID"), f.get<QComboBox>("Combo2"));
+        ShowActive(scan);
+        scan.findsList()->setFocus();
+        // 应用 waits for a find.
+        ExpectNamedInReadingOrder(scan, {"找到的传感器", "取消"});
     }
 
     void theMenusOpenAndRunByKeys_data() {

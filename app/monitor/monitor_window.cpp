@@ -85,6 +85,13 @@ MonitorWindow::MonitorWindow(record::ExchangeTracker& tracker, const record::Sta
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(tabs_, 1);
     layout->addLayout(bar);
+    // Tab reads as the window does: the tabs and their page, then the bar below them.
+    QWidget* lastInTabs = tabs_;
+    for (QWidget* w = tabs_->nextInFocusChain(); w != tabs_; w = w->nextInFocusChain()) {
+        if (tabs_->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus))
+            lastInTabs = w;
+    }
+    QWidget::setTabOrder(lastInTabs, recordButton_);
     resize(900, 600);
 
     connect(&tracker, &record::ExchangeTracker::finished, this, &MonitorWindow::exchangeFinished);
