@@ -20,26 +20,21 @@ class MonitorMenu {
   public:
     struct Entry {
         const char* objectName;
+        QString text;
         QKeySequence keys;
         std::function<void()> run;
+        bool enabled = true;
     };
 
     static std::vector<Entry> entries(MonitorWindow& monitor) {
         return {
-            {"actionRecord", RecordKeys(), [&monitor] { monitor.toggleRecording(); }},
-            {"actionFollow", FollowLatestKeys(), [&monitor] { monitor.trend().follow(); }},
-            {"actionSavePicture", SavePictureKeys(),
+            {"actionRecord", monitor.recording() ? tr("停止记录") : tr("开始记录…"), RecordKeys(),
+             [&monitor] { monitor.toggleRecording(); }},
+            {"actionFollow", tr("跟随最新"), FollowLatestKeys(),
+             [&monitor] { monitor.trend().follow(); }, !monitor.trend().following()},
+            {"actionSavePicture", tr("保存图片…"), SavePictureKeys(),
              [&monitor] { monitor.trend().savePngAsked(); }},
         };
-    }
-
-    static QString text(const Entry& entry, const MonitorWindow& monitor) {
-        const QString name = QString::fromLatin1(entry.objectName);
-        if (name == QLatin1String("actionRecord"))
-            return monitor.recording() ? tr("停止记录") : tr("开始记录…");
-        if (name == QLatin1String("actionFollow"))
-            return tr("跟随最新");
-        return tr("保存图片…");
     }
 };
 
@@ -47,18 +42,19 @@ class MonitorMenu {
 
 void InstallMonitorMenu(MonitorWindow& monitor) {
     monitor.setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(
-        &monitor, &QWidget::customContextMenuRequested, &monitor, [&monitor](const QPoint& pos) {
-            auto* menu = new QMenu(&monitor);
-            menu->setObjectName(QStringLiteral("monitorContextMenu"));
-            menu->setAttribute(Qt::WA_DeleteOnClose);
-            for (const MonitorMenu::Entry& entry : MonitorMenu::entries(monitor)) {
-                QAction* action = menu->addAction(MonitorMenu::text(entry, monitor), entry.run);
-                action->setObjectName(QString::fromLatin1(entry.objectName));
-                action->setShortcut(entry.keys);
-            }
-            menu->popup(monitor.mapToGlobal(pos));
-        });
+    QObject::connect(&monitor, &QWidget::customContextMenuRequested, &monitor,
+                     [&monitor](const QPoint& pos) {
+                         auto* menu = new QMenu(&monitor);
+                         menu->setObjectName(QStringLiteral("monitorContextMenu"));
+                         menu->setAttribute(Qt::WA_DeleteOnClose);
+                         for (const MonitorMenu::Entry& entry : MonitorMenu::entries(monitor)) {
+                             QAction* action = menu->addAction(entry.text, entry.run);
+                             action->setObjectName(QString::fromLatin1(entry.objectName));
+                             action->setShortcut(entry.keys);
+                             action->setEnabled(entry.enabled);
+                         }
+                         menu->popup(monitor.mapToGlobal(pos));
+                     });
     for (const MonitorMenu::Entry& entry : MonitorMenu::entries(monitor))
         QObject::connect(new QShortcut(entry.keys, &monitor), &QShortcut::activated, &monitor,
                          entry.run);
