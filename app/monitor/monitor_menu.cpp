@@ -4,12 +4,13 @@
 #include <QCoreApplication>
 #include <QMenu>
 #include <QShortcut>
+#include <functional>
+#include <vector>
 
 #include "app/keyboard_use.h"
 #include "app/menu_keys.h"
 #include "app/monitor/monitor_window.h"
 #include "app/monitor/trend_view.h"
-#include "record/recorder.h"
 
 namespace app {
 namespace {
