@@ -14,7 +14,7 @@ class MonitorHost;
 struct MainMenuEntries {
     std::function<void()> findSensors;   // "查找传感器…"
     AutoReconnect* reconnect = nullptr;  // "断线后自动重连"
-    std::function<void()> openRig;       // "多路测试…", also Ctrl+R
+    std::function<void()> openRig;       // "多路测试…", also Ctrl+T
     std::function<void()> evaluate;      // "评估…"
 };
 
@@ -23,7 +23,8 @@ struct MainMenuEntries {
 QMenu* BuildMainContextMenu(MonitorHost& host, QWidget* parent,
                             const MainMenuEntries& entries = {});
 // Right-click on the window's background or frames opens the menu (controls with a menu of
-// their own keep it); Ctrl+M opens the monitor, Ctrl+R the rig window.
+// their own keep it), and so do Shift+F10 and the menu key anywhere in the window; Ctrl+M
+// opens the monitor, and the other entries' keys work with the menu closed.
 void InstallMainContextMenu(QWidget& window, MonitorHost& host, MainMenuEntries entries = {});
 
 }  // namespace app

@@ -12,7 +12,9 @@
 #include "app/app_icon.h"
 #include "app/auto_reconnect.h"
 #include "app/caret_blink_timeout.h"
+#include "app/control_names.h"
 #include "app/evaluation/evaluation_window.h"
+#include "app/keyboard_use.h"
 #include "app/main_context_menu.h"
 #include "app/modal_messages.h"
 #include "app/monitor/monitor_host.h"
@@ -68,6 +70,8 @@ MainWindow::MainWindow(form::MessageBoxes* messages, QWidget* parent, PortStartU
     setWindowIcon(AppIcon());
     styleControls();
     ui_->Picture2->attachImages(ui_->imgNotConnected, ui_->ImgYellow, ui_->imgConnected);
+    NameFormControls(*ui_);
+    PressButtonsWithEnter(*this);
 
     if (messages == nullptr) {
         ownMessages_ = std::make_unique<ModalMessages>(*this, windowTitle());

@@ -72,7 +72,7 @@ class MainWindow : public QWidget {
     void findSensors();
     // 多路测试, made hidden when first asked for.
     RigWindow& rig();
-    // "多路测试…" (Ctrl+R): shows the rig window and brings it to the front.
+    // "多路测试…" (Ctrl+T): shows the rig window and brings it to the front.
     void openRig();
     // "评估…": the evaluation's window, opened or brought to the front.
     void openEvaluation();

@@ -1,5 +1,6 @@
 #include "app/status_picture.h"
 
+#include <QEvent>
 #include <QPixmap>
 
 #include "app/status_images.h"
@@ -15,8 +16,20 @@ void StatusPicture::attachImages(QLabel* imgNotConnected, QLabel* ImgYellow, QLa
     for (StatusImage image :
          {StatusImage::imgNotConnected, StatusImage::ImgYellow, StatusImage::imgConnected}) {
         labelFor(image)->setPixmap(QPixmap::fromImage(StatusDiscImage(image)));
+        labelFor(image)->installEventFilter(this);
     }
     front_ = drawnInFront();
+}
+
+bool StatusPicture::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ToolTipChange && watched == images_[0]) {
+        const QString tip = images_[0]->toolTip();
+        const qsizetype lineEnd = tip.indexOf(QLatin1Char('\n'));
+        const QString verdict = lineEnd < 0 ? QString() : tip.mid(lineEnd + 1);
+        if (verdict != accessibleDescription())
+            setAccessibleDescription(verdict);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QLabel* StatusPicture::labelFor(StatusImage image) const {

@@ -26,6 +26,11 @@ class StatusPicture : public QWidget, public form::StatusIndicator, public form:
     form::StatusImage front() const { return front_; }
     bool settle() override;
 
+  protected:
+    // The images' tooltips carry the last verdict on their second line: it becomes the
+    // indicator's accessible description.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
     QLabel* labelFor(form::StatusImage image) const;
     // The image on top of the three, the one drawn.

@@ -82,7 +82,7 @@ void RigWindowTest::openedWithCtrlRFromTheMenuAndFromTheCommandLine() {
     main.window->show();
     main.window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(main.window.get()));
-    QTest::keyClick(main.window.get(), Qt::Key_R, Qt::ControlModifier);
+    QTest::keyClick(main.window.get(), Qt::Key_T, Qt::ControlModifier);
     QTRY_VERIFY(main.window->rig().isVisible());
     QCOMPARE(main.window->rig().windowTitle(), QStringLiteral("多路测试"));
     main.window->rig().close();
@@ -95,7 +95,7 @@ void RigWindowTest::openedWithCtrlRFromTheMenuAndFromTheCommandLine() {
     auto* rig = menu->findChild<QAction*>(QStringLiteral("actionRig"));
     QVERIFY(rig != nullptr);
     QCOMPARE(rig->text(), QStringLiteral("多路测试…"));
-    QCOMPARE(rig->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_R));
+    QCOMPARE(rig->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_T));
     rig->trigger();
     QTRY_VERIFY(main.window->rig().isVisible());
 

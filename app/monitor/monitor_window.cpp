@@ -1,5 +1,6 @@
 #include "app/monitor/monitor_window.h"
 
+#include <qcustomplot.h>
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QDir>
@@ -15,7 +16,9 @@
 
 #include "app/app_icon.h"
 #include "app/file_dialog_options.h"
+#include "app/keyboard_use.h"
 #include "app/monitor/exchange_log_view.h"
+#include "app/monitor/monitor_menu.h"
 #include "app/monitor/monitor_placement.h"
 #include "app/monitor/monitor_settings.h"
 #include "app/monitor/statistics_view.h"
@@ -65,6 +68,10 @@ MonitorWindow::MonitorWindow(record::ExchangeTracker& tracker, const record::Sta
     tabs_->addTab(trend_, QStringLiteral("趋势"));
     tabs_->addTab(log_, QStringLiteral("通讯记录"));
     tabs_->addTab(statistics_, QStringLiteral("统计"));
+    // The plot and the table are read by their tabs' titles.
+    trend_->plot().setAccessibleName(tabs_->tabText(0));
+    log_->findChild<QWidget*>(QStringLiteral("exchangeTable"))
+        ->setAccessibleName(tabs_->tabText(1));
     recordButton_->setObjectName(QStringLiteral("recordButton"));
     recordState_->setObjectName(QStringLiteral("recordState"));
     recordState_->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -78,6 +85,13 @@ MonitorWindow::MonitorWindow(record::ExchangeTracker& tracker, const record::Sta
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(tabs_, 1);
     layout->addLayout(bar);
+    // Tab reads as the window does: the tabs and their page, then the bar below them.
+    QWidget* lastInTabs = tabs_;
+    for (QWidget* w = tabs_->nextInFocusChain(); w != tabs_; w = w->nextInFocusChain()) {
+        if (tabs_->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus))
+            lastInTabs = w;
+    }
+    QWidget::setTabOrder(lastInTabs, recordButton_);
     resize(900, 600);
 
     connect(&tracker, &record::ExchangeTracker::finished, this, &MonitorWindow::exchangeFinished);
@@ -96,9 +110,15 @@ MonitorWindow::MonitorWindow(record::ExchangeTracker& tracker, const record::Sta
         showRecordState();
     });
     showRecordState();
+    InstallMonitorMenu(*this);
+    PressButtonsWithEnter(*this);
 }
 
 MonitorWindow::~MonitorWindow() = default;
+
+bool MonitorWindow::recording() const {
+    return recorder_.recording();
+}
 
 void MonitorWindow::setFileChooser(FileChooser chooser) {
     chooser_ = std::move(chooser);
@@ -146,6 +166,7 @@ void MonitorWindow::showRecordState() {
         recordState_->setText(QStringLiteral("未在记录"));
     }
     recordState_->setToolTip(recordState_->text());
+    recordButton_->setAccessibleDescription(recordState_->text());
 }
 
 void MonitorWindow::setBeside(const QWidget* window) {

@@ -46,6 +46,7 @@ class MonitorWindow : public QWidget {
     // "开始记录…" asks for a file (its dialog over dialogParent, else this window) and
     // starts; "停止记录" stops.
     void toggleRecording(QWidget* dialogParent = nullptr);
+    bool recording() const;
     // The statistics were cleared by their owner (the counters restarted).
     void statisticsCleared();
     // The window it first opens beside, when it remembers no place of its own.

@@ -49,6 +49,8 @@ class TrendView : public QWidget {
     void redrawNow();
     // Redraws at the next coalesced turn.
     void scheduleRedraw();
+    // "保存图片…": asks for a file and saves the picture there.
+    void savePngAsked();
 
   signals:
     // "保存图片…" could not write the file: the message names the path and the reason.
@@ -60,7 +62,6 @@ class TrendView : public QWidget {
   private:
     void userMovedRange();
     void showSummary();
-    void savePngAsked();
 
     TrendModel model_;
     QCustomPlot* plot_;

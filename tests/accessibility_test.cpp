@@ -1,0 +1,285 @@
+// What a screen reader reads of each control, and the keyboard alone driving the windows.
+#include <QAccessible>
+#include <QApplication>
+#include <QGroupBox>
+#include <QListWidget>
+#include <QMenu>
+#include <QTemporaryDir>
+
+#include "app/auto_reconnect.h"
+#include "app/monitor/monitor_window.h"
+#include "app/monitor/trend_view.h"
+#include "app/scan_dialog.h"
+#include "measure/poll_timer.h"
+#include "support/assistive_tools.h"
+#include "support/sim_window_fixture.h"
+#include "support/standard_sensor.h"
+#include "support/window_fixture.h"
+
+using testing_support::SimWindowFixture;
+using testing_support::WindowFixture;
+
+namespace {
+
+// The form's own tab order, from the control the window opens with.
+const char* const kTabOrder[] = {
+    "txtFunID",   "txtDataLength", "txtStartID",  "txtStationID", "cmdReadAdd",
+    "txtSetID_0", "txtSetID_1",    "cmdChangeID", "Combo5",       "Combo4",
+    "Combo3",     "txtState",      "txtCommand",  "Combo2",       "cmdCom",
+    "Combo1",     "txtValue_1",    "txtValue_0",  "txtTimerSet",  "comDoOnce",
+    "cmdOneM",    "cmdStopOnce",   "Command1",    "txtValue_2",   "txtValue_3",
+};
+
+QString NameOf(QWidget* widget) {
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+    return accessible != nullptr ? accessible->text(QAccessible::Name) : QString();
+}
+
+// The labels a screen reader names a control by: its name, or for a list (whose name is its
+// entry, the label reaching it as a relation) the labels that label it.
+QStringList LabelsOf(QWidget* widget) {
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+    QStringList labels{accessible->text(QAccessible::Name)};
+    for (const auto& [label, relation] : accessible->relations(QAccessible::Label))
+        labels << label->text(QAccessible::Name);
+    return labels;
+}
+
+void ShowActive(QWidget& window) {
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+}
+
+void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QWidget* target = QApplication::activePopupWidget();
+    if (target == nullptr)
+        target = QApplication::focusWidget();
+    QVERIFY(target != nullptr);
+    QTest::keyClick(target, key, modifiers);
+}
+
+void TabTo(const char* name) {
+    for (std::size_t i = 0; i < std::size(kTabOrder) * 2; ++i) {
+        if (QApplication::focusWidget()->objectName() == QLatin1String(name))
+            return;
+        Press(Qt::Key_Tab);
+    }
+    QFAIL(name);
+}
+
+// From the focused control, Tab goes through these (by object name, else by name) and round
+// again, each below or right of the one before and each named.
+void ExpectNamedInReadingOrder(QWidget& window, const QStringList& expected) {
+    QStringList reached;
+    QPoint last(-1, -1);
+    for (qsizetype i = 0; i <= expected.size(); ++i) {
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY(focus != nullptr && window.isAncestorOf(focus));
+        const QString name = NameOf(focus);
+        QVERIFY2(!name.isEmpty(), qPrintable(focus->objectName()));
+        reached << (focus->objectName().isEmpty() ? name : focus->objectName());
+        const QPoint at = focus->mapTo(&window, QPoint());
+        if (i < expected.size()) {
+            QVERIFY2(at.y() > last.y() || (at.y() == last.y() && at.x() > last.x()),
+                     qPrintable(reached.join(" → ")));
+            last = at;
+            Press(Qt::Key_Tab);
+        }
+    }
+    QCOMPARE(reached, expected + QStringList{expected.first()});
+}
+
+QList<std::pair<QObject*, QAccessible::Event>> events;
+void RecordEvent(QAccessibleEvent* event) {
+    events.append({event->object(), event->type()});
+}
+
+}  // namespace
+
+class AccessibilityTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void eachControlIsNamedByItsLabel_data() {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("label");
+        const std::pair<const char*, const char*> rows[] = {
+            {"txtStationID", "Label8_0"},  {"txtFunID", "Label8_3"},
+            {"txtStartID", "Label8_1"},    {"txtDataLength", "Label8_2"},
+            {"txtValue_0", "lblDanWei_2"}, {"txtValue_1", "lblDanWei_1"},
+            {"txtValue_2", "lblDanWei_5"}, {"txtValue_3", "lblDanWei_7"},
+            {"txtTimerSet", "Label8_4"},   {"Combo1", "Label3"},
+            {"Combo2", "Label5_2"},        {"Combo3", "Label5_0"},
+            {"Combo4", "Label5_1"},        {"Combo5", "Label5_3"},
+            {"txtCommand", "Label7"},      {"txtState", "Label1_0"},
+        };
+        for (const auto& [control, label] : rows)
+            QTest::newRow(control) << control << label;
+    }
+
+    void eachControlIsNamedByItsLabel() {
+        QFETCH(QString, control);
+        QFETCH(QString, label);
+        WindowFixture f;
+        auto* box = f.window->findChild<QWidget*>(control);
+        const QString text = f.window->findChild<QLabel*>(label)->text();
+        QVERIFY(!text.isEmpty());
+        QVERIFY2(LabelsOf(box).contains(text), qPrintable(LabelsOf(box).join(" | ")));
+    }
+
+    void theOtherControlsSayWhatTheyAre() {
+        WindowFixture f;
+        // The two boxes read across "将地址      修改为  " take a word each.
+        QCOMPARE(NameOf(f.get<QWidget>("txtSetID_0")), QString("将地址"));
+        QCOMPARE(NameOf(f.get<QWidget>("txtSetID_1")), QString("修改为"));
+        QCOMPARE(NameOf(f.get<QWidget>("lblErrCounter")), QString("成功接收计数"));
+        QCOMPARE(NameOf(f.get<QWidget>("lblCounter")), QString("循环计数"));
+        QCOMPARE(NameOf(f.get<QWidget>("Picture2")), QString("数据采集通讯状态指示"));
+        // A value's unit and range follow its name.
+        QAccessibleInterface* pm25 =
+            QAccessible::queryAccessibleInterface(f.get<QWidget>("txtValue_0"));
+        QCOMPARE(pm25->text(QAccessible::Description), f.text("lblDanWei_0"));
+        // Every control the keyboard reaches has a name, and none is its frame's title.
+        for (QWidget* w : f.window->findChildren<QWidget*>()) {
+            if (!(w->focusPolicy() & Qt::TabFocus) || !w->isVisibleTo(f.window.get()) ||
+                qobject_cast<QGroupBox*>(w) != nullptr)
+                continue;
+            const QString name = NameOf(w);
+            QVERIFY2(!name.isEmpty(), w->metaObject()->className());
+            for (QGroupBox* frame : f.window->findChildren<QGroupBox*>())
+                QVERIFY2(name != frame->title(), qPrintable(w->objectName()));
+        }
+    }
+
+    void theDiscDescribesTheLastVerdict() {
+        SimWindowFixture f(testing_support::StandardSensor());
+        events.clear();
+        const testing_support::AssistiveTools listening(RecordEvent);
+        QWidget* disc = f.get<QWidget>("Picture2");
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(disc);
+        const auto verdictShown = [&] {
+            return f.get<QLabel>("imgConnected")->toolTip().section('\n', 1);
+        };
+        f.click("comDoOnce");
+        QTRY_VERIFY(!f.tracker().exchangeOpen());
+        const QString good = accessible->text(QAccessible::Description);
+        QVERIFY(!good.isEmpty());
+        QCOMPARE(good, verdictShown());
+        QVERIFY(events.contains({disc, QAccessible::DescriptionChanged}));
+
+        f.setText("txtStationID", "9");  // no sensor there
+        f.click("comDoOnce");
+        QTRY_VERIFY_WITH_TIMEOUT(!f.tracker().exchangeOpen(), 3000);
+        const QString none = accessible->text(QAccessible::Description);
+        QVERIFY(none.startsWith("无应答"));
+        QCOMPARE(none, verdictShown());
+    }
+
+    void tabReachesEveryControlInTheFormsOrder() {
+        WindowFixture f;
+        ShowActive(*f.window);
+        QStringList reached{QApplication::focusWidget()->objectName()};
+        for (std::size_t i = 0; i < std::size(kTabOrder); ++i) {
+            Press(Qt::Key_Tab);
+            reached << QApplication::focusWidget()->objectName();
+        }
+        QStringList expected;
+        for (const char* name : kTabOrder)
+            expected << name;
+        expected << kTabOrder[0];  // round again
+        QCOMPARE(reached, expected);
+        Press(Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QString(kTabOrder[24]));
+    }
+
+    void keysAloneMeasureAndPoll() {
+        SimWindowFixture f(testing_support::StandardSensor());
+        ShowActive(*f.window);
+        TabTo("txtTimerSet");
+        QTest::keyClicks(QApplication::focusWidget(), "100");  // Tab selected the old period
+        QCOMPARE(f.text("txtTimerSet"), QString("100"));
+        TabTo("comDoOnce");
+        Press(Qt::Key_Space);
+        QCOMPARE(f.text("lblCounter"), QString("1"));
+        QTRY_COMPARE(f.text("txtValue_0"), testing_support::kStandardTexts[0]);
+        TabTo("cmdOneM");
+        Press(Qt::Key_Return);
+        QVERIFY(f.window->Timer2().ticking());
+        QTRY_VERIFY(f.text("lblCounter").toInt() >= 3);
+        TabTo("cmdStopOnce");
+        Press(Qt::Key_Enter, Qt::KeypadModifier);
+        QVERIFY(!f.window->Timer2().ticking());
+        QVERIFY(f.messages.shown.empty());
+    }
+
+    void theMonitorAndTheScanDialogReadInOrder() {
+        WindowFixture f;
+        app::MonitorWindow& monitor = f.window->monitor().monitor();
+        ShowActive(monitor);
+        QCOMPARE(NameOf(monitor.findChild<QWidget*>("trendPlot")), QString("趋势"));
+        ExpectNamedInReadingOrder(monitor, {"qt_tabwidget_tabbar", "trendSavePng", "recordButton"});
+        Press(Qt::Key_Right);  // the tab bar has the focus: the next tab, 通讯记录
+        QCOMPARE(monitor.tabs().currentIndex(), 1);
+        ExpectNamedInReadingOrder(
+            monitor, {"qt_tabwidget_tabbar", "exchangeTable", "failuresOnly", "recordButton"});
+
+        app::ScanDialog scan(1, f.edit("txtStationID"), f.get<QComboBox>("Combo2"));
+        ShowActive(scan);
+        scan.findsList()->setFocus();
+        // 应用 waits for a find.
+        ExpectNamedInReadingOrder(scan, {"找到的传感器", "取消"});
+    }
+
+    void theMenusOpenAndRunByKeys_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Shift+F10") << int(Qt::Key_F10) << int(Qt::ShiftModifier);
+        QTest::newRow("menu key") << int(Qt::Key_Menu) << int(Qt::NoModifier);
+    }
+
+    void theMenusOpenAndRunByKeys() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        const QTemporaryDir folder;
+        SimWindowFixture f(testing_support::StandardSensor());
+        ShowActive(*f.window);
+        TabTo("txtStationID");  // a box with a menu of its own: the window's opens
+        Press(Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(menu != nullptr);
+        QCOMPARE(menu->objectName(), QString("mainContextMenu"));
+        // Each entry shows its key.
+        for (QAction* action : menu->actions())
+            QVERIFY2(action->isSeparator() || !action->shortcut().isEmpty(),
+                     qPrintable(action->text()));
+        Press(Qt::Key_Down);  // 监视窗口…
+        Press(Qt::Key_Return);
+        app::MonitorWindow& monitor = f.window->monitor().monitor();
+        QTRY_VERIFY(monitor.isVisible());
+        QVERIFY(QApplication::activePopupWidget() == nullptr);
+
+        const QString path = folder.filePath("keys.csv");
+        monitor.setFileChooser([path](QWidget*, const QString&) { return path; });
+        ShowActive(monitor);
+        Press(Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(menu != nullptr);
+        QCOMPARE(menu->objectName(), QString("monitorContextMenu"));
+        Press(Qt::Key_Down);  // 开始记录…
+        Press(Qt::Key_Return);
+        QVERIFY(f.window->monitor().recorder().recording());
+        // With the menu closed, its keys still work.
+        Press(Qt::Key_R, Qt::ControlModifier);
+        QVERIFY(!f.window->monitor().recorder().recording());
+        ShowActive(*f.window);
+        const bool reconnecting = f.window->autoReconnect().enabled();
+        Press(Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(f.window->autoReconnect().enabled(), !reconnecting);
+        Press(Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(f.window->autoReconnect().enabled(), reconnecting);
+    }
+};
+
+QTEST_MAIN(AccessibilityTest)
+#include "accessibility_test.moc"
