@@ -119,6 +119,7 @@ class RigTest : public QObject {
     void rigs_data();
     void rigs();
     void hungUpPortGoesOnWhenReplugged();
+    void runsUntilStopped();
 };
 
 void RigTest::sensorList_data() {
@@ -300,6 +301,28 @@ void RigTest::hungUpPortGoesOnWhenReplugged() {
     const QStringList onA = run.verdicts.value("A1") + run.verdicts.value("A2");
     QCOMPARE(onA.size(), 2 * kRounds - 1);
     QCOMPARE(onA.count("ok"), 2 * kRounds - 2);
+}
+
+// Neither rounds nor a duration: a window's rig, polling until it is stopped.
+void RigTest::runsUntilStopped() {
+    SimLines sim;
+    Rig rig;
+    rig.add({sim.add("1,2"), 1}, {}, 19200, 1, 150);
+    rig.add({rig.ports[0].port, 2}, {}, 19200, 1, 150);
+    RigScheduler scheduler(rig);
+    int exchanges = 0;
+    QObject::connect(&scheduler, &RigScheduler::exchanged,
+                     [&](const SensorKey&, const Exchange&) { ++exchanges; });
+    QSignalSpy finished(&scheduler, &RigScheduler::finished);
+    QVERIFY(scheduler.open().isEmpty());
+    scheduler.start(0, 0);
+    QTRY_VERIFY_WITH_TIMEOUT(exchanges >= 20, 10000);
+    scheduler.stop();
+    const int atStop = exchanges;
+    QTest::qWait(200);
+    QCOMPARE(exchanges, atStop);
+    QCOMPARE(finished.count(), 0);
+    QVERIFY(!scheduler.port(0).port().PortOpen());
 }
 
 QTEST_GUILESS_MAIN(RigTest)
