@@ -185,6 +185,17 @@ void RigTest::rigFile() {
     QCOMPARE(limits[0].quantity, modbus::Quantity::Pm25);
     QCOMPARE(limits[0].max, 10.0);
     QCOMPARE(rig->limitsFor(0, 0)[0].max, 50.0);
+
+    // As a Windows editor saves it: a byte-order mark and CR LF line ends.
+    QTemporaryDir dir;
+    QFile windows(dir.filePath("windows.ini"));
+    QVERIFY(windows.open(QIODevice::WriteOnly));
+    windows.write("\xEF\xBB\xBF[sensor COM3@2]\r\nlabel = A7\r\n");
+    windows.close();
+    const auto saved = record::ReadRigFile(windows.fileName(), error);
+    QVERIFY2(saved, qPrintable(error));
+    QCOMPARE(saved->keys().front().name(), "A7");
+    QCOMPARE(saved->keys().front().port, "COM3");
 }
 
 void RigTest::rigFileErrors_data() {
