@@ -249,11 +249,7 @@ std::optional<Rig> ReadRigFile(const QString& path, QString& error) {
         error = QStringLiteral("%1: %2").arg(path, file.errorString());
         return std::nullopt;
     }
-    QString text = QString::fromUtf8(file.readAll());
-    // Editors on Windows start a UTF-8 file with a byte-order mark.
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
-    return ParseRigText(text, path, error);
+    return ParseRigText(QString::fromUtf8(file.readAll()), path, error);
 }
 
 }  // namespace record
