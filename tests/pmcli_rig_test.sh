@@ -141,6 +141,18 @@ PYEOF
 grep -q "$work/a: the line hung up: .*; its sensors are gone until it is back" "$work/err" &&
     grep -q "$work/a: reconnected" "$work/err" && passed=$((passed + 1)) || fail "reconnect messages: $(cat "$work/err")"
 
+# One sensor with --reconnect is a rig of one: it comes back too.
+rig $A --sensor 1 --hang-up-after 3 --replug-after 300
+rc=0
+"$PMCLI" check "$work/a" -n 8 -i 20 --timeout 100 --reconnect >"$work/out" 2>"$work/err" || rc=$?
+stop_rig
+if [ "$rc" -eq 3 ] && grep -q "^$work/a@1  FAIL exchange 4 of 8: no-reply" "$work/out" &&
+    grep -q "$work/a: reconnected" "$work/err"; then
+    passed=$((passed + 1))
+else
+    fail "one sensor reconnecting: exit $rc, $(cat "$work/out" "$work/err")"
+fi
+
 # Without --reconnect the line's sensors are gone, the other port goes on to the end.
 rig $A --sensor 1 --hang-up-after 3 $B --sensor 1
 rc=0

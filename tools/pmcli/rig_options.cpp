@@ -8,7 +8,9 @@ namespace pmcli {
 void AddRigOptions(QCommandLineParser& parser) {
     parser.addOptions({
         {"rig", "The sensors of this rig file, with their labels, beside any PORT given.", "FILE"},
-        {"reconnect", "Open a port that hung up again when its device is back, and go on."},
+        {"reconnect",
+         "Open a port that hung up again when its device is back, and go on "
+         "(the output is then as for several sensors)."},
     });
 }
 
@@ -75,7 +77,8 @@ std::optional<SensorsToPoll> ReadSensorsToPoll(const QCommandLineParser& parser,
         for (const record::RigSensor& sensor : port.sensors)
             s.labelled = s.labelled || !sensor.label.isEmpty();
     }
-    s.single = !rigFile && s.rig.sensorCount() == 1;
+    // Reconnecting is the rig's: one sensor with --reconnect is a rig of one.
+    s.single = !rigFile && s.rig.sensorCount() == 1 && !s.reconnect;
     if (s.single) {
         s.common.port = s.rig.ports.front().port;
         s.common.address = s.rig.ports.front().sensors.front().address;

@@ -13,7 +13,7 @@ namespace pmcli {
 struct SensorsToPoll {
     CommonOptions common;  // -a, -b, --timeout, --format; port and address of a single sensor
     record::Rig rig;
-    // One sensor and no rig file: the command's own single-sensor output.
+    // One sensor, no rig file and no --reconnect: the command's own single-sensor output.
     bool single = false;
     bool reconnect = false;
     // Some sensor has a label: the record gets the label column.
