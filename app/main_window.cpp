@@ -29,6 +29,7 @@
 #include "serial/port_directory.h"
 #include "serial/port_watcher.h"
 #include "ui_main_window.h"
+#include "words/port_words.h"
 
 namespace app {
 namespace {
@@ -195,8 +196,9 @@ void MainWindow::describePorts() {
     const QList<serial::PortEntry> devices = MSComm1_.directory().ports();
     QStringList descriptions;
     for (int i = 0; i < ui_->Combo1->count(); ++i)
-        descriptions << serial::DescribePort(i < devices.size() ? std::optional(devices[i])
-                                                                : std::nullopt);
+        descriptions << words::DescribePort(
+            i < devices.size() ? std::optional(devices[i]) : std::nullopt,
+            words::Wording::Translated);
     DescribeEntries(*ui_->Combo1, descriptions);
 }
 

@@ -13,6 +13,7 @@
 #include "record/exchange_runner.h"
 #include "serial/line_settings.h"
 #include "serial/serial_port.h"
+#include "words/port_words.h"
 
 namespace app {
 namespace {
@@ -92,7 +93,11 @@ bool ScanDialog::startScan(const record::ScanPlan& plan) {
     if (!port_->setCommPort(commPort_) ||
         !port_->setSettings(serial::SettingsTextFor(plan.bauds.value(0, 9600))) ||
         !port_->setPortOpen(true)) {
-        status_->setText(QStringLiteral("无法打开串口：%1").arg(port_->errorString()));
+        const serial::PortFailure& failure = port_->failure();
+        status_->setText(tr("无法打开串口：%1")
+                             .arg(failure.kind != serial::FailureKind::None
+                                      ? words::PortFailureText(failure, words::Wording::Translated)
+                                      : port_->errorString()));
         return false;
     }
     cancel_->setText(QStringLiteral("取消"));

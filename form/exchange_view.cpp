@@ -51,7 +51,7 @@ void ExchangeView::finished(const record::Exchange& exchange) {
                 SetValueColour(*controls_.boxes.txtValue[box], kStaleValue);
         }
     }
-    const QString detail = exchange.detail();
+    const QString detail = exchange.shownDetail();
     const QString text = summary(exchange, detail);
     controls_.txtState->setToolTip(text);
     controls_.txtState->setAccessibleDescription(text);

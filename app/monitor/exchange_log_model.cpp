@@ -70,7 +70,7 @@ void ExchangeLogModel::add(const record::Exchange& exchange) {
     row.msecs = exchange.time.toMSecsSinceEpoch();
     row.request = Kept(exchange.request);
     row.reply = Kept(exchange.reply);
-    row.verdict = Bounded(exchange.detail(), kKeptVerdictChars);
+    row.verdict = Bounded(exchange.shownDetail(), kKeptVerdictChars);
     row.latencyMs = exchange.latencyMs.value_or(-1.0);
     row.look = LookOf(exchange);
     pending_.push_back(std::move(row));

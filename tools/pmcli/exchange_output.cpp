@@ -2,7 +2,7 @@
 
 #include <QJsonDocument>
 
-#include "english_reasons.h"
+#include "reasons.h"
 #include "modbus/tenths_text.h"
 #include "record/record_fields.h"
 #include "sensor_limits.h"

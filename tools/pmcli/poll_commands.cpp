@@ -3,7 +3,7 @@
 #include <QJsonObject>
 #include <cstdio>
 
-#include "english_reasons.h"
+#include "reasons.h"
 #include "exit_codes.h"
 #include "record/csv_record.h"
 #include "record/exchange_json.h"
