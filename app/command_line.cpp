@@ -20,6 +20,11 @@ std::optional<StartOptions> ParseStartOptions(const QStringList& arguments, int&
         QStringLiteral("Record every exchange to FILE (CSV, appended) from start-up."),
         QStringLiteral("FILE"));
     parser.addOption(record);
+    const QCommandLineOption lang(
+        QStringLiteral("lang"),
+        QStringLiteral("The window's language: zh (Chinese, the default) or en (English)."),
+        QStringLiteral("LANGUAGE"));
+    parser.addOption(lang);
 
     if (!parser.parse(arguments)) {
         std::fprintf(stderr, "pmtest: %s\n%s\n", qPrintable(parser.errorText()),
@@ -46,6 +51,17 @@ std::optional<StartOptions> ParseStartOptions(const QStringList& arguments, int&
     StartOptions options;
     options.monitor = parser.isSet(monitor);
     options.record = parser.value(record);
+    if (parser.isSet(lang)) {
+        options.language = words::LanguageNamed(parser.value(lang));
+        if (!options.language) {
+            std::fprintf(stderr,
+                         "pmtest: --lang: '%s' is not a language of the window (zh or en)\n"
+                         "Try 'pmtest --help'.\n",
+                         qPrintable(parser.value(lang)));
+            exitCode = 2;
+            return std::nullopt;
+        }
+    }
     return options;
 }
 

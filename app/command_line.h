@@ -4,12 +4,16 @@
 #include <QStringList>
 #include <optional>
 
+#include "words/language.h"
+
 namespace app {
 
 // What pmtest was asked to do at start-up.
 struct StartOptions {
     bool monitor = false;  // --monitor: open the monitor window beside the main window
     QString record;        // --record FILE: record every exchange to FILE from start-up
+    // --lang en|zh: the window's language for this run
+    std::optional<words::Language> language;
 };
 
 // Parses the arguments (the program's name first). Without a value the program ends at

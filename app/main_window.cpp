@@ -12,6 +12,7 @@
 #include "app/app_icon.h"
 #include "app/auto_reconnect.h"
 #include "app/caret_blink_timeout.h"
+#include "app/language_choice.h"
 #include "app/main_context_menu.h"
 #include "app/modal_messages.h"
 #include "app/monitor/monitor_host.h"
@@ -58,8 +59,9 @@ void SelectEntry(QComboBox& combo, const QString& text, Handler handler) {
 
 MainWindow::MainWindow(form::MessageBoxes* messages, QWidget* parent, PortStartUp ports)
     : QWidget(parent), ui_(std::make_unique<Ui::frmMain>()) {
-    // The window is Chinese, and so are the dialogs of Qt's that it opens.
-    SpeakChineseInQtsDialogs();
+    // The window speaks the run's language (Chinese unless English was chosen), and so do the
+    // dialogs of Qt's that it opens.
+    SpeakLanguageOfRun();
     ui_->setupUi(this);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |

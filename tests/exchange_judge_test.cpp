@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "modbus/exchange_judge.h"
-#include "words/verdict_words.h"
 #include "support/hex_bytes.h"
+#include "words/verdict_words.h"
 
 using namespace modbus;
 using Bytes = std::vector<std::uint8_t>;

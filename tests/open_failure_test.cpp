@@ -194,7 +194,8 @@ int OpenAndTell(const char* device) {
     const int uninspected =
         stat(device, &st) == 0 ? serial::FindHolders(st.st_rdev).uninspected : -1;
     std::printf("kind=%d\nline=%s\nuninspected=%d\n", static_cast<int>(port.failure().kind),
-                words::PortFailureText(port.failure(), words::Wording::Source).toUtf8().constData(), uninspected);
+                words::PortFailureText(port.failure(), words::Wording::Source).toUtf8().constData(),
+                uninspected);
     return 0;
 }
 
@@ -283,7 +284,8 @@ class OpenFailureTest : public QObject {
         QVERIFY(!port.setPortOpen(true));
         QCOMPARE(port.failure().kind, FailureKind::NotSerial);
         QVERIFY(port.failure().holders.isEmpty());
-        QCOMPARE(words::PortFailureText(port.failure(), words::Wording::Source), device + QStringLiteral(" 不是串口"));
+        QCOMPARE(words::PortFailureText(port.failure(), words::Wording::Source),
+                 device + QStringLiteral(" 不是串口"));
         if (file.isOpen())
             QCOMPARE(file.size(), 0);
     }

@@ -150,9 +150,11 @@ class PortDirectoryTest : public QObject {
         ByIdFolder byId(dir.path());
         const QString device = byId.plug(byIdName).devicePath();
         serial::PortDirectory directory;
-        QCOMPARE(words::DescribePort(directory.deviceForPort(1), words::Wording::Source), text.arg(device));
+        QCOMPARE(words::DescribePort(directory.deviceForPort(1), words::Wording::Source),
+                 text.arg(device));
         byId.unplug(byIdName);
-        QVERIFY(words::DescribePort(directory.deviceForPort(1), words::Wording::Source).endsWith(" · 已拔出"));
+        QVERIFY(words::DescribePort(directory.deviceForPort(1), words::Wording::Source)
+                    .endsWith(" · 已拔出"));
         QCOMPARE(words::DescribePort(std::nullopt, words::Wording::Source), "无设备");
     }
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "modbus/exchange_judge.h"
-#include "words/verdict_words.h"
 #include "support/hex_bytes.h"
+#include "words/verdict_words.h"
 
 using namespace modbus;
 using testing_support::Hex;

@@ -21,7 +21,8 @@ class Words {
 
 QString Held(const Words& say, const serial::PortFailure& f) {
     if (f.holders.isEmpty())
-        return say(QT_TRANSLATE_NOOP("Port", "%1 正被其他程序占用（无法查看是哪个程序）"), {f.device});
+        return say(QT_TRANSLATE_NOOP("Port", "%1 正被其他程序占用（无法查看是哪个程序）"),
+                   {f.device});
     QStringList names;
     for (const serial::Holder& h : f.holders)
         names << say(QT_TRANSLATE_NOOP("Port", "%1（进程号 %2）"),

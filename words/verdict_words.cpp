@@ -103,8 +103,8 @@ bool Awaits(modbus::ReplyKind kind) {
            kind == modbus::ReplyKind::AddressChange;
 }
 
-QString OkText(const Words& say, const modbus::Judgement& j,
-               std::span<const std::uint8_t> request, std::span<const std::uint8_t> reply) {
+QString OkText(const Words& say, const modbus::Judgement& j, std::span<const std::uint8_t> request,
+               std::span<const std::uint8_t> reply) {
     QString text;
     if (j.awaited == modbus::ReplyKind::AddressRead)
         text = say(QT_TRANSLATE_NOOP("Verdict", "正常：设备地址 %1"), {N(j.address.value_or(0))});
@@ -156,10 +156,10 @@ QString JudgedText(const Words& say, const modbus::Judgement& j,
                        {Hex(reply[1]), Hex(request[1]),
                         Hex(static_cast<std::uint8_t>(request[1] | kExceptionBit))});
         case Verdict::ByteCount: {
-            const std::size_t registers = request.size() >= kRequestFields
-                                              ? static_cast<std::size_t>(request[4] << 8 |
-                                                                         request[5])
-                                              : 0;
+            const std::size_t registers =
+                request.size() >= kRequestFields
+                    ? static_cast<std::size_t>(request[4] << 8 | request[5])
+                    : 0;
             return say(QT_TRANSLATE_NOOP("Verdict", "字节数不符：收到 %1，应为 %2（%3 个寄存器）"),
                        {N(reply.size() >= 3 ? reply[2] : 0), N(2 * registers), N(registers)});
         }
@@ -176,8 +176,7 @@ QString JudgedText(const Words& say, const modbus::Judgement& j,
 }  // namespace
 
 QString VerdictText(const modbus::Judgement& judgement, std::span<const std::uint8_t> request,
-                    std::span<const std::uint8_t> reply, std::size_t unkeptBytes,
-                    Wording wording) {
+                    std::span<const std::uint8_t> reply, std::size_t unkeptBytes, Wording wording) {
     const Words say(wording);
     QString text = JudgedText(say, judgement, request, reply);
     if (unkeptBytes > 0)

@@ -13,7 +13,6 @@ namespace words {
 // judged on: "CRC 校验错误：收到 DF A4，应为 DF A5". unkeptBytes are bytes that came for the
 // exchange beyond those kept in reply.
 QString VerdictText(const modbus::Judgement& judgement, std::span<const std::uint8_t> request,
-                    std::span<const std::uint8_t> reply, std::size_t unkeptBytes,
-                    Wording wording);
+                    std::span<const std::uint8_t> reply, std::size_t unkeptBytes, Wording wording);
 
 }  // namespace words

@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "reasons.h"
-#include "words/port_words.h"
 #include "exit_codes.h"
+#include "reasons.h"
 #include "sensor_limits.h"
 #include "serial/port_directory.h"
+#include "words/port_words.h"
 
 namespace pmcli {
 namespace {
@@ -39,8 +39,7 @@ void PortsCommand::start() {
         PrintResult(QStringLiteral("port,device,description,serial"));
     for (qsizetype i = 0; i < ports.size(); ++i) {
         const QString com = QStringLiteral("COM%1").arg(i + 1);
-        ports[i].description =
-            words::PortEntryDescription(ports[i], words::Wording::Translated);
+        ports[i].description = words::PortEntryDescription(ports[i], words::Wording::Translated);
         const QString serialNumber = SerialNumberOf(ports[i].path);
         switch (format_) {
             case Format::Text:
