@@ -1,4 +1,4 @@
-<?xml version="1.0" encoding="utf-8"?>
+<?xml version='1.0' encoding='utf-8'?>
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="zh_CN">
 <context>
@@ -549,7 +549,7 @@
     </message>
     <message>
         <source>超出量程：%1</source>
-        <translation>outside the sensor&apos;s range: %1</translation>
+        <translation>outside the sensor's range: %1</translation>
     </message>
     <message>
         <source>；</source>
@@ -736,7 +736,7 @@
     </message>
     <message>
         <source>数据位</source>
-        <translation>Data bits</translation>
+        <translation>Data</translation>
     </message>
     <message>
         <source>8</source>
@@ -744,7 +744,7 @@
     </message>
     <message>
         <source>停止位</source>
-        <translation>Stop bits</translation>
+        <translation>Stop</translation>
     </message>
     <message>
         <source>1</source>
