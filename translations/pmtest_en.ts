@@ -824,7 +824,7 @@
     </message>
     <message>
         <source>将地址      修改为  </source>
-        <translation>Change         to</translation>
+        <translation>Change          to</translation>
     </message>
     <message>
         <source>执行</source>
