@@ -557,6 +557,9 @@ void MonitorTest::commandLine_data() {
                                   << "bogus" << true;
     QTest::newRow("a stray argument") << QStringList{"stray"} << 2 << ""
                                       << "stray" << true;
+    QTest::newRow("a language the window does not speak")
+        << QStringList{"--lang", "fr"} << 2 << ""
+        << "--lang: 'fr' is not a language of the window (zh or en)" << true;
     QTest::newRow("--version without a display")
         << QStringList{"--version"} << 0 << "pmtest " PMTEST_VERSION << "" << false;
     QTest::newRow("--help without a display") << QStringList{"--help"} << 0 << "--monitor"
