@@ -1,6 +1,8 @@
 // Which language a run speaks: the menu's remembered choice, then LANGUAGE, then Chinese in
 // every locale; and the menu entry that makes the choice.
 #include <QContextMenuEvent>
+#include <QFile>
+#include <QLibraryInfo>
 #include <QMenu>
 #include <QMessageBox>
 #include <QScopeGuard>
@@ -84,6 +86,14 @@ class LanguageChoiceTest : public QObject {
         QTRY_VERIFY(note->isVisible());
         QVERIFY(!note->isModal());
         QCOMPARE(f.text("Label1_2"), QStringLiteral("适用产品型号"));
+        // With the catalogues Debian ships, Qt's own buttons speak Chinese beside it.
+        if (QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) +
+                          QStringLiteral("/qtbase_zh_CN.qm"))) {
+            QMessageBox box(QMessageBox::Question, QStringLiteral("?"), QStringLiteral("?"),
+                            QMessageBox::Ok);
+            QVERIFY2(!box.button(QMessageBox::Ok)->text().contains(QLatin1String("OK")),
+                     qPrintable(box.button(QMessageBox::Ok)->text()));
+        }
     }
 };
 

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QSettings>
 #include <QSignalSpy>
@@ -209,6 +210,15 @@ class LanguageTest : public QObject {
         }
         QVERIFY2(!HasCjk(entries.join('\n')), qPrintable(entries.join('\n')));
         menu->close();
+    }
+
+    // Qt's own buttons and dialogs follow: no Chinese catalogue of Qt's is loaded.
+    void qtsOwnDialogsSpeakEnglish() {
+        WindowFixture f;
+        QMessageBox box(QMessageBox::Question, QStringLiteral("?"), QStringLiteral("?"),
+                        QMessageBox::Ok | QMessageBox::Cancel);
+        QCOMPARE(box.button(QMessageBox::Ok)->text(), QStringLiteral("OK"));
+        QCOMPARE(box.button(QMessageBox::Cancel)->text(), QStringLiteral("Cancel"));
     }
 
     void theScanDialogSpeaksEnglish() {
