@@ -1,5 +1,7 @@
 #include "address/address_tool.h"
 
+#include <QCoreApplication>
+
 #include "form/field_numbers.h"
 #include "form/request_steps.h"
 #include "form/text_box.h"
@@ -9,7 +11,8 @@
 namespace address {
 namespace {
 
-const char kWrongAddress[] = "请指定正确的设备地址，正确值范围为1-250";
+const char kWrongAddress[] =
+    QT_TRANSLATE_NOOP("AddressTool", "请指定正确的设备地址，正确值范围为1-250");
 constexpr double kMaxNewAddress = 250;
 
 // An address box's number, its fraction dropped.
@@ -45,21 +48,22 @@ void AddressTool::cmdReadAddClick() {
 void AddressTool::cmdChangeIDClick() {
     const std::optional<double> current = AddressIn(*controls_.txtSetID[0]);
     if (!current) {
-        messages_.show({QStringLiteral("你输入的原设备地址格式有误!")});
+        messages_.show({QCoreApplication::translate("AddressTool", "你输入的原设备地址格式有误!")});
         return;
     }
     const std::optional<double> next = AddressIn(*controls_.txtSetID[1]);
     if (!next) {
-        messages_.show({QStringLiteral("你输入的目标设备地址格式有误!")});
+        messages_.show(
+            {QCoreApplication::translate("AddressTool", "你输入的目标设备地址格式有误!")});
         return;
     }
     state_.SendText.clear();
     if (*current == 0 || *next == 0) {
-        messages_.show({QString::fromUtf8(kWrongAddress)});
+        messages_.show({QCoreApplication::translate("AddressTool", kWrongAddress)});
         return;
     }
     if (*next > kMaxNewAddress) {
-        messages_.show({QString::fromUtf8(kWrongAddress) + "!"});
+        messages_.show({QCoreApplication::translate("AddressTool", kWrongAddress) + "!"});
         return;
     }
     // The current address is not bounded by 250, but each address travels in one byte:
@@ -67,7 +71,7 @@ void AddressTool::cmdChangeIDClick() {
     const std::optional<std::uint8_t> currentByte = modbus::ToFrameByte(*current);
     const std::optional<std::uint8_t> nextByte = modbus::ToFrameByte(*next);
     if (!currentByte || !nextByte) {
-        messages_.show({QString::fromUtf8(kWrongAddress)});
+        messages_.show({QCoreApplication::translate("AddressTool", kWrongAddress)});
         return;
     }
 

@@ -11,6 +11,7 @@
 #include "serial/open_failure.h"
 #include "serial/port_watcher.h"
 #include "serial/serial_port.h"
+#include "words/port_words.h"
 
 namespace app {
 namespace {
@@ -59,7 +60,9 @@ void AutoReconnect::setEnabled(bool on) {
 void AutoReconnect::onComm(int event) {
     if (event != serial::comEvCD)
         return;
-    tracker_.lineEvent(record::EntryKind::HangUp, serial::FailureLine(port_.failure()));
+    tracker_.lineEvent(record::EntryKind::HangUp,
+                       words::PortFailureText(port_.failure(), words::Wording::Source),
+                       words::PortFailureText(port_.failure(), words::Wording::Translated));
     identity_ = port_.identity();
     commPort_ = port_.CommPort();
     waiting_ = true;
@@ -92,7 +95,8 @@ void AutoReconnect::tryReopen() {
     stopWaiting();
     tracker_.lineEvent(
         record::EntryKind::Reconnected,
-        QStringLiteral("COM%1 已重新连接：%2").arg(commPort_).arg(port_.devicePath()));
+        words::ReconnectedText(commPort_, port_.devicePath(), words::Wording::Source),
+        words::ReconnectedText(commPort_, port_.devicePath(), words::Wording::Translated));
     // Polling that was running goes on: its ticks send again.
     if (poll_.ticking())
         state_.PortReady = true;

@@ -25,6 +25,11 @@ std::optional<StartOptions> ParseStartOptions(const QStringList& arguments, int&
         QStringLiteral("Open the rig window with the sensors of the rig file FILE."),
         QStringLiteral("FILE"));
     parser.addOption(rig);
+    const QCommandLineOption lang(
+        QStringLiteral("lang"),
+        QStringLiteral("The window's language: zh (Chinese, the default) or en (English)."),
+        QStringLiteral("LANGUAGE"));
+    parser.addOption(lang);
 
     if (!parser.parse(arguments)) {
         std::fprintf(stderr, "pmtest: %s\n%s\n", qPrintable(parser.errorText()),
@@ -52,6 +57,17 @@ std::optional<StartOptions> ParseStartOptions(const QStringList& arguments, int&
     options.monitor = parser.isSet(monitor);
     options.record = parser.value(record);
     options.rig = parser.value(rig);
+    if (parser.isSet(lang)) {
+        options.language = words::LanguageNamed(parser.value(lang));
+        if (!options.language) {
+            std::fprintf(stderr,
+                         "pmtest: --lang: '%s' is not a language of the window (zh or en)\n"
+                         "Try 'pmtest --help'.\n",
+                         qPrintable(parser.value(lang)));
+            exitCode = 2;
+            return std::nullopt;
+        }
+    }
     return options;
 }
 

@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <optional>
 
+#include "words/language.h"
+
 namespace app {
 
 // What pmtest was asked to do at start-up.
@@ -11,6 +13,8 @@ struct StartOptions {
     bool monitor = false;  // --monitor: open the monitor window beside the main window
     QString record;        // --record FILE: record every exchange to FILE from start-up
     QString rig;           // --rig FILE: open 多路测试 with the rig of FILE
+    // --lang en|zh: the window's language for this run
+    std::optional<words::Language> language;
 };
 
 // Parses the arguments (the program's name first). Without a value the program ends at

@@ -2,6 +2,7 @@
 
 #include "app/app_icon.h"
 #include "app/command_line.h"
+#include "app/language_choice.h"
 #include "app/main_window.h"
 #include "app/monitor/monitor_host.h"
 #include "app/rig/rig_window.h"
@@ -23,6 +24,8 @@ int main(int argc, char* argv[]) {
         app::ParseStartOptions(QApplication::arguments(), exitCode);
     if (!options)
         return exitCode;
+    if (options->language)
+        app::ChooseLanguageForRun(*options->language);
     app::MainWindow window(nullptr, nullptr, app::MainWindow::PortStartUp::AfterFirstFrame);
     window.show();
     if (!options->record.isEmpty())

@@ -1,39 +1,86 @@
 #include "app/main_context_menu.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QCoreApplication>
 #include <QMenu>
+#include <QMessageBox>
 #include <QShortcut>
 #include <QWidget>
 
 #include "app/auto_reconnect.h"
 #include "app/keyboard_use.h"
+#include "app/language_choice.h"
 #include "app/menu_keys.h"
 #include "app/monitor/monitor_host.h"
 
 namespace app {
+namespace {
+
+// "语言 / Language" in both languages, so that whoever does not read the one finds it; each
+// language by its own name. The choice is remembered and takes effect at the next start.
+void AddLanguageMenu(QMenu& menu) {
+    menu.addSeparator();
+    QMenu* languages = menu.addMenu(QStringLiteral("语言 / Language"));
+    languages->setObjectName(QStringLiteral("menuLanguage"));
+    const words::Language current = RememberedLanguage().value_or(words::SpokenLanguage());
+    auto* group = new QActionGroup(languages);
+    for (const auto& [language, name] :
+         {std::pair{words::Language::Chinese, QStringLiteral("中文")},
+          std::pair{words::Language::English, QStringLiteral("English")}}) {
+        QAction* entry = languages->addAction(name);
+        entry->setObjectName(QStringLiteral("actionLanguage_") + words::LanguageName(language));
+        entry->setCheckable(true);
+        entry->setChecked(language == current);
+        group->addAction(entry);
+        QWidget* window = menu.parentWidget();
+        QObject::connect(entry, &QAction::triggered, languages, [language, window] {
+            if (RememberedLanguage() == language)
+                return;
+            RememberLanguage(language);
+            if (language == words::SpokenLanguage())
+                return;
+            // Waits for no answer: measuring goes on behind it.
+            auto* note =
+                new QMessageBox(QMessageBox::Information, QStringLiteral("语言 / Language"),
+                                QStringLiteral("下次启动时使用所选语言。\nThe language chosen "
+                                               "takes effect at the next start."),
+                                QMessageBox::Ok, window);
+            note->setObjectName(QStringLiteral("languageNote"));
+            note->setAttribute(Qt::WA_DeleteOnClose);
+            note->setModal(false);
+            note->show();
+        });
+    }
+}
+
+}  // namespace
+
 QMenu* BuildMainContextMenu(MonitorHost& host, QWidget* parent, const MainMenuEntries& entries) {
     auto* menu = new QMenu(parent);
     menu->setObjectName(QStringLiteral("mainContextMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    QAction* monitor =
-        menu->addAction(QStringLiteral("监视窗口…"), &host, [&host] { host.openMonitor(); });
+    QAction* monitor = menu->addAction(QCoreApplication::translate("MainContextMenu", "监视窗口…"),
+                                       &host, [&host] { host.openMonitor(); });
     monitor->setObjectName(QStringLiteral("actionMonitor"));
     monitor->setShortcut(MonitorKeys());
     QAction* record = menu->addAction(
-        host.recorder().recording() ? QStringLiteral("停止记录") : QStringLiteral("开始记录…"),
+        host.recorder().recording() ? QCoreApplication::translate("MainContextMenu", "停止记录")
+                                    : QCoreApplication::translate("MainContextMenu", "开始记录…"),
         &host, [&host, parent] { host.toggleRecording(parent); });
     record->setObjectName(QStringLiteral("actionRecord"));
     record->setShortcut(RecordKeys());
     if (entries.findSensors || entries.reconnect || entries.openRig)
         menu->addSeparator();
     if (entries.findSensors) {
-        QAction* find = menu->addAction(QStringLiteral("查找传感器…"), entries.findSensors);
+        QAction* find = menu->addAction(
+            QCoreApplication::translate("MainContextMenu", "查找传感器…"), entries.findSensors);
         find->setObjectName(QStringLiteral("actionFindSensors"));
         find->setShortcut(FindSensorsKeys());
     }
     if (AutoReconnect* reconnect = entries.reconnect) {
-        QAction* again = menu->addAction(QStringLiteral("断线后自动重连"));
+        QAction* again =
+            menu->addAction(QCoreApplication::translate("MainContextMenu", "断线后自动重连"));
         again->setObjectName(QStringLiteral("actionAutoReconnect"));
         again->setShortcut(AutoReconnectKeys());
         again->setCheckable(true);
@@ -42,17 +89,18 @@ QMenu* BuildMainContextMenu(MonitorHost& host, QWidget* parent, const MainMenuEn
                          [reconnect](bool on) { reconnect->setEnabled(on); });
     }
     if (entries.openRig) {
-        QAction* rig = menu->addAction(QObject::tr("多路测试…"), entries.openRig);
+        QAction* rig = menu->addAction(QCoreApplication::translate("MainContextMenu", "多路测试…"), entries.openRig);
         rig->setObjectName(QStringLiteral("actionRig"));
         rig->setShortcut(RigKeys());
     }
     if (entries.evaluate) {
         menu->addSeparator();
         QAction* evaluate = menu->addAction(
-            QCoreApplication::translate("app::MainContextMenu", "评估…"), entries.evaluate);
+            QCoreApplication::translate("MainContextMenu", "评估…"), entries.evaluate);
         evaluate->setObjectName(QStringLiteral("actionEvaluate"));
         evaluate->setShortcut(EvaluateKeys());
     }
+    AddLanguageMenu(*menu);
     return menu;
 }
 

@@ -15,6 +15,7 @@
 #include "app/control_names.h"
 #include "app/evaluation/evaluation_window.h"
 #include "app/keyboard_use.h"
+#include "app/language_choice.h"
 #include "app/main_context_menu.h"
 #include "app/modal_messages.h"
 #include "app/monitor/monitor_host.h"
@@ -33,6 +34,7 @@
 #include "serial/port_directory.h"
 #include "serial/port_watcher.h"
 #include "ui_main_window.h"
+#include "words/port_words.h"
 
 namespace app {
 namespace {
@@ -61,8 +63,9 @@ void SelectEntry(QComboBox& combo, const QString& text, Handler handler) {
 
 MainWindow::MainWindow(form::MessageBoxes* messages, QWidget* parent, PortStartUp ports)
     : QWidget(parent), ui_(std::make_unique<Ui::frmMain>()) {
-    // The window is Chinese, and so are the dialogs of Qt's that it opens.
-    SpeakChineseInQtsDialogs();
+    // The window speaks the run's language (Chinese unless English was chosen), and so do the
+    // dialogs of Qt's that it opens.
+    SpeakLanguageOfRun();
     ui_->setupUi(this);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -203,8 +206,9 @@ void MainWindow::describePorts() {
     const QList<serial::PortEntry> devices = MSComm1_.directory().ports();
     QStringList descriptions;
     for (int i = 0; i < ui_->Combo1->count(); ++i)
-        descriptions << serial::DescribePort(i < devices.size() ? std::optional(devices[i])
-                                                                : std::nullopt);
+        descriptions << words::DescribePort(
+            i < devices.size() ? std::optional(devices[i]) : std::nullopt,
+            words::Wording::Translated);
     DescribeEntries(*ui_->Combo1, descriptions);
 }
 

@@ -1,5 +1,7 @@
 #include "app/scan_dialog.h"
 
+#include <QCoreApplication>
+
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -13,6 +15,7 @@
 #include "record/exchange_runner.h"
 #include "serial/line_settings.h"
 #include "serial/serial_port.h"
+#include "words/port_words.h"
 
 namespace app {
 namespace {
@@ -21,13 +24,16 @@ constexpr int kAddressRole = Qt::UserRole;
 constexpr int kBaudRole = Qt::UserRole + 1;
 
 QString FindText(const record::ScanFind& find) {
-    QString text = QStringLiteral("地址 %1，%2 bps").arg(find.address).arg(find.baud);
-    static const char* const kLabels[] = {"PM2.5", "PM10", "温度", "湿度"};
+    QString text = QCoreApplication::translate("ScanDialog", "地址 %1，%2 bps")
+                       .arg(find.address)
+                       .arg(find.baud);
+    static const char* const kLabels[] = {"PM2.5", "PM10", QT_TRANSLATE_NOOP("ScanDialog", "温度"),
+                                          QT_TRANSLATE_NOOP("ScanDialog", "湿度")};
     for (int q = 0; q < modbus::kQuantities; ++q) {
         if (find.values[q]) {
-            text += QStringLiteral("，%1 %2").arg(
-                QString::fromUtf8(kLabels[q]),
-                QString::fromStdString(modbus::FormatTenths(*find.values[q], ".")));
+            text += QCoreApplication::translate("ScanDialog", "，%1 %2")
+                        .arg(QCoreApplication::translate("ScanDialog", kLabels[q]),
+                             QString::fromStdString(modbus::FormatTenths(*find.values[q], ".")));
         }
     }
     return text;
@@ -46,9 +52,9 @@ ScanDialog::ScanDialog(int commPort, QLineEdit* stationId, QComboBox* baudCombo,
       progress_(new QProgressBar(this)),
       status_(new QLabel(this)),
       finds_(new QListWidget(this)),
-      cancel_(new QPushButton(QStringLiteral("取消"), this)),
-      apply_(new QPushButton(QStringLiteral("应用"), this)) {
-    setWindowTitle(QStringLiteral("查找传感器"));
+      cancel_(new QPushButton(QCoreApplication::translate("ScanDialog", "取消"), this)),
+      apply_(new QPushButton(QCoreApplication::translate("ScanDialog", "应用"), this)) {
+    setWindowTitle(QCoreApplication::translate("ScanDialog", "查找传感器"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(status_);
     layout->addWidget(progress_);
@@ -66,7 +72,8 @@ ScanDialog::ScanDialog(int commPort, QLineEdit* stationId, QComboBox* baudCombo,
             [this](int done, int total, int baud) {
                 progress_->setMaximum(total);
                 progress_->setValue(done);
-                status_->setText(QStringLiteral("正在以 %1 bps 查找…").arg(baud));
+                status_->setText(
+                    QCoreApplication::translate("ScanDialog", "正在以 %1 bps 查找…").arg(baud));
             });
     connect(scanner_.get(), &record::SensorScanner::found, this, &ScanDialog::addFind);
     connect(scanner_.get(), &record::SensorScanner::finished, this, &ScanDialog::onFinished);
@@ -95,10 +102,14 @@ bool ScanDialog::startScan(const record::ScanPlan& plan) {
     if (!port_->setCommPort(commPort_) ||
         !port_->setSettings(serial::SettingsTextFor(plan.bauds.value(0, 9600))) ||
         !port_->setPortOpen(true)) {
-        status_->setText(QStringLiteral("无法打开串口：%1").arg(port_->errorString()));
+        const serial::PortFailure& failure = port_->failure();
+        status_->setText(QCoreApplication::translate("ScanDialog", "无法打开串口：%1")
+                             .arg(failure.kind != serial::FailureKind::None
+                                      ? words::PortFailureText(failure, words::Wording::Translated)
+                                      : port_->errorString()));
         return false;
     }
-    cancel_->setText(QStringLiteral("取消"));
+    cancel_->setText(QCoreApplication::translate("ScanDialog", "取消"));
     progress_->setValue(0);
     scanner_->start(plan);
     return true;
@@ -130,12 +141,14 @@ void ScanDialog::onFinished(bool cancelled) {
     port_->setPortOpen(false);
     const int count = finds_->count();
     if (cancelled) {
-        status_->setText(QStringLiteral("已取消，找到 %1 个传感器").arg(count));
+        status_->setText(
+            QCoreApplication::translate("ScanDialog", "已取消，找到 %1 个传感器").arg(count));
     } else {
         progress_->setValue(progress_->maximum());
-        status_->setText(QStringLiteral("完成，找到 %1 个传感器").arg(count));
+        status_->setText(
+            QCoreApplication::translate("ScanDialog", "完成，找到 %1 个传感器").arg(count));
     }
-    cancel_->setText(QStringLiteral("关闭"));
+    cancel_->setText(QCoreApplication::translate("ScanDialog", "关闭"));
     emit scanFinished();
 }
 

@@ -1,5 +1,7 @@
 #include "form/exchange_view.h"
 
+#include <QCoreApplication>
+
 #include "form/text_box.h"
 #include "modbus/hex_text.h"
 
@@ -13,7 +15,7 @@ const QColor kStaleValue(128, 128, 128);
 ExchangeView::ExchangeView(const HandlerContext& context, ExchangeViewControls controls)
     : controls_(std::move(controls)),
       status_(context.status),
-      statusTipHead_(QStringLiteral("数据采集通讯状态指示\n")) {
+      statusTipHead_(QCoreApplication::translate("ExchangeView", "数据采集通讯状态指示\n")) {
     QObject::connect(&context.tracker, &record::ExchangeTracker::finished, controls_.txtState,
                      [this](const record::Exchange& exchange) { finished(exchange); });
 }
@@ -51,7 +53,7 @@ void ExchangeView::finished(const record::Exchange& exchange) {
                 SetValueColour(*controls_.boxes.txtValue[box], kStaleValue);
         }
     }
-    const QString detail = exchange.detail();
+    const QString detail = exchange.shownDetail();
     const QString text = summary(exchange, detail);
     controls_.txtState->setToolTip(text);
     controls_.txtState->setAccessibleDescription(text);

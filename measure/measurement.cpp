@@ -1,5 +1,7 @@
 #include "measure/measurement.h"
 
+#include <QCoreApplication>
+
 #include <tuple>
 
 #include "form/field_numbers.h"
@@ -33,33 +35,35 @@ Measurement::Measurement(const form::HandlerContext& context, MeasurementControl
 bool Measurement::fieldsAreValid() {
     // The register count is tested before the start register.
     const std::pair<QLineEdit*, const char*> numericTests[] = {
-        {controls_.txtStationID, "你输入的设备地址格式有误!"},
-        {controls_.txtFunID, "你输入的功能码格式有误!"},
-        {controls_.txtDataLength, "你输入的数据长度格式有误!"},
-        {controls_.txtStartID, "你输入的起始地址格式有误!"},
+        {controls_.txtStationID, QT_TRANSLATE_NOOP("Measurement", "你输入的设备地址格式有误!")},
+        {controls_.txtFunID, QT_TRANSLATE_NOOP("Measurement", "你输入的功能码格式有误!")},
+        {controls_.txtDataLength, QT_TRANSLATE_NOOP("Measurement", "你输入的数据长度格式有误!")},
+        {controls_.txtStartID, QT_TRANSLATE_NOOP("Measurement", "你输入的起始地址格式有误!")},
     };
     for (const auto& [box, message] : numericTests) {
         if (!NumberIn(*box)) {
-            messages_.show({QString::fromUtf8(message)});
+            messages_.show({QCoreApplication::translate("Measurement", message)});
             return false;
         }
     }
     const double count = modbus::IntegerPart(*NumberIn(*controls_.txtDataLength));
     if (count < modbus::kMinRegisterCount || count > modbus::kMaxRegisterCount) {
-        messages_.show({QStringLiteral("你输入的数据长度格式有误,正确的值应该为1-9!")});
+        messages_.show({QCoreApplication::translate(
+            "Measurement", "你输入的数据长度格式有误,正确的值应该为1-9!")});
         return false;
     }
     // Each of these travels in one byte: a value that does not fit is refused, not sent as 0.
     const std::tuple<QLineEdit*, double (*)(double), const char*> byteTests[] = {
         {controls_.txtStationID, modbus::IntegerPart,
-         "你输入的设备地址格式有误,正确的值应该为0-255!"},
-        {controls_.txtFunID, modbus::RoundHalfEven, "你输入的功能码格式有误,正确的值应该为0-255!"},
+         QT_TRANSLATE_NOOP("Measurement", "你输入的设备地址格式有误,正确的值应该为0-255!")},
+        {controls_.txtFunID, modbus::RoundHalfEven,
+         QT_TRANSLATE_NOOP("Measurement", "你输入的功能码格式有误,正确的值应该为0-255!")},
         {controls_.txtStartID, modbus::IntegerPart,
-         "你输入的起始地址格式有误,正确的值应该为0-255!"},
+         QT_TRANSLATE_NOOP("Measurement", "你输入的起始地址格式有误,正确的值应该为0-255!")},
     };
     for (const auto& [box, convert, message] : byteTests) {
         if (!modbus::ToFrameByte(convert(*NumberIn(*box)))) {
-            messages_.show({QString::fromUtf8(message)});
+            messages_.show({QCoreApplication::translate("Measurement", message)});
             return false;
         }
     }
@@ -73,8 +77,9 @@ void Measurement::comDoOnceClick() {
     form::SetBoxText(*controls_.txtState, {});
 
     if (!MSComm1_.PortOpen()) {
-        messages_.show({form::WithPortReason(QStringLiteral("打开串口出错，请确定串口是否已被占用"),
-                                             MSComm1_)});
+        messages_.show({form::WithPortReason(
+            QCoreApplication::translate("Measurement", "打开串口出错，请确定串口是否已被占用"),
+            MSComm1_)});
         status_.bringToFront(form::StatusImage::imgNotConnected);
         state_.PortReady = false;
         return;

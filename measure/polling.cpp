@@ -1,5 +1,7 @@
 #include "measure/polling.h"
 
+#include <QCoreApplication>
+
 #include "form/field_numbers.h"
 #include "modbus/field_number.h"
 
@@ -12,7 +14,8 @@ using form::NumberIn;
 namespace {
 
 // One text for both faults of the period: it names the range that is really accepted.
-const char kPeriodMessage[] = "你输入的定时时长格式有误，应该为数字，值范围为50-60000!";
+const char kPeriodMessage[] =
+    QT_TRANSLATE_NOOP("Polling", "你输入的定时时长格式有误，应该为数字，值范围为50-60000!");
 
 }  // namespace
 
@@ -48,7 +51,7 @@ void Polling::cmdOneMClick() {
     const std::optional<double> period = NumberIn(*controls_.txtTimerSet);
     if (!period || modbus::IntegerPart(*period) < kMinPeriodMs ||
         modbus::IntegerPart(*period) > kMaxPeriodMs) {
-        messages_.show({QString::fromUtf8(kPeriodMessage)});
+        messages_.show({QCoreApplication::translate("Polling", kPeriodMessage)});
         return;
     }
     state_.PortReady = true;

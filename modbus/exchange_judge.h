@@ -39,8 +39,9 @@ constexpr int kQuantities = 4;
 struct Judgement {
     Verdict verdict = Verdict::NoReply;
     Severity severity = Severity::Failed;
-    // One line of Chinese text for the window that names the numbers involved (UTF-8).
-    std::string detail;
+    // The reply the request awaited. The verdict, the request and the reply bytes are all a
+    // text about the exchange needs: the numbers it names are read from them.
+    ReplyKind awaited = ReplyKind::None;
     // The bytes that make up the judged frame; any bytes after them are extra.
     std::size_t frameLength = 0;
     // The length the frame needs, as far as the bytes so far tell it (Incomplete: more than

@@ -1,5 +1,7 @@
 #include "port/port_handlers.h"
 
+#include <QCoreApplication>
+
 #include "form/port_message.h"
 #include "serial/line_settings.h"
 
@@ -27,7 +29,7 @@ void PortHandlers::Combo1Click() {
         MSComm1_.setPortOpen(false);
     const int index = controls_.Combo1->currentIndex();
     if (index < 0) {
-        messages_.show({QStringLiteral("请选择端口")});
+        messages_.show({QCoreApplication::translate("PortHandlers", "请选择端口")});
         return;
     }
     // The entry's position names the port; its text is not parsed.
@@ -75,8 +77,10 @@ void PortHandlers::cmdComClick() {
     if (MSComm1_.setPortOpen(true))
         return;
     status_.bringToFront(form::StatusImage::imgNotConnected);
-    messages_.show({form::WithPortReason(QStringLiteral("串口已打开或被占用！"), MSComm1_),
-                    QStringLiteral("出错提示"), true});
+    messages_.show(
+        {form::WithPortReason(QCoreApplication::translate("PortHandlers", "串口已打开或被占用！"),
+                              MSComm1_),
+         QCoreApplication::translate("PortHandlers", "出错提示"), true});
 }
 
 void PortHandlers::Command1Click() {

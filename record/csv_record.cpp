@@ -1,5 +1,7 @@
 #include "record/csv_record.h"
 
+#include "words/record_words.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -282,38 +284,7 @@ bool CsvRecord::fail(RecordFault fault, const QString& reason) {
 }
 
 QString CsvRecord::errorString() const {
-    return RecordFailureText(failure_);
-}
-
-QString RecordFailureText(const RecordFailure& f) {
-    switch (f.fault) {
-        case RecordFault::None:
-            return {};
-        case RecordFault::Open:
-            return QStringLiteral("无法打开记录文件 %1：%2").arg(f.path, f.reason);
-        case RecordFault::Lock:
-            return QStringLiteral("无法锁定记录文件 %1：%2").arg(f.path, f.reason);
-        case RecordFault::Read:
-            return QStringLiteral("无法读取记录文件 %1：%2").arg(f.path, f.reason);
-        case RecordFault::RepairLastRow:
-            return QStringLiteral("无法修复记录文件 %1 的最后一行：%2").arg(f.path, f.reason);
-        case RecordFault::Write:
-            return QStringLiteral("无法写入记录文件 %1：%2").arg(f.path, f.reason);
-        case RecordFault::NotRegular:
-            return QStringLiteral("无法打开记录文件 %1：它不是普通文件，只能记录到普通文件")
-                .arg(f.path);
-        case RecordFault::OtherHeader:
-            return QStringLiteral("记录文件 %1 已有另一种表头，不会改动它，也不记录").arg(f.path);
-        case RecordFault::NotOpen:
-            return QStringLiteral("记录文件 %1 没有打开").arg(f.path);
-        case RecordFault::Deleted:
-            return QStringLiteral("无法写入记录文件 %1：文件已被删除").arg(f.path);
-        case RecordFault::Moved:
-            return QStringLiteral(
-                       "无法写入记录文件 %1：这个路径已不是正在记录的文件（被改名、移走或替换）")
-                .arg(f.path);
-    }
-    return {};
+    return words::RecordFailureText(failure_, words::Wording::Translated);
 }
 
 QString CsvRecord::path() const {

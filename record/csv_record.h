@@ -5,33 +5,13 @@
 #include <chrono>
 
 #include "record/exchange.h"
+#include "words/record_failure.h"
 
 namespace record {
 
-// Why a record could not be opened or written, as data: each front end words it.
-enum class RecordFault {
-    None,
-    Open,           // the file could not be opened (reason: the system's)
-    Lock,           // another program held it for longer than a header takes
-    Read,           // its start could not be read (reason)
-    RepairLastRow,  // its last line, cut short, could not be ended (reason)
-    Write,          // a row or the header could not be written (reason)
-    NotRegular,     // a FIFO, a device: only a regular file is recorded to
-    OtherHeader,    // it holds another header and is left untouched
-    NotOpen,        // a row came with no file open
-    Deleted,        // the file was deleted while recorded to
-    Moved,          // its path was renamed away or given to another file
-};
-
-struct RecordFailure {
-    RecordFault fault = RecordFault::None;
-    QString path;
-    // The system's reason, in its own words, where the fault has one.
-    QString reason;
-};
-
-// The window's words for a failure: "无法写入记录文件 PATH：REASON".
-QString RecordFailureText(const RecordFailure& failure);
+// Why a record could not be opened or written, as data (words::RecordFailureText words it).
+using words::RecordFailure;
+using words::RecordFault;
 
 // The CSV record of exchanges: UTF-8 with a byte-order mark at the start of a new file, one
 // header row, one row per exchange, appended and flushed row by row so that a crash loses at

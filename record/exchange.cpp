@@ -1,5 +1,7 @@
 #include "record/exchange.h"
 
+#include "words/verdict_words.h"
+
 namespace record {
 
 QString Exchange::key() const {
@@ -17,7 +19,13 @@ QString Exchange::key() const {
 QString Exchange::detail() const {
     if (kind != EntryKind::Exchange)
         return eventText;
-    return QString::fromStdString(judgement.detail);
+    return words::VerdictText(judgement, request, reply, unkeptBytes, words::Wording::Source);
+}
+
+QString Exchange::shownDetail() const {
+    if (kind != EntryKind::Exchange)
+        return shownEventText.isEmpty() ? eventText : shownEventText;
+    return words::VerdictText(judgement, request, reply, unkeptBytes, words::Wording::Translated);
 }
 
 int Exchange::address() const {

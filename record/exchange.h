@@ -37,15 +37,20 @@ struct Exchange {
     // True when the deadline (the next request or the timeout) ended the exchange rather
     // than a complete reply.
     bool endedAtDeadline = false;
-    // The text of a line event.
+    // The text of a line event, in the record's words, and as the window shows it (empty:
+    // the same).
     QString eventText;
+    QString shownEventText;
     // The sensor's label in a rig; empty elsewhere.
     QString label;
 
     // The verdict key, or "hang-up" / "reconnected" for a line event.
     QString key() const;
-    // The verdict's text, or the line event's.
+    // The verdict's text, or the line event's, in the record's words (the window's own,
+    // whatever language it shows).
     QString detail() const;
+    // The same in the language chosen for this run.
+    QString shownDetail() const;
     int address() const;   // the request's device address, -1 without a request
     int function() const;  // the request's function code, -1 without a request
     // A quantity's value in its unit (tenths / 10), when the exchange decoded it.

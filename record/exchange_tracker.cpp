@@ -70,10 +70,15 @@ modbus::Judgement ExchangeTracker::received(std::span<const std::uint8_t> bytes)
 }
 
 void ExchangeTracker::lineEvent(EntryKind kind, const QString& text) {
+    lineEvent(kind, text, {});
+}
+
+void ExchangeTracker::lineEvent(EntryKind kind, const QString& text, const QString& shownText) {
     // The line's end is the open exchange's deadline.
     endOpen();
     Exchange e = entryNow(kind);
     e.eventText = text;
+    e.shownEventText = shownText;
     qCDebug(lcExchange).noquote() << e.key() << text;
     emit finished(e);
 }
@@ -113,10 +118,6 @@ void ExchangeTracker::addToReply(std::span<const std::uint8_t> bytes) {
                           bytes.begin() + static_cast<std::ptrdiff_t>(kept));
     current_.unkeptBytes += bytes.size() - kept;
     current_.judgement = modbus::JudgeExchange(current_.request, current_.awaited, current_.reply);
-    if (current_.unkeptBytes > 0) {
-        current_.judgement.detail +=
-            "，另有 " + std::to_string(current_.unkeptBytes) + " 个字节未保留";
-    }
 }
 
 void ExchangeTracker::finish(bool atDeadline) {

@@ -45,6 +45,8 @@ class ExchangeTracker : public QObject {
     // A hang-up or a reconnection, recorded between the exchanges: the open exchange ends
     // first, then the event comes as a finished() entry of its own kind.
     void lineEvent(EntryKind kind, const QString& text);
+    // The same, with the text in the record's words and as the window shows it.
+    void lineEvent(EntryKind kind, const QString& text, const QString& shownText);
 
     bool exchangeOpen() const;
     // How many requests have begun since the tracker was made: the number of the open

@@ -1,5 +1,7 @@
 #include "record/recorder.h"
 
+#include "words/record_words.h"
+
 #include <QSignalBlocker>
 
 #include "record/logging.h"
@@ -61,7 +63,7 @@ qint64 Recorder::rowsWritten() const {
 }
 
 QString Recorder::errorString() const {
-    return RecordFailureText(failure_);
+    return words::RecordFailureText(failure_, words::Wording::Translated);
 }
 
 void Recorder::add(const record::Exchange& exchange) {

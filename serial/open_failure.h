@@ -58,8 +58,4 @@ PortFailure HungUpFailure(int commPort, const QString& device);
 PortFailure ClassifyFailedOpen(const QString& device, QSerialPort::SerialPortError error,
                                const QString& errorString);
 
-// The second line of a message box about the port: the reason in Chinese, with the device;
-// empty for None.
-QString FailureLine(const PortFailure& failure);
-
 }  // namespace serial

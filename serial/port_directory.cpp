@@ -130,15 +130,15 @@ QList<PortEntry> SystemPorts() {
     return ports;
 }
 
-PortEntry Named(const QString& path, const QString& description) {
-    return {path, description, path, {}, true, true};
+PortEntry Named(const QString& path, bool givenFirst) {
+    return {path, {}, path, {}, true, true, givenFirst};
 }
 
 QList<PortEntry> NamedPorts() {
     QList<PortEntry> ports;
     const QString listed = qEnvironmentVariable(kPortsVariable);
     for (const QString& path : listed.split(':', Qt::SkipEmptyParts))
-        ports.append(Named(path, QStringLiteral("由 %1 指定").arg(kPortsVariable)));
+        ports.append(Named(path, false));
     return ports;
 }
 
@@ -147,7 +147,7 @@ QList<PortEntry> NamedPorts() {
 QList<PortEntry> PortDirectory::named() const {
     QList<PortEntry> ports = NamedPorts();
     if (!first_.isEmpty())
-        ports.prepend(Named(first_, QStringLiteral("命令行指定")));
+        ports.prepend(Named(first_, true));
     return ports;
 }
 
@@ -229,21 +229,6 @@ QList<PortEntry> ListPorts() {
 
 std::optional<PortEntry> DeviceForPort(int commPort) {
     return PortDirectory().deviceForPort(commPort);
-}
-
-QString DescribePort(const std::optional<PortEntry>& entry) {
-    if (!entry)
-        return QStringLiteral("无设备");
-    QStringList parts;
-    if (entry->present)
-        parts << entry->path;
-    if (!entry->description.isEmpty())
-        parts << entry->description;
-    if (!entry->serialNumber.isEmpty())
-        parts << QStringLiteral("序列号 ") + entry->serialNumber;
-    if (!entry->present)
-        parts << QStringLiteral("已拔出");
-    return parts.join(QStringLiteral(" · "));
 }
 
 }  // namespace serial

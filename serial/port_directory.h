@@ -15,9 +15,10 @@ struct PortEntry {
     QString identity;
     QString serialNumber;
     bool present = true;  // false: an adapter seen earlier in this run, unplugged now
-    // Named (in PMTEST_PORTS, or put first) rather than found on the machine: description
-    // then says so in the window's words, which another front end may put in its own.
+    // Named (in PMTEST_PORTS, or put first) rather than found on the machine; such an entry
+    // has no description of its own.
     bool listed = false;
+    bool givenFirst = false;  // named by PortDirectory::putFirst
 };
 
 // The numbering of ports for one run: COM1, COM2, ... name, in order, first the devices
@@ -54,10 +55,6 @@ class PortDirectory {
 // A fresh directory's list and look-up, for callers that keep no numbering of their own.
 QList<PortEntry> ListPorts();
 std::optional<PortEntry> DeviceForPort(int commPort);
-
-// The text that tells the user which device a port names: "/dev/ttyUSB0 · FT232R USB UART ·
-// 序列号 A10K3XYZ", or "无设备".
-QString DescribePort(const std::optional<PortEntry>& entry);
 
 // Natural order of device names: runs of digits compare as numbers.
 bool NaturalLess(const QString& a, const QString& b);

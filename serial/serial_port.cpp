@@ -82,7 +82,8 @@ bool SerialPort::setPortOpen(bool open) {
     const std::optional<PortEntry> device = directory_.deviceForPort(commPort_);
     failure_ = CheckBeforeOpen(device, commPort_);
     if (failure_.kind != FailureKind::None) {
-        errorString_ = FailureLine(failure_);
+        // The failure is the reason; the front end words it.
+        errorString_ = tr("the port cannot be opened");
         qCDebug(lcSerial).noquote()
             << QStringLiteral("COM%1").arg(commPort_) << "not opened:" << errorString_;
         return false;

@@ -54,7 +54,7 @@ class SerialPort : public QObject {
     bool setPortOpen(bool open);
     QString errorString() const { return errorString_; }
     // Why the port is not open: set by a failed open and by a hang-up, cleared by an open
-    // and by the program's close. FailureLine words it for the user.
+    // and by the program's close. words::PortFailureText words it for the user.
     const PortFailure& failure() const { return failure_; }
     // The device the open port uses.
     QString devicePath() const { return devicePath_; }

@@ -8,6 +8,7 @@
 
 #include "modbus/exchange_judge.h"
 #include "support/hex_bytes.h"
+#include "words/verdict_words.h"
 
 using namespace modbus;
 using Bytes = std::vector<std::uint8_t>;
@@ -200,7 +201,8 @@ TEST_P(Judge, Verdict) {
     EXPECT_EQ(VerdictKey(j.verdict), row.key);
     EXPECT_EQ(VerdictFromKey(row.key), j.verdict);
     EXPECT_EQ(j.severity, row.severity);
-    EXPECT_EQ(j.detail, row.detail);
+    EXPECT_EQ(words::VerdictText(j, request, reply, 0, words::Wording::Source).toStdString(),
+              row.detail);
     EXPECT_EQ(j.frameLength, row.frameLength);
     for (int q = 0; q < kQuantities; ++q) {
         const auto value = j.value(static_cast<Quantity>(q));

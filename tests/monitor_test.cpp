@@ -163,7 +163,7 @@ void MonitorTest::menuAndShortcutOpenTheMonitor() {
         for (QAction* action : menu->actions())
             texts << action->text();
         QCOMPARE(texts, (QStringList{"监视窗口…", "开始记录…", "", "查找传感器…", "断线后自动重连",
-                                     "多路测试…", "", "评估…"}));
+                                     "多路测试…", "", "评估…", "", "语言 / Language"}));
         menu->findChild<QAction*>("actionMonitor")->trigger();
     }
     QTRY_VERIFY(f.window->monitor().monitorMade() && f.window->monitor().monitor().isVisible());
@@ -557,6 +557,9 @@ void MonitorTest::commandLine_data() {
                                   << "bogus" << true;
     QTest::newRow("a stray argument") << QStringList{"stray"} << 2 << ""
                                       << "stray" << true;
+    QTest::newRow("a language the window does not speak")
+        << QStringList{"--lang", "fr"} << 2 << ""
+        << "--lang: 'fr' is not a language of the window (zh or en)" << true;
     QTest::newRow("--version without a display")
         << QStringList{"--version"} << 0 << "pmtest " PMTEST_VERSION << "" << false;
     QTest::newRow("--help without a display") << QStringList{"--help"} << 0 << "--monitor"

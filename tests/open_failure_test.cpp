@@ -21,6 +21,7 @@
 #include "serial/open_failure.h"
 #include "serial/serial_port.h"
 #include "support/pty_peer.h"
+#include "words/port_words.h"
 
 using serial::FailureKind;
 using serial::SerialPort;
@@ -193,7 +194,8 @@ int OpenAndTell(const char* device) {
     const int uninspected =
         stat(device, &st) == 0 ? serial::FindHolders(st.st_rdev).uninspected : -1;
     std::printf("kind=%d\nline=%s\nuninspected=%d\n", static_cast<int>(port.failure().kind),
-                FailureLine(port.failure()).toUtf8().constData(), uninspected);
+                words::PortFailureText(port.failure(), words::Wording::Source).toUtf8().constData(),
+                uninspected);
     return 0;
 }
 
@@ -247,7 +249,7 @@ class OpenFailureTest : public QObject {
         QCOMPARE(port.setPortOpen(true), expected == FailureKind::None);
         QCOMPARE(port.failure().kind, expected);
         QCOMPARE(port.PortOpen(), expected == FailureKind::None);
-        const QString reason = FailureLine(port.failure());
+        const QString reason = words::PortFailureText(port.failure(), words::Wording::Source);
         if (expected == FailureKind::None) {
             QVERIFY(reason.isEmpty());
             return;
@@ -282,7 +284,8 @@ class OpenFailureTest : public QObject {
         QVERIFY(!port.setPortOpen(true));
         QCOMPARE(port.failure().kind, FailureKind::NotSerial);
         QVERIFY(port.failure().holders.isEmpty());
-        QCOMPARE(FailureLine(port.failure()), device + QStringLiteral(" 不是串口"));
+        QCOMPARE(words::PortFailureText(port.failure(), words::Wording::Source),
+                 device + QStringLiteral(" 不是串口"));
         if (file.isOpen())
             QCOMPARE(file.size(), 0);
     }
@@ -296,7 +299,7 @@ class OpenFailureTest : public QObject {
         peer.hangUp();
         QTRY_COMPARE(port.failure().kind, FailureKind::HungUp);
         QVERIFY(!port.PortOpen());
-        QCOMPARE(FailureLine(port.failure()),
+        QCOMPARE(words::PortFailureText(port.failure(), words::Wording::Source),
                  peer.devicePath() + QStringLiteral(" 线路已挂断（适配器被拔出）"));
         port.setPortOpen(false);
         QCOMPARE(port.failure().kind, FailureKind::None);
@@ -419,7 +422,7 @@ class OpenFailureTest : public QObject {
     void reasonLines() {
         QFETCH(serial::PortFailure, failure);
         QFETCH(QString, line);
-        QCOMPARE(FailureLine(failure), line);
+        QCOMPARE(words::PortFailureText(failure, words::Wording::Source), line);
     }
 };
 

@@ -51,10 +51,11 @@ row() {
         fail "$name: stderr lacks /$err/: $(cat "$work/err")"
         ok=0
     fi
-    # pmcli speaks English: its messages, and its results where no record's columns are asked.
+    # pmcli speaks English: its messages, and its results where no record's columns are asked;
+    # with --lang zh its verdicts and reasons are the window's.
     local streams=("$work/err")
     [[ "$args" == *--format* ]] || streams+=("$work/out")
-    if LC_ALL=C.UTF-8 grep -qP "$cjk" "${streams[@]}"; then
+    if [[ "$args" != *"--lang zh"* ]] && LC_ALL=C.UTF-8 grep -qP "$cjk" "${streams[@]}"; then
         fail "$name: not in English: $(cat "${streams[@]}")"
         ok=0
     fi
@@ -80,6 +81,10 @@ row "read, COM0" "-" "read COM0" 2 '' "PORT 'COM0' is not COM1 to COM25"
 row "read, COM26" "-" "read com26" 2 '' "PORT 'com26' is not COM1 to COM25"
 row "read, COM past the list" "-" "read COM25" 3 '' 'COM25'
 row "read, bad option" "-" "read PORT --bogus" 2 '' 'bogus'
+row "read, the window's words" "--drop 1" "read PORT --timeout 200 --lang zh" 3 '  no-reply  无应答：未收到任何字节$'
+row "read, the window's reason" "-" "read $work/none --lang zh" 3 '' "cannot open $work/none: 设备 $work/none 不存在$"
+row "read, English asked" "--drop 1" "read PORT --timeout 200 --lang en" 3 '  no-reply  no reply: not a byte arrived$'
+row "read, bad language" "-" "read PORT --lang fr" 2 '' "^pmcli: --lang: 'fr' is not a language of pmcli \(en or zh\)$"
 row "read, bad baud" "-" "read PORT -b 9601" 2 '' '--baud.*9601'
 row "read, bad format" "-" "read PORT --format xml" 2 '' '--format.*xml'
 row "read, no port" "-" "read" 2 '' 'PORT'

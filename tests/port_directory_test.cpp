@@ -17,6 +17,7 @@
 #include "serial/serial_port.h"
 #include "support/by_id_folder.h"
 #include "support/pty_peer.h"
+#include "words/port_words.h"
 
 using serial::PortEntry;
 using serial::SerialPort;
@@ -149,10 +150,12 @@ class PortDirectoryTest : public QObject {
         ByIdFolder byId(dir.path());
         const QString device = byId.plug(byIdName).devicePath();
         serial::PortDirectory directory;
-        QCOMPARE(serial::DescribePort(directory.deviceForPort(1)), text.arg(device));
+        QCOMPARE(words::DescribePort(directory.deviceForPort(1), words::Wording::Source),
+                 text.arg(device));
         byId.unplug(byIdName);
-        QVERIFY(serial::DescribePort(directory.deviceForPort(1)).endsWith(" · 已拔出"));
-        QCOMPARE(serial::DescribePort(std::nullopt), "无设备");
+        QVERIFY(words::DescribePort(directory.deviceForPort(1), words::Wording::Source)
+                    .endsWith(" · 已拔出"));
+        QCOMPARE(words::DescribePort(std::nullopt, words::Wording::Source), "无设备");
     }
 
     void watcherTellsWhenAdaptersComeAndGo_data() {

@@ -544,7 +544,7 @@ TEST_F(CsvFile, StartsAtTheSameMomentOnANewFileWriteOneHeader) {
 TEST_F(CsvFile, KilledMidWritingLeavesWholeRows) {
     const QString p = path("killed.csv");
     Exchange big = ok;
-    big.judgement.detail = std::string(3000, 'x');  // wide rows make a cut more likely
+    big.reply.resize(1000, 0x00);  // wide rows (extra bytes, in two columns) make a cut more likely
     const QByteArray row = CsvRecord::row(big).toUtf8() + "\n";
     const pid_t child = fork();
     ASSERT_GE(child, 0);

@@ -7,6 +7,7 @@
 
 #include "modbus/exchange_judge.h"
 #include "support/hex_bytes.h"
+#include "words/verdict_words.h"
 
 using namespace modbus;
 using testing_support::Hex;
@@ -65,9 +66,12 @@ class JudgeOrder : public testing::TestWithParam<Row> {};
 
 TEST_P(JudgeOrder, TheEarlierCheckWins) {
     const Row& row = GetParam();
-    const Judgement j = JudgeExchange(Hex(row.request), row.awaited, Hex(row.reply));
+    const auto request = Hex(row.request);
+    const auto reply = Hex(row.reply);
+    const Judgement j = JudgeExchange(request, row.awaited, reply);
     EXPECT_EQ(VerdictKey(j.verdict), row.key);
-    EXPECT_EQ(j.detail, row.detail);
+    EXPECT_EQ(words::VerdictText(j, request, reply, 0, words::Wording::Source).toStdString(),
+              row.detail);
 }
 
 INSTANTIATE_TEST_SUITE_P(TwoFaults, JudgeOrder, testing::ValuesIn(kRows),

@@ -1,5 +1,7 @@
 #include "app/monitor/exchange_log_model.h"
 
+#include <QCoreApplication>
+
 #include <QDateTime>
 #include <algorithm>
 
@@ -70,7 +72,7 @@ void ExchangeLogModel::add(const record::Exchange& exchange) {
     row.msecs = exchange.time.toMSecsSinceEpoch();
     row.request = Kept(exchange.request);
     row.reply = Kept(exchange.reply);
-    row.verdict = Bounded(exchange.detail(), kKeptVerdictChars);
+    row.verdict = Bounded(exchange.shownDetail(), kKeptVerdictChars);
     row.latencyMs = exchange.latencyMs.value_or(-1.0);
     row.look = LookOf(exchange);
     pending_.push_back(std::move(row));
@@ -125,7 +127,7 @@ ExchangeLogModel::Frame ExchangeLogModel::Kept(const std::vector<std::uint8_t>& 
 QString ExchangeLogModel::Text(const Frame& frame) {
     QString text = QString::fromLatin1(frame.kept.toHex(' ').toUpper());
     if (frame.rest > 0)
-        text += QStringLiteral(" … 另有 %1 个字节").arg(frame.rest);
+        text += QCoreApplication::translate("ExchangeLog", " … 另有 %1 个字节").arg(frame.rest);
     return text;
 }
 
@@ -197,15 +199,15 @@ QVariant ExchangeLogModel::headerData(int section, Qt::Orientation orientation, 
         return {};
     switch (section) {
         case Time:
-            return QStringLiteral("时间");
+            return QCoreApplication::translate("ExchangeLog", "时间");
         case Request:
-            return QStringLiteral("请求");
+            return QCoreApplication::translate("ExchangeLog", "请求");
         case Reply:
-            return QStringLiteral("应答");
+            return QCoreApplication::translate("ExchangeLog", "应答");
         case Verdict:
-            return QStringLiteral("结果");
+            return QCoreApplication::translate("ExchangeLog", "结果");
         case Latency:
-            return QStringLiteral("延迟 (ms)");
+            return QCoreApplication::translate("ExchangeLog", "延迟 (ms)");
         default:
             return {};
     }

@@ -1,5 +1,7 @@
 #include "app/monitor/exchange_log_view.h"
 
+#include <QCoreApplication>
+
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QScrollBar>
@@ -11,7 +13,7 @@ namespace app {
 ExchangeLogView::ExchangeLogView(QWidget* parent)
     : QWidget(parent),
       table_(new QTableView(this)),
-      failuresOnly_(new QCheckBox(QStringLiteral("只显示失败"), this)) {
+      failuresOnly_(new QCheckBox(QCoreApplication::translate("ExchangeLog", "只显示失败"), this)) {
     table_->setObjectName(QStringLiteral("exchangeTable"));
     failuresOnly_->setObjectName(QStringLiteral("failuresOnly"));
     filter_.setSourceModel(&model_);

@@ -1,5 +1,6 @@
 #include "app/monitor/monitor_window.h"
 
+#include <QCoreApplication>
 #include <qcustomplot.h>
 #include <QCloseEvent>
 #include <QDateTime>
@@ -38,10 +39,10 @@ QString AskForCsvFile(QWidget* parent, const QString& folder) {
     const QString name =
         QStringLiteral("pmtest-%1.csv")
             .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
-    QString path =
-        QFileDialog::getSaveFileName(parent, QStringLiteral("开始记录"),
-                                     QDir(folder).filePath(name), QStringLiteral("CSV (*.csv)"),
-                                     nullptr, FileDialogOptions(QFileDialog::DontConfirmOverwrite));
+    QString path = QFileDialog::getSaveFileName(
+        parent, QCoreApplication::translate("MonitorWindow", "开始记录"),
+        QDir(folder).filePath(name), QStringLiteral("CSV (*.csv)"), nullptr,
+        FileDialogOptions(QFileDialog::DontConfirmOverwrite));
     if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".csv");
     return path;
@@ -63,11 +64,11 @@ MonitorWindow::MonitorWindow(record::ExchangeTracker& tracker, const record::Sta
     setObjectName(QStringLiteral("monitor"));
     // The program ends with the main window, not with the last of its windows.
     setAttribute(Qt::WA_QuitOnClose, false);
-    setWindowTitle(QStringLiteral("监视"));
+    setWindowTitle(QCoreApplication::translate("MonitorWindow", "监视"));
     setWindowIcon(AppIcon());
-    tabs_->addTab(trend_, QStringLiteral("趋势"));
-    tabs_->addTab(log_, QStringLiteral("通讯记录"));
-    tabs_->addTab(statistics_, QStringLiteral("统计"));
+    tabs_->addTab(trend_, QCoreApplication::translate("MonitorWindow", "趋势"));
+    tabs_->addTab(log_, QCoreApplication::translate("MonitorWindow", "通讯记录"));
+    tabs_->addTab(statistics_, QCoreApplication::translate("MonitorWindow", "统计"));
     // The plot and the table are read by their tabs' titles.
     trend_->plot().setAccessibleName(tabs_->tabText(0));
     log_->findChild<QWidget*>(QStringLiteral("exchangeTable"))
@@ -155,15 +156,17 @@ void MonitorWindow::toggleRecording(QWidget* dialogParent) {
 void MonitorWindow::showRecordState() {
     recordStateTimer_.stop();
     const bool on = recorder_.recording();
-    recordButton_->setText(on ? QStringLiteral("停止记录") : QStringLiteral("开始记录…"));
+    recordButton_->setText(on ? QCoreApplication::translate("MonitorWindow", "停止记录")
+                              : QCoreApplication::translate("MonitorWindow", "开始记录…"));
     if (on) {
-        recordState_->setText(QStringLiteral("正在记录到 %1，已写 %2 行")
-                                  .arg(QDir::toNativeSeparators(recorder_.path()))
-                                  .arg(recorder_.rowsWritten()));
+        recordState_->setText(
+            QCoreApplication::translate("MonitorWindow", "正在记录到 %1，已写 %2 行")
+                .arg(QDir::toNativeSeparators(recorder_.path()))
+                .arg(recorder_.rowsWritten()));
     } else if (!recordError_.isEmpty()) {
         recordState_->setText(recordError_);
     } else {
-        recordState_->setText(QStringLiteral("未在记录"));
+        recordState_->setText(QCoreApplication::translate("MonitorWindow", "未在记录"));
     }
     recordState_->setToolTip(recordState_->text());
     recordButton_->setAccessibleDescription(recordState_->text());

@@ -1,5 +1,7 @@
 #include "app/monitor/statistics_view.h"
 
+#include <QCoreApplication>
+
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -17,15 +19,15 @@ struct VerdictTitle {
     const char* title;
 };
 const VerdictTitle kVerdicts[] = {
-    {modbus::Verdict::Ok, "正常"},
-    {modbus::Verdict::NoReply, "无应答"},
-    {modbus::Verdict::Incomplete, "应答不完整"},
-    {modbus::Verdict::Crc, "CRC 校验错误"},
-    {modbus::Verdict::Exception, "异常应答"},
-    {modbus::Verdict::OtherAddress, "地址不符"},
-    {modbus::Verdict::OtherFunction, "功能码不符"},
-    {modbus::Verdict::ByteCount, "字节数不符"},
-    {modbus::Verdict::OutOfRange, "数值超出量程"},
+    {modbus::Verdict::Ok, QT_TRANSLATE_NOOP("Statistics", "正常")},
+    {modbus::Verdict::NoReply, QT_TRANSLATE_NOOP("Statistics", "无应答")},
+    {modbus::Verdict::Incomplete, QT_TRANSLATE_NOOP("Statistics", "应答不完整")},
+    {modbus::Verdict::Crc, QT_TRANSLATE_NOOP("Statistics", "CRC 校验错误")},
+    {modbus::Verdict::Exception, QT_TRANSLATE_NOOP("Statistics", "异常应答")},
+    {modbus::Verdict::OtherAddress, QT_TRANSLATE_NOOP("Statistics", "地址不符")},
+    {modbus::Verdict::OtherFunction, QT_TRANSLATE_NOOP("Statistics", "功能码不符")},
+    {modbus::Verdict::ByteCount, QT_TRANSLATE_NOOP("Statistics", "字节数不符")},
+    {modbus::Verdict::OutOfRange, QT_TRANSLATE_NOOP("Statistics", "数值超出量程")},
 };
 
 QString Milliseconds(std::optional<double> ms) {
@@ -36,22 +38,27 @@ QString Milliseconds(std::optional<double> ms) {
 
 StatisticsView::StatisticsView(const record::Statistics& statistics, QWidget* parent)
     : QWidget(parent), statistics_(statistics) {
-    auto* totals = new QGroupBox(QStringLiteral("请求与应答"), this);
+    auto* totals = new QGroupBox(QCoreApplication::translate("Statistics", "请求与应答"), this);
     auto* totalsForm = new QFormLayout(totals);
-    addFigure(*totalsForm, QStringLiteral("requests"), QStringLiteral("请求数"));
-    addFigure(*totalsForm, QStringLiteral("good"), QStringLiteral("正常应答"));
-    addFigure(*totalsForm, QStringLiteral("rate"), QStringLiteral("成功率"));
-    auto* latency = new QGroupBox(QStringLiteral("延迟"), this);
+    addFigure(*totalsForm, QStringLiteral("requests"),
+              QCoreApplication::translate("Statistics", "请求数"));
+    addFigure(*totalsForm, QStringLiteral("good"),
+              QCoreApplication::translate("Statistics", "正常应答"));
+    addFigure(*totalsForm, QStringLiteral("rate"),
+              QCoreApplication::translate("Statistics", "成功率"));
+    auto* latency = new QGroupBox(QCoreApplication::translate("Statistics", "延迟"), this);
     auto* latencyForm = new QFormLayout(latency);
-    addFigure(*latencyForm, QStringLiteral("latencyMin"), QStringLiteral("最小"));
+    addFigure(*latencyForm, QStringLiteral("latencyMin"),
+              QCoreApplication::translate("Statistics", "最小"));
     addFigure(*latencyForm, QStringLiteral("latencyP50"), QStringLiteral("p50"));
     addFigure(*latencyForm, QStringLiteral("latencyP95"), QStringLiteral("p95"));
-    addFigure(*latencyForm, QStringLiteral("latencyMax"), QStringLiteral("最大"));
-    auto* verdicts = new QGroupBox(QStringLiteral("各结果次数"), this);
+    addFigure(*latencyForm, QStringLiteral("latencyMax"),
+              QCoreApplication::translate("Statistics", "最大"));
+    auto* verdicts = new QGroupBox(QCoreApplication::translate("Statistics", "各结果次数"), this);
     auto* verdictForm = new QFormLayout(verdicts);
     for (const VerdictTitle& v : kVerdicts) {
         addFigure(*verdictForm, QString::fromUtf8(modbus::VerdictKey(v.verdict)),
-                  QString::fromUtf8(v.title));
+                  QCoreApplication::translate("Statistics", v.title));
     }
 
     auto* left = new QVBoxLayout;
@@ -73,7 +80,7 @@ QLabel* StatisticsView::addFigure(QFormLayout& form, const QString& name, const 
     auto* label = new QLabel(this);
     label->setObjectName(name);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    form.addRow(title + QStringLiteral("："), label);
+    form.addRow(QCoreApplication::translate("Statistics", "%1：").arg(title), label);
     return label;
 }
 

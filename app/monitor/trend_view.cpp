@@ -1,5 +1,7 @@
 #include "app/monitor/trend_view.h"
 
+#include <QCoreApplication>
+
 #include <qcustomplot.h>
 #include <QDateTime>
 #include <QDir>
@@ -33,8 +35,8 @@ struct SeriesLook {
 const std::array<SeriesLook, TrendModel::kSeries> kSeriesLook = {{
     {"PM2.5", QColor(200, 40, 40), false},
     {"PM10", QColor(150, 90, 20), false},
-    {"温度", QColor(30, 90, 200), true},
-    {"湿度", QColor(20, 150, 120), true},
+    {QT_TRANSLATE_NOOP("Trend", "温度"), QColor(30, 90, 200), true},
+    {QT_TRANSLATE_NOOP("Trend", "湿度"), QColor(20, 150, 120), true},
 }};
 
 bool Plotted(const record::Exchange& exchange) {
@@ -55,9 +57,9 @@ QStringList SummaryLines(
         QStringList pair;
         for (int t = s; t < std::min(s + 2, TrendModel::kSeries); ++t) {
             const TrendModel::SeriesSummary& m = summary[t];
-            pair << QStringLiteral("%1 最小 %2 最大 %3 平均 %4")
-                        .arg(QString::fromUtf8(kSeriesLook[t].name), figure(t, m.min),
-                             figure(t, m.max), figure(t, m.mean));
+            pair << QCoreApplication::translate("Trend", "%1 最小 %2 最大 %3 平均 %4")
+                        .arg(QCoreApplication::translate("Trend", kSeriesLook[t].name),
+                             figure(t, m.min), figure(t, m.max), figure(t, m.mean));
         }
         lines << pair.join(QStringLiteral("   "));
     }
@@ -70,7 +72,7 @@ TrendView::TrendView(QWidget* parent)
     : QWidget(parent),
       plot_(new QCustomPlot(this)),
       summaryLabel_(new QLabel(this)),
-      followButton_(new QPushButton(QStringLiteral("跟随最新"), this)) {
+      followButton_(new QPushButton(QCoreApplication::translate("Trend", "跟随最新"), this)) {
     plot_->setObjectName(QStringLiteral("trendPlot"));
     summaryLabel_->setObjectName(QStringLiteral("trendSummary"));
     // Two series a line, as wide as the widest figures make it: figures that grow as values
@@ -82,23 +84,23 @@ TrendView::TrendView(QWidget* parent)
     }
     summaryLabel_->setFixedWidth(summaryWidth + summaryLabel_->fontMetrics().averageCharWidth());
     followButton_->setObjectName(QStringLiteral("trendFollow"));
-    auto* save = new QPushButton(QStringLiteral("保存图片…"), this);
+    auto* save = new QPushButton(QCoreApplication::translate("Trend", "保存图片…"), this);
     save->setObjectName(QStringLiteral("trendSavePng"));
 
     auto ticker = QSharedPointer<QCPAxisTickerDateTime>::create();
     ticker->setDateTimeSpec(Qt::LocalTime);
     ticker->setDateTimeFormat(QStringLiteral("HH:mm:ss\nyyyy-MM-dd"));
     plot_->xAxis->setTicker(ticker);
-    plot_->xAxis->setLabel(QStringLiteral("时间"));
+    plot_->xAxis->setLabel(QCoreApplication::translate("Trend", "时间"));
     plot_->yAxis->setLabel(QStringLiteral("PM2.5 / PM10 (µg/m³)"));
-    plot_->yAxis2->setLabel(QStringLiteral("温度 (°C) / 湿度 (%RH)"));
+    plot_->yAxis2->setLabel(QCoreApplication::translate("Trend", "温度 (°C) / 湿度 (%RH)"));
     plot_->yAxis2->setVisible(true);
     plot_->legend->setVisible(true);
     plot_->axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignLeft);
     for (int s = 0; s < TrendModel::kSeries; ++s) {
         QCPGraph* graph =
             plot_->addGraph(plot_->xAxis, kSeriesLook[s].rightAxis ? plot_->yAxis2 : plot_->yAxis);
-        graph->setName(QString::fromUtf8(kSeriesLook[s].name));
+        graph->setName(QCoreApplication::translate("Trend", kSeriesLook[s].name));
         graph->setPen(QPen(kSeriesLook[s].colour, 1.5));
         graph->setAdaptiveSampling(false);  // the model has decimated already
         graphs_[s] = graph;
@@ -236,13 +238,13 @@ QString TrendView::savePng(const QString& path) {
     QFile file(path);
     if (file.open(QIODevice::WriteOnly) && plot_->toPixmap().save(&file, "PNG") && file.flush())
         return {};
-    return QStringLiteral("无法保存图片 %1：%2")
+    return QCoreApplication::translate("Trend", "无法保存图片 %1：%2")
         .arg(QDir::toNativeSeparators(path), file.errorString());
 }
 
 void TrendView::savePngAsked() {
     const QString path = QFileDialog::getSaveFileName(
-        this, QStringLiteral("保存图片"), QStringLiteral("pmtest-trend.png"),
+        this, QCoreApplication::translate("Trend", "保存图片"), QStringLiteral("pmtest-trend.png"),
         QStringLiteral("PNG (*.png)"), nullptr, FileDialogOptions());
     if (path.isEmpty())
         return;

@@ -48,3 +48,6 @@ pmtest_fence_row(colocation SEES colocation/record_reader.h evaluate/evaluator.h
 pmtest_fence_row(report SEES report/pdf_report.h evaluate/evaluation.h
     BLIND colocation/record_reader.h record/exchange.h serial/serial_port.h modbus/crc16.h
     form/form_state.h app/main_window.h)
+# The words see the data they word, nothing above it.
+pmtest_fence_row(words SEES words/said.h serial/open_failure.h modbus/exchange_judge.h
+    BLIND record/exchange.h form/form_state.h app/main_window.h)

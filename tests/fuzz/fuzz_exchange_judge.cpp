@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const modbus::Judgement j = modbus::JudgeExchange(request, awaited, reply);
     Check(modbus::VerdictFromKey(modbus::VerdictKey(j.verdict)) == j.verdict);
-    Check(!j.detail.empty());
+    Check(j.awaited == awaited);
     Check(j.frameLength <= reply.size());
     Check(reply.empty() == (j.verdict == modbus::Verdict::NoReply));
     // Only this sensor's answer carries values or an address.

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "english_reasons.h"
+#include "reasons.h"
 #include "serial/line_settings.h"
 
 namespace pmcli {

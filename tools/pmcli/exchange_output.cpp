@@ -2,8 +2,8 @@
 
 #include <QJsonDocument>
 
-#include "english_reasons.h"
 #include "modbus/tenths_text.h"
+#include "reasons.h"
 #include "record/record_fields.h"
 #include "sensor_limits.h"
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "checked_number.h"
 #include "cli_options.h"
@@ -19,6 +20,7 @@
 #include "rig_options.h"
 #include "serial/event_loop_choice.h"
 #include "stop_signals.h"
+#include "words/language.h"
 
 using namespace pmcli;
 
@@ -286,7 +288,8 @@ QString GeneralHelp() {
         "  -a, --address N     device address, 1-250 (default 1)\n"
         "  -b, --baud RATE     baud rate, 8N1 (default 9600)\n"
         "  --timeout MS        deadline of one exchange (default 1000)\n"
-        "  --format FORMAT     text, csv (the record's columns) or json (JSON Lines)\n\n"
+        "  --format FORMAT     text, csv (the record's columns) or json (JSON Lines)\n"
+        "  --lang LANGUAGE     verdicts and reasons in en (default) or zh\n\n"
         "  -h, --help          this text; with a command, that command's options\n"
         "  --version           the version\n\n");
     text += QLatin1String(kExitCodesHelp);
@@ -345,8 +348,24 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
     entry->addOptions(parser);
+    const QCommandLineOption lang(
+        QStringLiteral("lang"),
+        QStringLiteral("The language of verdicts and reasons: en (default) or zh, the window's."),
+        QStringLiteral("LANGUAGE"));
+    parser.addOption(lang);
     if (!parser.parse(args))
         return Usage(parser.errorText());
+    // English unless asked: the verdicts and reasons are the window's words, translated.
+    std::optional<words::Language> language = words::Language::English;
+    if (parser.isSet(lang)) {
+        language = words::LanguageNamed(parser.value(lang));
+        if (!language)
+            return Usage(QStringLiteral("--lang: '%1' is not a language of pmcli (en or zh)")
+                             .arg(parser.value(lang)));
+    }
+    if (!words::SpeakLanguage(*language))
+        return Usage(QStringLiteral("--lang: the %1 translation is missing")
+                         .arg(words::LanguageName(*language)));
     if (parser.isSet(help)) {
         std::fputs(parser.helpText().toUtf8().constData(), stdout);
         return kExitGood;

@@ -6,10 +6,11 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "english_reasons.h"
 #include "exit_codes.h"
+#include "reasons.h"
 #include "sensor_limits.h"
 #include "serial/port_directory.h"
+#include "words/port_words.h"
 
 namespace pmcli {
 namespace {
@@ -38,9 +39,7 @@ void PortsCommand::start() {
         PrintResult(QStringLiteral("port,device,description,serial"));
     for (qsizetype i = 0; i < ports.size(); ++i) {
         const QString com = QStringLiteral("COM%1").arg(i + 1);
-        // The directory words a listed port for the window; pmcli says it in English.
-        if (ports[i].listed)
-            ports[i].description = QStringLiteral("named in PMTEST_PORTS");
+        ports[i].description = words::PortEntryDescription(ports[i], words::Wording::Translated);
         const QString serialNumber = SerialNumberOf(ports[i].path);
         switch (format_) {
             case Format::Text:

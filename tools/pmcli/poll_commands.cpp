@@ -3,8 +3,8 @@
 #include <QJsonObject>
 #include <cstdio>
 
-#include "english_reasons.h"
 #include "exit_codes.h"
+#include "reasons.h"
 #include "record/csv_record.h"
 #include "record/exchange_json.h"
 #include "statistics_fields.h"

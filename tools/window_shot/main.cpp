@@ -1,5 +1,6 @@
 // Saves a picture of the real window, drawn offscreen: as start-up leaves it, or with
-// --measured after one measurement of the simulated sensor (the README's picture).
+// --measured after one measurement of the simulated sensor (the README's picture); in
+// Chinese, whatever was chosen for the window, or in the language of --lang.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -8,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/language_choice.h"
 #include "app/main_window.h"
 #include "line_server.h"
 
@@ -26,9 +28,21 @@ void MeasureOnce(app::MainWindow& window) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    const bool measured = argc == 3 && std::strcmp(argv[1], "--measured") == 0;
-    if (argc != 2 && !measured) {
-        std::fprintf(stderr, "usage: window_shot [--measured] FILE.png\n");
+    bool measured = false;
+    words::Language language = words::Language::Chinese;
+    int i = 1;
+    for (; i < argc - 1; ++i) {
+        if (std::strcmp(argv[i], "--measured") == 0) {
+            measured = true;
+        } else if (std::strcmp(argv[i], "--lang") == 0 && i + 1 < argc - 1 &&
+                   words::LanguageNamed(QString::fromLocal8Bit(argv[i + 1]))) {
+            language = *words::LanguageNamed(QString::fromLocal8Bit(argv[++i]));
+        } else {
+            break;
+        }
+    }
+    if (i != argc - 1) {
+        std::fprintf(stderr, "usage: window_shot [--measured] [--lang zh|en] FILE.png\n");
         return 2;
     }
     const char* file = argv[argc - 1];
@@ -46,6 +60,7 @@ int main(int argc, char* argv[]) {
         server.start();
         qputenv("PMTEST_PORTS", QByteArray::fromStdString(server.devicePath()));
     }
+    app::ChooseLanguageForRun(language);
     app::MainWindow window;
     window.show();
     if (measured)

@@ -8,9 +8,8 @@
 
 namespace pmcli {
 
-// pmcli speaks English; the rooms below word their reasons in Chinese for the window. These
-// word the same structured reasons (a failure's kind and device, a verdict and the bytes it
-// was judged on) for the command line.
+// pmcli's reasons in the language chosen for the run (English unless --lang says otherwise):
+// the window's own words, translated.
 
 // Why a port did not open, with the device: "/dev/ttyUSB0 does not exist".
 QString PortFailureText(const serial::PortFailure& failure);

@@ -1,0 +1,269 @@
+// The window in English, chosen as pmtest --lang en chooses it: no text of the program's own in
+// Chinese in any of its windows, and every label's English fits the box the form gives it.
+#include <qcustomplot.h>
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTest>
+
+#include "app/language_choice.h"
+#include "app/monitor/monitor_window.h"
+#include "app/scan_dialog.h"
+#include "line_server.h"
+#include "modbus/crc16.h"
+#include "support/window_fixture.h"
+
+using testing_support::WindowFixture;
+
+namespace {
+
+// Han, kana and the CJK punctuation and full-width forms ("，", "：", "（").
+bool IsCjk(QChar c) {
+    const char16_t u = c.unicode();
+    return (u >= 0x2E80 && u <= 0x9FFF) || (u >= 0xF900 && u <= 0xFAFF) ||
+           (u >= 0xFE30 && u <= 0xFE4F) || (u >= 0xFF00 && u <= 0xFFEF);
+}
+
+bool HasCjk(const QString& text) {
+    return std::any_of(text.begin(), text.end(), IsCjk);
+}
+
+QByteArray WithCrc(QByteArray frame) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(frame.constData());
+    const std::uint16_t crc = modbus::Crc16Value({bytes, static_cast<std::size_t>(frame.size())});
+    frame.append(static_cast<char>(crc & 0xFF));
+    frame.append(static_cast<char>(crc >> 8));
+    return frame;
+}
+
+// Every text a widget shows or gives a screen reader, each named by where it was found.
+void CollectTexts(QWidget& widget, QStringList& texts) {
+    const QString where = widget.metaObject()->className() + QStringLiteral(" ") +
+                          widget.objectName() + QStringLiteral(": ");
+    const auto add = [&](const QString& text) {
+        if (!text.isEmpty())
+            texts << where + text;
+    };
+    add(widget.windowTitle());
+    add(widget.toolTip());
+    add(widget.statusTip());
+    add(widget.accessibleName());
+    add(widget.accessibleDescription());
+    if (auto* label = qobject_cast<QLabel*>(&widget))
+        add(label->text());
+    if (auto* button = qobject_cast<QAbstractButton*>(&widget))
+        add(button->text());
+    if (auto* group = qobject_cast<QGroupBox*>(&widget))
+        add(group->title());
+    if (auto* edit = qobject_cast<QLineEdit*>(&widget))
+        add(edit->text());
+    if (auto* edit = qobject_cast<QPlainTextEdit*>(&widget))
+        add(edit->toPlainText());
+    if (auto* tabs = qobject_cast<QTabWidget*>(&widget)) {
+        for (int i = 0; i < tabs->count(); ++i)
+            add(tabs->tabText(i));
+    }
+    if (auto* combo = qobject_cast<QComboBox*>(&widget)) {
+        for (int i = 0; i < combo->count(); ++i) {
+            add(combo->itemText(i));
+            add(combo->itemData(i, Qt::ToolTipRole).toString());
+        }
+    }
+    if (auto* view = qobject_cast<QAbstractItemView*>(&widget); view && view->model()) {
+        const QAbstractItemModel& model = *view->model();
+        for (int c = 0; c < model.columnCount(); ++c)
+            add(model.headerData(c, Qt::Horizontal).toString());
+        for (int r = 0; r < model.rowCount(); ++r) {
+            for (int c = 0; c < model.columnCount(); ++c) {
+                add(model.index(r, c).data(Qt::DisplayRole).toString());
+                add(model.index(r, c).data(Qt::ToolTipRole).toString());
+            }
+        }
+    }
+    if (auto* plot = qobject_cast<QCustomPlot*>(&widget)) {
+        for (QCPAxis* axis : plot->axisRect()->axes())
+            add(axis->label());
+        for (int g = 0; g < plot->graphCount(); ++g)
+            add(plot->graph(g)->name());
+    }
+    for (QWidget* child : widget.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        CollectTexts(*child, texts);
+}
+
+QStringList ChineseTexts(QWidget& window) {
+    QStringList texts;
+    CollectTexts(window, texts);
+    QStringList chinese;
+    for (const QString& text : texts) {
+        if (HasCjk(text))
+            chinese << text;
+    }
+    return chinese;
+}
+
+// The room a text needs beside the room its widget gives it; empty when it fits.
+QString Clipped(QWidget& widget) {
+    const QFontMetrics metrics(widget.font());
+    QString text;
+    int room = 0;
+    if (auto* label = qobject_cast<QLabel*>(&widget); label && label->pixmap().isNull()) {
+        text = label->text();
+        room = label->contentsRect().width() - 2 * std::max(0, label->margin());
+        if (label->wordWrap()) {
+            const QRect needed =
+                metrics.boundingRect(QRect(0, 0, room, 10000), Qt::TextWordWrap, text);
+            if (needed.height() <= label->contentsRect().height())
+                return {};
+            return QStringLiteral("%1 \"%2\": %3 px high, %4 px given")
+                .arg(widget.objectName(), text)
+                .arg(needed.height())
+                .arg(label->contentsRect().height());
+        }
+    } else if (auto* group = qobject_cast<QGroupBox*>(&widget)) {
+        text = group->title();
+        room = group->width() - metrics.averageCharWidth() * 2;  // the frame's corner
+    } else if (auto* button = qobject_cast<QAbstractButton*>(&widget)) {
+        text = button->text();
+        room = button->width() - metrics.averageCharWidth();  // the button's bevel
+    }
+    int needed = 0;
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        needed = std::max(needed, metrics.horizontalAdvance(line));
+    if (needed <= room)
+        return {};
+    return QStringLiteral("%1 \"%2\": %3 px wide, %4 px given")
+        .arg(widget.objectName(), text)
+        .arg(needed)
+        .arg(room);
+}
+
+}  // namespace
+
+class LanguageTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase() {
+        QVERIFY(!app::RememberedLanguage());  // the tests' settings hold no choice
+        app::ChooseLanguageForRun(words::Language::English);
+    }
+
+    void noWindowShowsChinese() {
+        WindowFixture f;
+        f.tracker().setTimeoutMs(200);
+        QCOMPARE(words::SpokenLanguage(), words::Language::English);
+        // A reading out of range, a broken one and none at all: each verdict's words.
+        const QByteArray outOfRange = WithCrc(QByteArray::fromHex("0103082710 00C8010E0258"));
+        QByteArray broken = outOfRange;
+        broken[broken.size() - 1] = static_cast<char>(broken.back() ^ 0xFF);
+        for (const QByteArray& reply : {outOfRange, broken, QByteArray()}) {
+            f.click("comDoOnce");
+            f.com1.read(9);
+            if (!reply.isEmpty())
+                f.com1.write({reply.begin(), reply.end()});
+            QTRY_VERIFY(f.tracker().exchangeOpen() == false);
+            QVERIFY2(ChineseTexts(*f.window).isEmpty(),
+                     qPrintable(ChineseTexts(*f.window).join('\n')));
+        }
+        QVERIFY(f.get<QWidget>("txtState")->toolTip().startsWith("no reply: not a byte arrived"));
+        // COM3 names a missing device: opening it, and a request on it, say why in English.
+        f.pick("Combo1", 2);
+        f.click("cmdCom");
+        f.click("comDoOnce");
+        QVERIFY2(f.messages.texts().size() == 2, qPrintable(f.messages.texts().join(";")));
+        QVERIFY2(!HasCjk(f.messages.texts().join('\n')), qPrintable(f.messages.texts().join('\n')));
+
+        f.window->monitor().openMonitor();
+        app::MonitorWindow* monitor = &f.window->monitor().monitor();
+        QTRY_VERIFY(monitor->isVisible());
+        auto* tabs = monitor->findChild<QTabWidget*>();
+        for (int i = 0; i < tabs->count(); ++i) {
+            tabs->setCurrentIndex(i);
+            QTest::qWait(150);  // the statistics refresh on a timer
+            QVERIFY2(ChineseTexts(*monitor).isEmpty(),
+                     qPrintable(ChineseTexts(*monitor).join('\n')));
+        }
+
+        // The menu, but for the way to the languages, which names each in its own words.
+        const QPoint corner(3, f.window->height() - 3);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, corner, f.window->mapToGlobal(corner));
+        QApplication::sendEvent(f.window.get(), &event);
+        auto* menu = f.window->findChild<QMenu*>("mainContextMenu");
+        QVERIFY(menu != nullptr);
+        QStringList entries;
+        for (QAction* action : menu->actions()) {
+            if (action->menu() == nullptr)
+                entries << action->text();
+        }
+        QVERIFY2(!HasCjk(entries.join('\n')), qPrintable(entries.join('\n')));
+        menu->close();
+    }
+
+    // Qt's own buttons and dialogs follow: no Chinese catalogue of Qt's is loaded.
+    void qtsOwnDialogsSpeakEnglish() {
+        WindowFixture f;
+        QMessageBox box(QMessageBox::Question, QStringLiteral("?"), QStringLiteral("?"),
+                        QMessageBox::Ok | QMessageBox::Cancel);
+        QCOMPARE(box.button(QMessageBox::Ok)->text(), QStringLiteral("OK"));
+        QCOMPARE(box.button(QMessageBox::Cancel)->text(), QStringLiteral("Cancel"));
+    }
+
+    void theScanDialogSpeaksEnglish() {
+        pmsim::SensorConfig sensor;
+        sensor.address = 17;
+        sensor.fixed = pmsim::Measurements{123, 200, 270, 600};
+        pmsim::LineServer server({sensor}, {});
+        QVERIFY(server.openPseudoTerminal());
+        server.start();
+        qputenv("PMTEST_PORTS", QByteArray::fromStdString(server.devicePath()));
+        QLineEdit stationId(QStringLiteral("1"));
+        QComboBox baudCombo;
+        baudCombo.addItems({"2400", "4800", "9600", "19200"});
+        app::ScanDialog dialog(1, &stationId, &baudCombo);
+        dialog.show();
+        QSignalSpy finished(&dialog, &app::ScanDialog::scanFinished);
+        record::ScanPlan plan;
+        plan.bauds = {9600};
+        QVERIFY(dialog.startScan(plan));
+        QVERIFY(finished.wait(20000));
+        QCOMPARE(dialog.findsList()->count(), 1);
+        QVERIFY2(ChineseTexts(dialog).isEmpty(), qPrintable(ChineseTexts(dialog).join('\n')));
+        server.stop();
+    }
+
+    void everyLabelFitsItsBox() {
+        WindowFixture f;
+        f.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+        QStringList clipped;
+        int looked = 0;
+        for (QWidget* widget : f.window->findChildren<QWidget*>()) {
+            if (!widget->isVisible())
+                continue;
+            if (!qobject_cast<QLabel*>(widget) && !qobject_cast<QGroupBox*>(widget) &&
+                !qobject_cast<QAbstractButton*>(widget))
+                continue;
+            ++looked;
+            if (const QString c = Clipped(*widget); !c.isEmpty())
+                clipped << c;
+        }
+        QVERIFY(looked >= 30);
+        QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join('\n')));
+    }
+};
+
+QTEST_MAIN(LanguageTest)
+#include "language_test.moc"

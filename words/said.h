@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace words {
+
+// The language a text is made in: the source's own words (the window's Chinese, and what a
+// record file keeps whatever the window shows), or the language chosen for this run.
+enum class Wording { Source, Translated };
+
+// A source text of the context, in the wording asked. Mark the source with
+// QT_TRANSLATE_NOOP(context, text) so that lupdate finds it.
+QString Said(Wording wording, const char* context, const char* source);
+
+// The text with %1 ... %9 replaced by the arguments, in one pass. A translation may use the
+// arguments in another order or leave some out, and an argument's own '%' stays as it is.
+QString Filled(const QString& text, const QStringList& args);
+
+}  // namespace words
