@@ -89,14 +89,15 @@ QMenu* BuildMainContextMenu(MonitorHost& host, QWidget* parent, const MainMenuEn
                          [reconnect](bool on) { reconnect->setEnabled(on); });
     }
     if (entries.openRig) {
-        QAction* rig = menu->addAction(QCoreApplication::translate("MainContextMenu", "多路测试…"), entries.openRig);
+        QAction* rig = menu->addAction(QCoreApplication::translate("MainContextMenu", "多路测试…"),
+                                       entries.openRig);
         rig->setObjectName(QStringLiteral("actionRig"));
         rig->setShortcut(RigKeys());
     }
     if (entries.evaluate) {
         menu->addSeparator();
-        QAction* evaluate = menu->addAction(
-            QCoreApplication::translate("MainContextMenu", "评估…"), entries.evaluate);
+        QAction* evaluate = menu->addAction(QCoreApplication::translate("MainContextMenu", "评估…"),
+                                            entries.evaluate);
         evaluate->setObjectName(QStringLiteral("actionEvaluate"));
         evaluate->setShortcut(EvaluateKeys());
     }

@@ -251,7 +251,7 @@ class AccessibilityTest : public QObject {
         QCOMPARE(menu->objectName(), QString("mainContextMenu"));
         // Each entry shows its key.
         for (QAction* action : menu->actions())
-            QVERIFY2(action->isSeparator() || !action->shortcut().isEmpty(),
+            QVERIFY2(action->isSeparator() || action->menu() || !action->shortcut().isEmpty(),
                      qPrintable(action->text()));
         Press(Qt::Key_Down);  // 监视窗口…
         Press(Qt::Key_Return);

@@ -1,8 +1,8 @@
 #include "app/monitor/monitor_window.h"
 
-#include <QCoreApplication>
 #include <qcustomplot.h>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFileDialog>

@@ -8,6 +8,7 @@
 #include "serial/open_failure.h"
 #include "serial/port_directory.h"
 #include "serial/serial_port.h"
+#include "words/port_words.h"
 
 namespace app {
 namespace {
@@ -91,7 +92,8 @@ bool RigLines::start() {
     connect(scheduler, &record::RigScheduler::portFailed, this,
             [this, scheduler](int portIndex, const QString& error) {
                 serial::SerialPort& port = scheduler->port(portIndex).port();
-                const QString reason = serial::FailureLine(port.failure());
+                const QString reason =
+                    words::PortFailureText(port.failure(), words::Wording::Translated);
                 emit portFailed(DeviceOf(scheduler->rig().ports.at(portIndex).port),
                                 reason.isEmpty() ? error : reason);
             });

@@ -1,6 +1,6 @@
 #include "check_tally.h"
 
-#include "english_reasons.h"
+#include "reasons.h"
 
 namespace pmcli {
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "english_reasons.h"
+#include "reasons.h"
 #include "exchange_output.h"
 #include "exit_codes.h"
 #include "record/csv_record.h"

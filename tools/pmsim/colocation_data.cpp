@@ -151,8 +151,9 @@ bool WriteDataSet(const DataSetPlan& plan, const std::string& folder, std::strin
             modbus::BuildMeasurementFrame(address, modbus::kReadHoldingRegisters, 0, 4));
         requests.push_back(Hex(frames.back()));
     }
-    const std::string noReplyDetail =
-        modbus::JudgeExchange(frames[0], modbus::ReplyKind::Measurement, {}).detail;
+    // The record's detail column as the recorder words these two verdicts.
+    const std::string noReplyDetail = "无应答：未收到任何字节";
+    const std::string okDetail = "正常：4 个寄存器";
 
     double hourSum25 = 0;
     double hourSum10 = 0;
@@ -198,7 +199,8 @@ bool WriteDataSet(const DataSetPlan& plan, const std::string& folder, std::strin
                          modbus::FormatTenths(values[0], ".").c_str(),
                          modbus::FormatTenths(values[1], ".").c_str(),
                          modbus::FormatTenths(values[2], ".").c_str(),
-                         modbus::FormatTenths(values[3], ".").c_str(), judged.detail.c_str());
+                         modbus::FormatTenths(values[3], ".").c_str(),
+                         judged.verdict == modbus::Verdict::Ok ? okDetail.c_str() : "");
         }
     }
     flushHour();
