@@ -65,8 +65,8 @@ ScanDialog::ScanDialog(int commPort, QLineEdit* stationId, QComboBox* baudCombo,
     layout->addWidget(buttons);
     apply_->setEnabled(false);
     // The list and the bar have no label beside them: they say what they hold.
-    finds_->setAccessibleName(tr("找到的传感器"));
-    progress_->setAccessibleName(tr("查找进度"));
+    finds_->setAccessibleName(QCoreApplication::translate("ScanDialog", "找到的传感器"));
+    progress_->setAccessibleName(QCoreApplication::translate("ScanDialog", "查找进度"));
 
     connect(scanner_.get(), &record::SensorScanner::progress, this,
             [this](int done, int total, int baud) {

@@ -26,15 +26,18 @@ check grep -q '^All targets met$' "$work/out"
 pages=$(pdfinfo "$work/report.pdf" | sed -n 's/^Pages: *//p')
 check [ "${pages:-0}" -ge 5 ]
 pdftotext "$work/report.pdf" "$work/text"
-for words in "pmtest $VERSION" /dev/ttyPMSIM0@1 /dev/ttyPMSIM0@3 reference.csv 斜率 NRMSE 'R² = '; do
+for words in "pmtest $VERSION" /dev/ttyPMSIM0@1 /dev/ttyPMSIM0@3 reference.csv slope NRMSE 'R² = '; do
     check grep -qF -- "$words" "$work/text"
 done
+# The report speaks pmcli's language: English unless asked for the window's Chinese.
+"$PMCLI" evaluate "${inputs[@]}" --lang zh --report "$work/zh.pdf" >/dev/null 2>&1
+check grep -qF 斜率 <(pdftotext "$work/zh.pdf" -)
 # The report's verdict is the run's: a target not met still exits 1 with the report written.
 "$PMSIM" --colocation "$work/ds" --units 3 --days 2 --period 60000 --seed 5 --unit 2:0:1.5 >/dev/null
 rc=0
 "$PMCLI" evaluate "${inputs[@]}" --report "$work/slope.pdf" >/dev/null 2>&1 || rc=$?
 check [ "$rc" -eq 1 ]
-check grep -qF 未达标 <(pdftotext "$work/slope.pdf" -)
+check grep -qF "not met" <(pdftotext "$work/slope.pdf" -)
 
 # A folder that is not there: exit 3, the file named with the reason, nothing written.
 rc=0

@@ -1,4 +1,4 @@
-<?xml version='1.0' encoding='utf-8'?>
+<?xml version="1.0" encoding="utf-8"?>
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="zh_CN">
 <context>
@@ -57,14 +57,14 @@
     </message>
 </context>
 <context>
-    <name>HexBox</name>
+    <name>FormNames</name>
     <message>
-        <source>&amp;Copy</source>
-        <translation>&amp;Copy</translation>
+        <source>成功接收计数</source>
+        <translation>Replies received</translation>
     </message>
     <message>
-        <source>Select All</source>
-        <translation>Select All</translation>
+        <source>循环计数</source>
+        <translation>Requests sent</translation>
     </message>
 </context>
 <context>
@@ -88,6 +88,14 @@
     <message>
         <source>断线后自动重连</source>
         <translation>Reconnect after a hang-up</translation>
+    </message>
+    <message>
+        <source>多路测试…</source>
+        <translation>Rig…</translation>
+    </message>
+    <message>
+        <source>评估…</source>
+        <translation>Evaluate…</translation>
     </message>
 </context>
 <context>
@@ -127,6 +135,25 @@
     <message>
         <source>打开串口出错，请确定串口是否已被占用</source>
         <translation>The port is not open: is it held by another program?</translation>
+    </message>
+</context>
+<context>
+    <name>MonitorMenu</name>
+    <message>
+        <source>停止记录</source>
+        <translation>Stop recording</translation>
+    </message>
+    <message>
+        <source>开始记录…</source>
+        <translation>Start recording…</translation>
+    </message>
+    <message>
+        <source>跟随最新</source>
+        <translation>Follow newest</translation>
+    </message>
+    <message>
+        <source>保存图片…</source>
+        <translation>Save picture…</translation>
     </message>
 </context>
 <context>
@@ -366,6 +393,14 @@
         <source>关闭</source>
         <translation>Close</translation>
     </message>
+    <message>
+        <source>找到的传感器</source>
+        <translation>Sensors found</translation>
+    </message>
+    <message>
+        <source>查找进度</source>
+        <translation>Search progress</translation>
+    </message>
 </context>
 <context>
     <name>Statistics</name>
@@ -549,7 +584,7 @@
     </message>
     <message>
         <source>超出量程：%1</source>
-        <translation>outside the sensor's range: %1</translation>
+        <translation>outside the sensor&apos;s range: %1</translation>
     </message>
     <message>
         <source>；</source>
@@ -606,6 +641,339 @@
     <message>
         <source>，另有 %1 个字节未保留</source>
         <translation>, %1 more bytes not kept</translation>
+    </message>
+</context>
+<context>
+    <name>app::EvaluationView</name>
+    <message>
+        <source>图表：</source>
+        <translation>Plot:</translation>
+    </message>
+    <message>
+        <source>指标</source>
+        <translation>Metric</translation>
+    </message>
+    <message>
+        <source>图表</source>
+        <translation>Plots</translation>
+    </message>
+</context>
+<context>
+    <name>app::EvaluationWindow</name>
+    <message>
+        <source>记录中没有可评估的单元</source>
+        <translation>The records hold no unit to evaluate</translation>
+    </message>
+    <message>
+        <source>%1：参考中没有 PM2.5 或 PM10 的值</source>
+        <translation>%1: the reference has no PM2.5 or PM10 value</translation>
+    </message>
+    <message>
+        <source>评估</source>
+        <translation>Evaluation</translation>
+    </message>
+    <message>
+        <source>保存 PDF 报告…</source>
+        <translation>Save PDF report…</translation>
+    </message>
+    <message>
+        <source>参考仪器导出的 CSV 文件</source>
+        <translation>CSV export of the reference instrument</translation>
+    </message>
+    <message>
+        <source>添加记录…</source>
+        <translation>Add records…</translation>
+    </message>
+    <message>
+        <source>移除</source>
+        <translation>Remove</translation>
+    </message>
+    <message>
+        <source>选择…</source>
+        <translation>Choose…</translation>
+    </message>
+    <message>
+        <source>记录：</source>
+        <translation>Records:</translation>
+    </message>
+    <message>
+        <source>参考：</source>
+        <translation>Reference:</translation>
+    </message>
+    <message>
+        <source>正在评估…</source>
+        <translation>Evaluating…</translation>
+    </message>
+    <message>
+        <source>全部目标达标</source>
+        <translation>Every target met</translation>
+    </message>
+    <message>
+        <source>有目标未达标</source>
+        <translation>A target not met</translation>
+    </message>
+    <message>
+        <source>评估失败</source>
+        <translation>Evaluation failed</translation>
+    </message>
+    <message>
+        <source>无法评估：%1</source>
+        <translation>Cannot evaluate: %1</translation>
+    </message>
+    <message>
+        <source>报告已保存：%1</source>
+        <translation>Report saved: %1</translation>
+    </message>
+    <message>
+        <source>无法保存报告 %1：%2</source>
+        <translation>Cannot save the report %1: %2</translation>
+    </message>
+    <message>
+        <source>添加记录</source>
+        <translation>Add records</translation>
+    </message>
+    <message>
+        <source>CSV 记录 (*.csv);;所有文件 (*)</source>
+        <translation>CSV records (*.csv);;All files (*)</translation>
+    </message>
+    <message>
+        <source>选择参考</source>
+        <translation>Choose the reference</translation>
+    </message>
+    <message>
+        <source>CSV 文件 (*.csv);;所有文件 (*)</source>
+        <translation>CSV files (*.csv);;All files (*)</translation>
+    </message>
+    <message>
+        <source>保存 PDF 报告</source>
+        <translation>Save PDF report</translation>
+    </message>
+    <message>
+        <source>PDF (*.pdf)</source>
+        <translation>PDF (*.pdf)</translation>
+    </message>
+</context>
+<context>
+    <name>app::RigMonitor</name>
+    <message>
+        <source>监视：%1</source>
+        <translation>Monitor: %1</translation>
+    </message>
+</context>
+<context>
+    <name>app::RigPm25Overlay</name>
+    <message>
+        <source>多路测试：全部 PM2.5</source>
+        <translation>Rig: PM2.5 of all sensors</translation>
+    </message>
+    <message>
+        <source>时间</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>PM2.5 (µg/m³)</source>
+        <translation>PM2.5 (µg/m³)</translation>
+    </message>
+</context>
+<context>
+    <name>app::RigTableModel</name>
+    <message>
+        <source>正常</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>无应答</source>
+        <translation>No reply</translation>
+    </message>
+    <message>
+        <source>应答不完整</source>
+        <translation>Incomplete</translation>
+    </message>
+    <message>
+        <source>CRC 校验错误</source>
+        <translation>CRC wrong</translation>
+    </message>
+    <message>
+        <source>异常应答</source>
+        <translation>Exception</translation>
+    </message>
+    <message>
+        <source>地址不符</source>
+        <translation>Other address</translation>
+    </message>
+    <message>
+        <source>功能码不符</source>
+        <translation>Other function</translation>
+    </message>
+    <message>
+        <source>字节数不符</source>
+        <translation>Byte count wrong</translation>
+    </message>
+    <message>
+        <source>数值超出量程</source>
+        <translation>Out of range</translation>
+    </message>
+    <message>
+        <source>已断线</source>
+        <translation>Gone</translation>
+    </message>
+    <message>
+        <source>%1 秒</source>
+        <translation>%1 s</translation>
+    </message>
+    <message>
+        <source>%1 分 %2 秒</source>
+        <translation>%1 min %2 s</translation>
+    </message>
+    <message>
+        <source>标签</source>
+        <translation>Label</translation>
+    </message>
+    <message>
+        <source>串口</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>地址</source>
+        <translation>Address</translation>
+    </message>
+    <message>
+        <source>PM2.5</source>
+        <translation>PM2.5</translation>
+    </message>
+    <message>
+        <source>PM10</source>
+        <translation>PM10</translation>
+    </message>
+    <message>
+        <source>温度</source>
+        <translation>Temperature</translation>
+    </message>
+    <message>
+        <source>湿度</source>
+        <translation>Humidity</translation>
+    </message>
+    <message>
+        <source>结果</source>
+        <translation>Verdict</translation>
+    </message>
+    <message>
+        <source>成功率</source>
+        <translation>Success rate</translation>
+    </message>
+    <message>
+        <source>延迟 p95</source>
+        <translation>Latency p95</translation>
+    </message>
+    <message>
+        <source>距上次正常</source>
+        <translation>Since last good</translation>
+    </message>
+</context>
+<context>
+    <name>app::RigWindow</name>
+    <message>
+        <source>打开测试配置</source>
+        <translation>Open a rig file</translation>
+    </message>
+    <message>
+        <source>测试配置 (*.ini *.json *.rig);;所有文件 (*)</source>
+        <translation>Rig files (*.ini *.json *.rig);;All files (*)</translation>
+    </message>
+    <message>
+        <source>开始记录</source>
+        <translation>Start recording</translation>
+    </message>
+    <message>
+        <source>打开配置…</source>
+        <translation>Open rig file…</translation>
+    </message>
+    <message>
+        <source>查找传感器…</source>
+        <translation>Find sensors…</translation>
+    </message>
+    <message>
+        <source>开始</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>断线后自动重连</source>
+        <translation>Reconnect after a hang-up</translation>
+    </message>
+    <message>
+        <source>监视窗口…</source>
+        <translation>Monitor…</translation>
+    </message>
+    <message>
+        <source>多路测试</source>
+        <translation>Rig</translation>
+    </message>
+    <message>
+        <source>全部 PM2.5</source>
+        <translation>PM2.5 of all</translation>
+    </message>
+    <message>
+        <source>串口已打开或被占用！</source>
+        <translation>The port is open already or held!</translation>
+    </message>
+    <message>
+        <source>已读入 %1：%2 个传感器</source>
+        <translation>Read %1: %2 sensors</translation>
+    </message>
+    <message>
+        <source>%1 正由主窗口使用。交给多路测试吗？</source>
+        <translation>%1 is in use by the main window. Hand it to the rig?</translation>
+    </message>
+    <message>
+        <source>接管串口</source>
+        <translation>Take the port over</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>未开始：%1 正由主窗口使用</source>
+        <translation>Not started: %1 is in use by the main window</translation>
+    </message>
+    <message>
+        <source>没有传感器：请打开配置或查找传感器</source>
+        <translation>No sensors: open a rig file or find sensors</translation>
+    </message>
+    <message>
+        <source>停止记录</source>
+        <translation>Stop recording</translation>
+    </message>
+    <message>
+        <source>开始记录…</source>
+        <translation>Start recording…</translation>
+    </message>
+    <message>
+        <source>记录到 %1，已写 %2 行</source>
+        <translation>Recording to %1, %2 rows written</translation>
+    </message>
+    <message>
+        <source>%1 正由主窗口使用</source>
+        <translation>%1 is in use by the main window</translation>
+    </message>
+    <message>
+        <source>加入</source>
+        <translation>Add</translation>
+    </message>
+</context>
+<context>
+    <name>form::HexBox</name>
+    <message>
+        <source>&amp;Copy</source>
+        <translation>&amp;Copy</translation>
+    </message>
+    <message>
+        <source>Select All</source>
+        <translation>Select All</translation>
     </message>
 </context>
 <context>
@@ -889,6 +1257,124 @@
     <message>
         <source>停止</source>
         <translation>Stop</translation>
+    </message>
+</context>
+<context>
+    <name>report::MetricTexts</name>
+    <message>
+        <source>达标</source>
+        <translation>met</translation>
+    </message>
+    <message>
+        <source>未达标</source>
+        <translation>not met</translation>
+    </message>
+    <message>
+        <source>不评判</source>
+        <translation>not judged</translation>
+    </message>
+    <message>
+        <source>平均</source>
+        <translation>Averaging</translation>
+    </message>
+    <message>
+        <source>颗粒物</source>
+        <translation>Particulate</translation>
+    </message>
+    <message>
+        <source>对象</source>
+        <translation>Unit</translation>
+    </message>
+    <message>
+        <source>指标</source>
+        <translation>Metric</translation>
+    </message>
+    <message>
+        <source>值</source>
+        <translation>Value</translation>
+    </message>
+    <message>
+        <source>目标</source>
+        <translation>Target</translation>
+    </message>
+    <message>
+        <source>结果</source>
+        <translation>Verdict</translation>
+    </message>
+    <message>
+        <source>全部单元</source>
+        <translation>all units</translation>
+    </message>
+    <message>
+        <source>斜率</source>
+        <translation>slope</translation>
+    </message>
+    <message>
+        <source>截距</source>
+        <translation>intercept</translation>
+    </message>
+    <message>
+        <source>在线率</source>
+        <translation>uptime</translation>
+    </message>
+    <message>
+        <source>配对区间数 n</source>
+        <translation>paired intervals n</translation>
+    </message>
+    <message>
+        <source>误差 RMSE/NRMSE</source>
+        <translation>error RMSE/NRMSE</translation>
+    </message>
+    <message>
+        <source>精密度 SD/CV</source>
+        <translation>precision SD/CV</translation>
+    </message>
+</context>
+<context>
+    <name>report::ReportHeader</name>
+    <message>
+        <source>颗粒物传感器共置评估报告</source>
+        <translation>Particulate sensor co-location evaluation</translation>
+    </message>
+    <message>
+        <source>生成：pmtest %1，%2</source>
+        <translation>Made by pmtest %1, %2</translation>
+    </message>
+    <message>
+        <source>参考：%1（周期 %2）</source>
+        <translation>Reference: %1 (period %2)</translation>
+    </message>
+    <message>
+        <source>时段：%1 至 %2 (UTC)</source>
+        <translation>Period: %1 to %2 (UTC)</translation>
+    </message>
+    <message>
+        <source>平均：%1；区间内有效读数不少于应有读数的 75 % 时该区间有效</source>
+        <translation>Averaging: %1; an interval is valid with at least 75 % of the readings it should have</translation>
+    </message>
+    <message>
+        <source>目标：%1</source>
+        <translation>Targets: %1</translation>
+    </message>
+    <message>
+        <source>单元（%1 个）：</source>
+        <translation>Units (%1):</translation>
+    </message>
+    <message>
+        <source>    %1，轮询周期 %2</source>
+        <translation>    %1, polled every %2</translation>
+    </message>
+    <message>
+        <source>输入：%1 行，其中 %2 行通讯未成功，%3 行时间重复（跳过），%4 行时间倒序</source>
+        <translation>Input: %1 rows, %2 of them without a good exchange, %3 with a repeated time (skipped), %4 out of order</translation>
+    </message>
+    <message>
+        <source>结论：全部目标达标</source>
+        <translation>Verdict: every target met</translation>
+    </message>
+    <message>
+        <source>结论：有目标未达标</source>
+        <translation>Verdict: a target not met</translation>
     </message>
 </context>
 </TS>
