@@ -34,6 +34,10 @@ struct SensorConfig {
     // Acknowledge an address change as usual but keep the old address, as a sensor whose
     // setting did not take does.
     bool ignoreAddressWrite = false;
+    // Hears requests but never answers, as a sensor whose transmitter died.
+    bool silent = false;
+    // Answers every request for it with this MODBUS exception code.
+    std::optional<std::uint8_t> exception;
     // How it reads the air: PM2.5 and PM10 as gain × air + offset + noise (a standard
     // deviation in ug/m3), the air being its wandering or fixed values.
     double gain = 1;
@@ -69,6 +73,8 @@ class Sensor {
     bool fixed_;
     bool echoAddressChange_;
     bool ignoreAddressWrite_;
+    bool silent_;
+    std::optional<std::uint8_t> exception_;
     std::mt19937 random_;
     double gain_;
     double offset_;
