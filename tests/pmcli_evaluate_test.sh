@@ -27,6 +27,8 @@ data two --units 2 --seed 3
 data silent --seed 3 --outage 3:0:72
 printf 'time,pm25\n2027-01-01 00:00,12\n2027-01-01 01:00,abc\n' >"$work/bad.csv"
 printf 'time,pm25\n2027-01-01 00:00,NA\n' >"$work/empty.csv"
+printf '[sensor /dev/ttyPMSIM0@1]\nlabel = A1001\n' >"$work/rack.ini"
+printf '[sensor /dev/ttyPMSIM0@1]\nlabel\n' >"$work/broken.ini"
 echo '{"source": "strict", "pm25": {"r_squared": [0.99999, null]}}' >"$work/strict.json"
 
 # row NAME ARGS EXIT STDOUT_PATTERN [STDERR_PATTERN]; DS/ in ARGS stands for $work/.
@@ -60,6 +62,8 @@ row "two units: precision not judged" "DS/two/record.csv --reference DS/two/refe
     '\(all units\) +sd +0 +- <= 5 +n/a$'
 row "a unit as the reference" "DS/good/record.csv --reference-sensor /dev/ttyPMSIM0@2 --average 1h" 0 \
     '^Reference: /dev/ttyPMSIM0@2$'
+row "labels from a rig file" "$good --rig DS/rack.ini --format csv" 0 '^1h,pm25,/dev/ttyPMSIM0@1,A1001,slope,'
+row "a rig file with a mistake" "$good --rig DS/broken.ini" 2 '' '--rig: .*broken.ini:2'
 row "short averages" "$good --average 10min" 0 '^10min averages, PM2.5$'
 row "targets of one's own" "$good --targets DS/strict.json" 1 'r_squared .*>= 0\.99999 +not met' ''
 row "a record not there" "DS/none.csv --reference DS/good/reference.csv" 3 '' "none.csv: No such file"

@@ -9,6 +9,7 @@
 #include "colocation/targets_file.h"
 #include "evaluation_output.h"
 #include "exit_codes.h"
+#include "record/rig_file.h"
 
 namespace pmcli {
 
@@ -40,6 +41,8 @@ void AddEvaluateOptions(QCommandLineParser& p) {
         {"reference", "The reference instrument's CSV export.", "FILE"},
         {"reference-sensor", "Instead: the unit of the records taken as the reference.",
          "PORT@ADDRESS"},
+        {"rig", "Name the units by the labels of this rig file (its PORT@ADDRESS as recorded).",
+         "FILE"},
         {"reference-time-column",
          "The reference's time column (default: time, timestamp, "
          "datetime, date, ...).",
@@ -69,6 +72,18 @@ std::optional<EvaluateOptions> ReadEvaluateOptions(const QCommandLineParser& p, 
     if (o.records.isEmpty()) {
         error = QStringLiteral("no record given: pmcli evaluate RECORD... --reference FILE");
         return std::nullopt;
+    }
+    if (p.isSet("rig")) {
+        const std::optional<record::Rig> rig = record::ReadRigFile(p.value("rig"), error);
+        if (!rig) {
+            error = QStringLiteral("--rig: %1").arg(error);
+            return std::nullopt;
+        }
+        for (const record::SensorKey& key : rig->keys()) {
+            if (!key.label.isEmpty()) {
+                o.labels.insert(colocation::UnitId(key.port, key.address), key.label);
+            }
+        }
     }
     if (p.isSet("reference") == p.isSet("reference-sensor")) {
         error = QStringLiteral("give one of --reference FILE and --reference-sensor PORT@ADDRESS");
@@ -182,7 +197,7 @@ int EvaluateCommand::run() {
     }
     evaluate::Evaluator evaluator(options_.settings);
     for (const QString& path : options_.records) {
-        if (const auto error = colocation::ReadRecord(path, evaluator)) {
+        if (const auto error = colocation::ReadRecord(path, evaluator, options_.labels)) {
             return unreadable(error->text());
         }
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCommandLineParser>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -21,6 +22,7 @@ struct EvaluateOptions {
     colocation::ReferenceReading referenceReading;
     evaluate::EvaluatorSettings settings;
     QString targetsFile;
+    QHash<QString, QString> labels;  // PORT@ADDRESS -> label, from --rig
     Format format = Format::Text;
     QString reportPath;  // --report FILE.pdf
 };

@@ -237,13 +237,14 @@ const CommandEntry kCommands[] = {
                        {"record", "Also write every exchange to this CSV record.", "FILE"}});
      },
      MakeSoak},
-    {"evaluate", "pmcli evaluate RECORD... --reference FILE [--average LIST] [--format F]",
+    {"evaluate",
+     "pmcli evaluate RECORD... --reference FILE [--average LIST] [--format F] [--report FILE.pdf]",
      "Co-location: averages each unit's good readings of the records (units told apart by "
      "port and address) to the intervals, an interval valid with 75 % of the readings its "
      "polling period expects, and compares them with the reference: each unit's slope, "
      "intercept, R-squared, uptime and RMSE, the group's RMSE, NRMSE, SD and CV, each beside its "
      "target (the US EPA's for PM2.5 and PM10 by default). Exit 0 when every target is met, "
-     "1 when one is not, 3 when an input cannot be read.",
+     "1 when one is not, 3 when an input cannot be read or the report cannot be written.",
      AddEvaluateOptions,
      [](const QCommandLineParser& p, QString& error) -> std::unique_ptr<Command> {
          auto options = ReadEvaluateOptions(p, error);
