@@ -9,6 +9,7 @@
 namespace report {
 namespace {
 
+// Marked with QT_TRANSLATE_NOOP where used, so that lupdate finds the texts.
 QString Tr(const char* text) {
     return QCoreApplication::translate("report::Plots", text);
 }
@@ -42,7 +43,8 @@ std::vector<Scatter> UnitScatters(const evaluate::Evaluation& evaluation,
         Scatter s;
         const QString unit = MetricTexts::unitName(evaluation.units.at(m.unit));
         s.title = QStringLiteral("%1 · %2").arg(unit, PlotHeading(averaging, result));
-        s.xLabel = Tr("参考 %1").arg(Micrograms(result.quantity));
+        s.xLabel =
+            Tr(QT_TRANSLATE_NOOP("report::Plots", "参考 %1")).arg(Micrograms(result.quantity));
         s.yLabel = Micrograms(result.quantity);
         // Both series are in time order: pair them by the interval's start.
         auto r = result.reference.begin();
@@ -82,7 +84,7 @@ std::vector<TimeLine> TimeLines(const evaluate::Evaluation& evaluation,
     for (const evaluate::UnitMetrics& m : result.units)
         lines.push_back(
             line(MetricTexts::unitName(evaluation.units.at(m.unit)), m.averages, false));
-    lines.push_back(line(Tr("参考"), result.reference, true));
+    lines.push_back(line(Tr(QT_TRANSLATE_NOOP("report::Plots", "参考")), result.reference, true));
     return lines;
 }
 
@@ -101,16 +103,20 @@ std::vector<UptimeBar> UptimeBars(const evaluate::Evaluation& evaluation,
 void FillTimePlot(QCustomPlot& plot, const evaluate::Evaluation& evaluation,
                   const evaluate::AveragingResult& averaging,
                   const evaluate::QuantityResult& result) {
-    FillTimeLines(plot, Tr("时间序列 · %1").arg(PlotHeading(averaging, result)),
-                  Micrograms(result.quantity), TimeLines(evaluation, averaging, result));
+    FillTimeLines(
+        plot,
+        Tr(QT_TRANSLATE_NOOP("report::Plots", "时间序列 · %1")).arg(PlotHeading(averaging, result)),
+        Micrograms(result.quantity), TimeLines(evaluation, averaging, result));
 }
 
 void FillUptimePlot(QCustomPlot& plot, const evaluate::Evaluation& evaluation,
                     const evaluate::AveragingResult& averaging,
                     const evaluate::QuantityResult& result) {
     const double target = evaluation.targets.For(result.quantity).uptimePercent.min;
-    FillUptime(plot, Tr("在线率 · %1").arg(PlotHeading(averaging, result)),
-               UptimeBars(evaluation, result), std::isfinite(target) ? target : 0);
+    FillUptime(
+        plot,
+        Tr(QT_TRANSLATE_NOOP("report::Plots", "在线率 · %1")).arg(PlotHeading(averaging, result)),
+        UptimeBars(evaluation, result), std::isfinite(target) ? target : 0);
 }
 
 }  // namespace report

@@ -9,6 +9,7 @@
 namespace report {
 namespace {
 
+// Marked with QT_TRANSLATE_NOOP where used, so that lupdate finds the texts.
 QString Tr(const char* text) {
     return QCoreApplication::translate("report::Plots", text);
 }
@@ -47,7 +48,7 @@ void FillScatter(QCustomPlot& plot, const Scatter& scatter) {
     plot.yAxis->setRange(0, top);
 
     QCPGraph* points = plot.addGraph();
-    points->setName(Tr("平均值"));
+    points->setName(Tr(QT_TRANSLATE_NOOP("report::Plots", "平均值")));
     points->setLineStyle(QCPGraph::lsNone);
     points->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssCircle, UnitColour(0), 4));
     points->setData(QVector<double>(scatter.reference.begin(), scatter.reference.end()),
@@ -61,7 +62,7 @@ void FillScatter(QCustomPlot& plot, const Scatter& scatter) {
     if (scatter.fit) {
         const FitLine& f = *scatter.fit;
         QCPGraph* fit = plot.addGraph();
-        fit->setName(Tr("拟合"));
+        fit->setName(Tr(QT_TRANSLATE_NOOP("report::Plots", "拟合")));
         fit->setPen(QPen(QColor(200, 40, 40), 1.5));
         fit->setData({0, top}, {f.intercept, f.intercept + f.slope * top});
         auto* equation = new QCPItemText(&plot);
@@ -81,7 +82,7 @@ void FillScatter(QCustomPlot& plot, const Scatter& scatter) {
         none->setPositionAlignment(Qt::AlignTop | Qt::AlignLeft);
         none->position->setType(QCPItemPosition::ptAxisRectRatio);
         none->position->setCoords(0.03, 0.03);
-        none->setText(Tr("有效区间不足，无法拟合"));
+        none->setText(Tr(QT_TRANSLATE_NOOP("report::Plots", "有效区间不足，无法拟合")));
     }
     plot.legend->setVisible(true);
     plot.axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignBottom | Qt::AlignRight);
@@ -94,7 +95,7 @@ void FillTimeLines(QCustomPlot& plot, const QString& title, const QString& yLabe
     ticker->setDateTimeSpec(Qt::UTC);
     ticker->setDateTimeFormat(QStringLiteral("MM-dd HH:mm"));
     plot.xAxis->setTicker(ticker);
-    plot.xAxis->setLabel(Tr("时间 (UTC)"));
+    plot.xAxis->setLabel(Tr(QT_TRANSLATE_NOOP("report::Plots", "时间 (UTC)")));
     plot.yAxis->setLabel(yLabel);
     int unit = 0;
     for (const TimeLine& line : lines) {
@@ -133,7 +134,7 @@ void FillUptime(QCustomPlot& plot, const QString& title, const std::vector<Uptim
     plot.xAxis->setTicker(ticker);
     plot.xAxis->setRange(0.4, static_cast<double>(bars.size()) + 0.6);
     plot.yAxis->setRange(0, 105);
-    plot.yAxis->setLabel(Tr("在线率 (%)"));
+    plot.yAxis->setLabel(Tr(QT_TRANSLATE_NOOP("report::Plots", "在线率 (%)")));
     auto* target = new QCPItemStraightLine(&plot);
     target->setPen(QPen(QColor(200, 40, 40), 1, Qt::DashLine));
     target->point1->setCoords(0, targetPercent);

@@ -1331,6 +1331,45 @@
     </message>
 </context>
 <context>
+    <name>report::Plots</name>
+    <message>
+        <source>参考 %1</source>
+        <translation>Reference %1</translation>
+    </message>
+    <message>
+        <source>参考</source>
+        <translation>Reference</translation>
+    </message>
+    <message>
+        <source>时间序列 · %1</source>
+        <translation>Time series · %1</translation>
+    </message>
+    <message>
+        <source>在线率 · %1</source>
+        <translation>Uptime · %1</translation>
+    </message>
+    <message>
+        <source>平均值</source>
+        <translation>Averages</translation>
+    </message>
+    <message>
+        <source>拟合</source>
+        <translation>Fit</translation>
+    </message>
+    <message>
+        <source>有效区间不足，无法拟合</source>
+        <translation>Too few valid intervals for a fit</translation>
+    </message>
+    <message>
+        <source>时间 (UTC)</source>
+        <translation>Time (UTC)</translation>
+    </message>
+    <message>
+        <source>在线率 (%)</source>
+        <translation>Uptime (%)</translation>
+    </message>
+</context>
+<context>
     <name>report::ReportHeader</name>
     <message>
         <source>颗粒物传感器共置评估报告</source>
