@@ -22,6 +22,7 @@
 #include "app/rig/rig_pm25_overlay.h"
 #include "app/rig/rig_table_model.h"
 #include "app/rig/rig_window.h"
+#include "app/scan_dialog.h"
 #include "line_server.h"
 #include "record/exchange.h"
 #include "support/sim_window_fixture.h"
@@ -72,6 +73,8 @@ class RigWindowTest : public QObject {
   private slots:
     void openedWithCtrlRFromTheMenuAndFromTheCommandLine();
     void rowsColoursAndCountsFollowTheExchanges();
+    void sensorsComeFromTheScanDialog();
+    void sensorsComeFromARigFile();
     void aPortTheMainWindowHoldsIsTakenOnlyWhenTheUserSaysSo();
     void theMonitorFollowsOneSensorOrOverlaysThePm25OfAll();
     void aLineThatHangsUpMarksItsSensorsGoneAndComesBack();
@@ -123,6 +126,9 @@ void RigWindowTest::rowsColoursAndCountsFollowTheExchanges() {
     app::RigTableModel& model = window.model();
     QCOMPARE(window.table().model()->rowCount(), 4);
 
+    QTemporaryDir dir;
+    const QString csv = dir.filePath(QStringLiteral("rig.csv"));
+    QVERIFY(window.startRecording(csv));
     QSignalSpy exchanges(&window, &app::RigWindow::exchangeFinished);
     QSignalSpy shown(&model, &QAbstractItemModel::dataChanged);
     window.start();
@@ -174,6 +180,70 @@ void RigWindowTest::rowsColoursAndCountsFollowTheExchanges() {
         QCOMPARE(model.row(r).statistics.requests(), perSensor[static_cast<std::size_t>(r)]);
     // One request on a line at a time: the first line's three sensors are asked in turn.
     QVERIFY(std::abs(perSensor[0] - perSensor[2]) <= 1);
+
+    // Every sensor's rows in the one record, each with its label.
+    window.recorder().stop();
+    QFile file(csv);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QStringList lines =
+        QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), exchanges.count() + 1);
+    QVERIFY(lines[0].trimmed().endsWith(QStringLiteral(",label")));
+    for (const QString& label : {"A-1", "A-2", "A-9", "B-1"})
+        QVERIFY(lines.filter(QStringLiteral(",%1").arg(label)).size() >= 3);
+}
+
+void RigWindowTest::sensorsComeFromTheScanDialog() {
+    auto line = Line({SensorAt(3, 123), SensorAt(7, 456)});
+    const QString device = QString::fromStdString(line->devicePath());
+    qputenv("PMTEST_PORTS", device.toLocal8Bit());
+    app::RigWindow window;
+    window.show();
+    QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("rigFind")), Qt::LeftButton);
+    auto* scan = window.findChild<app::ScanDialog*>(QStringLiteral("rigScanDialog"));
+    QVERIFY(scan != nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(!scan->scanning(), 30000);
+    // On a pseudo-terminal each sensor answers at every rate: a row each all the same.
+    QCOMPARE(scan->finds().size(), 8);
+    QTest::mouseClick(scan->applyButton(), Qt::LeftButton);
+    QCOMPARE(window.model().rows(), 2);
+    QCOMPARE(window.model().row(0).port, device);
+    QCOMPARE(window.model().row(0).address, 3);
+    QCOMPARE(window.model().row(1).address, 7);
+    window.start();
+    QTRY_VERIFY_WITH_TIMEOUT(window.model().row(1).statistics.good() >= 1, 5000);
+    window.model().flush();
+    QCOMPARE(Cell(window.model(), 1, app::RigTableModel::Pm25), QStringLiteral("45.6"));
+}
+
+void RigWindowTest::sensorsComeFromARigFile() {
+    auto line = Line({SensorAt(1, 123), SensorAt(2, 456)});
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bench.rig"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QStringLiteral("[rig]\ninterval = 1\ntimeout = 200\n\n[sensor %1@1-2]\n\n"
+                              "[sensor %1@2]\nlabel = slot 2\n")
+                   .arg(QString::fromStdString(line->devicePath()))
+                   .toUtf8());
+    file.close();
+    app::RigWindow window;
+    QVERIFY(!window.loadRigFile(path));  // sensor 2 is named twice
+    QVERIFY2(window.statusText().contains(QStringLiteral("bench.rig")),
+             qPrintable(window.statusText()));
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QStringLiteral("[rig]\ninterval = 1\ntimeout = 200\n\n[sensor %1@1]\n\n"
+                              "[sensor %1@2]\nlabel = slot 2\n")
+                   .arg(QString::fromStdString(line->devicePath()))
+                   .toUtf8());
+    file.close();
+    QVERIFY2(window.loadRigFile(path), qPrintable(window.statusText()));
+    QCOMPARE(window.model().rows(), 2);
+    QCOMPARE(Cell(window.model(), 0, app::RigTableModel::Label),
+             QString::fromStdString(line->devicePath()) + "@1");
+    QCOMPARE(Cell(window.model(), 1, app::RigTableModel::Label), QStringLiteral("slot 2"));
+    window.start();
+    QTRY_VERIFY_WITH_TIMEOUT(window.model().row(1).statistics.good() >= 1, 5000);
 }
 
 void RigWindowTest::aPortTheMainWindowHoldsIsTakenOnlyWhenTheUserSaysSo() {

@@ -33,7 +33,7 @@ constexpr int kRecordStateIntervalMs = 200;
 const char kFolderKey[] = "rig/folder";
 const char kReconnectKey[] = "rig/reconnect";
 // The scan looks at the first addresses only: a rig's line seldom holds more.
-constexpr int kScannedAddresses = 32;
+constexpr int kScannedAddresses = 16;
 constexpr int kScanTimeoutMs = 100;
 
 QString SameFile(const QString& path) {
@@ -361,6 +361,7 @@ void RigWindow::findSensors() {
     scan_->setAttribute(Qt::WA_DeleteOnClose);
     scan_->applyButton()->setText(tr("加入"));
     connect(scan_, &QDialog::accepted, this, [this, device] {
+        // A sensor found at several rates is added at the first (the rig has it then).
         for (const record::ScanFind& find : scan_->finds()) {
             RigSensor sensor;
             sensor.label =
