@@ -229,7 +229,7 @@ void RigWindowTest::sensorsComeFromARigFile() {
     file.close();
     app::RigWindow window;
     QVERIFY(!window.loadRigFile(path));  // sensor 2 is named twice
-    QVERIFY2(window.statusText().contains(QStringLiteral("bench.rig")),
+    QVERIFY2(window.statusText().contains(QStringLiteral("bench.rig:7:")),
              qPrintable(window.statusText()));
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(QStringLiteral("[rig]\ninterval = 1\ntimeout = 200\n\n[sensor %1@1]\n\n"
