@@ -109,8 +109,10 @@ RigWindow::RigWindow(MainPortHold mainPort, QWidget* parent)
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->verticalHeader()->hide();
+    // A row a line of text: 64 sensors fit on a screen.
+    table_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    table_->horizontalHeader()->setStretchLastSection(true);
+    table_->horizontalHeader()->setStretchLastSection(false);
 
     auto* sensors = new QHBoxLayout;
     sensors->addWidget(openButton_);
