@@ -218,7 +218,6 @@ class RigParser {
                 rig_.add(at, section.label, own.baud.value_or(rigSetup_.baud.value_or(9600)),
                          own.intervalMs.value_or(rigSetup_.intervalMs.value_or(1000)),
                          own.timeoutMs.value_or(rigSetup_.timeoutMs.value_or(1000)));
-                rig_.ports.last();
                 for (RigPort& p : rig_.ports) {
                     if (p.port == port)
                         p.sensors.last().limits = section.limits;

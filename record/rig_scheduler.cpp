@@ -20,7 +20,6 @@ RigScheduler::RigScheduler(const Rig& rig, QObject* parent)
         connect(r, &PortRounds::reconnected, this, [this, p] { emit portBack(p); });
         connect(r, &PortRounds::finished, this, &RigScheduler::portFinished);
         ports_.push_back(std::move(rounds));
-        failed_ << false;
     }
 }
 
@@ -28,8 +27,7 @@ QList<int> RigScheduler::open() {
     QList<int> failed;
     for (int p = 0; p < portCount(); ++p) {
         QString error;
-        failed_[p] = !ports_[p]->open(error);
-        if (failed_[p]) {
+        if (!ports_[p]->open(error)) {
             failed << p;
             emit portFailed(p, error);
         }
