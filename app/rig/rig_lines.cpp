@@ -1,7 +1,6 @@
 #include "app/rig/rig_lines.h"
 
 #include <QRegularExpression>
-#include <limits>
 
 #include "record/exchange.h"
 #include "record/rig_scheduler.h"
@@ -102,7 +101,7 @@ bool RigLines::start() {
         scheduler_.reset();
         return false;
     }
-    scheduler->start(0, std::numeric_limits<qint64>::max());
+    scheduler->start(0, 0);  // until stopped
     return true;
 }
 
