@@ -76,6 +76,7 @@ class RigWindowTest : public QObject {
     void sensorsComeFromTheScanDialog();
     void sensorsComeFromARigFile();
     void aPortTheMainWindowHoldsIsTakenOnlyWhenTheUserSaysSo();
+    void portsThatDoNotOpenAreNamedAndTheOthersRun();
     void theMonitorFollowsOneSensorOrOverlaysThePm25OfAll();
     void aLineThatHangsUpMarksItsSensorsGoneAndComesBack();
 };
@@ -189,7 +190,7 @@ void RigWindowTest::rowsColoursAndCountsFollowTheExchanges() {
         QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), exchanges.count() + 1);
     QVERIFY(lines[0].trimmed().endsWith(QStringLiteral(",label")));
-    for (const QString& label : {"A-1", "A-2", "A-9", "B-1"})
+    for (const char* label : {"A-1", "A-2", "A-9", "B-1"})
         QVERIFY(lines.filter(QStringLiteral(",%1").arg(label)).size() >= 3);
 }
 
@@ -279,6 +280,25 @@ void RigWindowTest::aPortTheMainWindowHoldsIsTakenOnlyWhenTheUserSaysSo() {
     QTRY_VERIFY_WITH_TIMEOUT(rig.model().row(0).statistics.good() >= 2, 5000);
     rig.model().flush();
     QCOMPARE(Cell(rig.model(), 0, app::RigTableModel::Pm25), QStringLiteral("32.1"));
+}
+
+void RigWindowTest::portsThatDoNotOpenAreNamedAndTheOthersRun() {
+    auto line = Line({SensorAt(1, 123)});
+    app::RigWindow window;
+    app::RigSensor missing = Sensor("gone", *line, 1);
+    missing.port = QStringLiteral("/nonexistent/ttyUSB7");
+    app::RigSensor other = missing;
+    other.label = QStringLiteral("gone too");
+    other.port = QStringLiteral("/nonexistent/ttyUSB8");
+    window.addSensor(Sensor("here", *line, 1));
+    window.addSensor(missing);
+    window.addSensor(other);
+    window.start();
+    QVERIFY(window.running());
+    QCOMPARE(window.statusText(),
+             QStringLiteral("串口已打开或被占用！\n设备 /nonexistent/ttyUSB7 不存在\n"
+                            "设备 /nonexistent/ttyUSB8 不存在"));
+    QTRY_VERIFY_WITH_TIMEOUT(window.model().row(0).statistics.good() >= 2, 5000);
 }
 
 void RigWindowTest::theMonitorFollowsOneSensorOrOverlaysThePm25OfAll() {

@@ -73,6 +73,7 @@ void RigLines::setReconnect(bool on) {
 
 bool RigLines::start() {
     stop();
+    retired_.reset();
     scheduler_ = std::make_unique<record::RigScheduler>(rig_);
     record::RigScheduler* scheduler = scheduler_.get();
     connect(scheduler, &record::RigScheduler::exchanged, this,
@@ -109,8 +110,8 @@ void RigLines::stop() {
     if (!scheduler_)
         return;
     scheduler_->stop();
-    // Not deleted from inside one of its own signals.
-    scheduler_.release()->deleteLater();
+    scheduler_->disconnect(this);
+    retired_ = std::move(scheduler_);
     emit stopped();
 }
 

@@ -146,8 +146,11 @@ RigWindow::RigWindow(MainPortHold mainPort, QWidget* parent)
     connect(&lines_, &RigLines::stopped, this, &RigWindow::updateButtons);
     connect(&lines_, &RigLines::portFailed, this,
             [this](const QString& device, const QString& reason) {
-                showStatus(tr("串口已打开或被占用！") + QLatin1Char('\n') +
-                           (reason.isEmpty() ? device : reason));
+                // Every port that did not open, under the message's one first line.
+                const QString line = reason.isEmpty() ? device : reason;
+                showStatus(statusText().isEmpty()
+                               ? tr("串口已打开或被占用！") + QLatin1Char('\n') + line
+                               : statusText() + QLatin1Char('\n') + line);
             });
     connect(openButton_, &QPushButton::clicked, this, [this] {
         const QString path =
