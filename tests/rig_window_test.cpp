@@ -331,7 +331,7 @@ void RigWindowTest::theMonitorFollowsOneSensorOrOverlaysThePm25OfAll() {
 
     // Every sensor's PM2.5 on one plot, a line each.
     window.openMonitor(0);
-    QVERIFY(!monitor->isVisible() || window.monitor().monitor() != monitor);
+    QVERIFY(window.monitor().monitor() == nullptr);  // the sensor's monitor is closed
     app::RigPm25Overlay& overlay = window.monitor().overlay();
     QVERIFY(overlay.isVisible());
     QCOMPARE(overlay.points(0), static_cast<int>(window.model().row(0).statistics.good()));
