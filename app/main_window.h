@@ -2,6 +2,7 @@
 
 #include <QWidget>
 #include <array>
+#include <functional>
 #include <memory>
 
 #include "form/form_state.h"
@@ -72,6 +73,9 @@ class MainWindow : public QWidget {
     RigWindow& rig();
     // "多路测试…" (Ctrl+R): shows the rig window and brings it to the front.
     void openRig();
+    // Runs step once start-up has opened COM1 (at once when it has), so that what wants a
+    // port then finds the window's own open or not, as it will stay.
+    void whenPortsStarted(std::function<void()> step);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -105,6 +109,8 @@ class MainWindow : public QWidget {
     std::unique_ptr<serial::PortWatcher> adapters_;
     std::unique_ptr<AutoReconnect> reconnect_;
     std::unique_ptr<RigWindow> rig_;
+    bool portsStarted_ = false;
+    std::function<void()> afterPorts_;
 };
 
 }  // namespace app

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "app/command_line.h"
+#include "app/main_window.h"
 #include "app/monitor/exchange_log_model.h"
 #include "app/monitor/exchange_log_view.h"
 #include "app/monitor/monitor_window.h"
@@ -77,6 +78,7 @@ class RigWindowTest : public QObject {
     void sensorsComeFromARigFile();
     void aPortTheMainWindowHoldsIsTakenOnlyWhenTheUserSaysSo();
     void portsThatDoNotOpenAreNamedAndTheOthersRun();
+    void aRigStartedWithTheProgramAsksForThePortTheWindowOpensAtStartUp();
     void theMonitorFollowsOneSensorOrOverlaysThePm25OfAll();
     void aLineThatHangsUpMarksItsSensorsGoneAndComesBack();
 };
@@ -280,6 +282,24 @@ void RigWindowTest::aPortTheMainWindowHoldsIsTakenOnlyWhenTheUserSaysSo() {
     QTRY_VERIFY_WITH_TIMEOUT(rig.model().row(0).statistics.good() >= 2, 5000);
     rig.model().flush();
     QCOMPARE(Cell(rig.model(), 0, app::RigTableModel::Pm25), QStringLiteral("32.1"));
+}
+
+void RigWindowTest::aRigStartedWithTheProgramAsksForThePortTheWindowOpensAtStartUp() {
+    auto line = Line({SensorAt(1, 321)});
+    const QString device = QString::fromStdString(line->devicePath());
+    qputenv("PMTEST_PORTS", device.toLocal8Bit());
+    testing_support::RecordingMessages messages;
+    app::MainWindow window(&messages, nullptr, app::MainWindow::PortStartUp::AfterFirstFrame);
+    app::RigSensor sensor = Sensor("slot 1", *line, 1);
+    window.rig().addSensor(sensor);
+    // As pmtest --rig starts it, before the window has opened COM1.
+    window.whenPortsStarted([&window] { window.rig().start(); });
+    QVERIFY(!window.rig().running());
+    window.show();
+    QTRY_VERIFY(window.rig().heldPortQuestion() != nullptr);
+    QVERIFY(window.MSComm1().PortOpen());
+    QVERIFY(!window.rig().running());
+    QVERIFY2(messages.shown.empty(), qPrintable(messages.texts().join('|')));
 }
 
 void RigWindowTest::portsThatDoNotOpenAreNamedAndTheOthersRun() {
