@@ -235,8 +235,8 @@ void RigWindowTest::sensorsComeFromARigFile() {
     QVERIFY2(window.statusText().contains(QStringLiteral("bench.rig:7:")),
              qPrintable(window.statusText()));
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(QStringLiteral("[rig]\ninterval = 1\ntimeout = 200\n\n[sensor %1@1]\n\n"
-                              "[sensor %1@2]\nlabel = slot 2\n")
+    file.write(QStringLiteral("[rig]\ninterval = 1\ntimeout = 200\nlimit pm25 = 0:20\n\n"
+                              "[sensor %1@1]\n\n[sensor %1@2]\nlabel = slot 2\n")
                    .arg(QString::fromStdString(line->devicePath()))
                    .toUtf8());
     file.close();
@@ -246,7 +246,16 @@ void RigWindowTest::sensorsComeFromARigFile() {
              QString::fromStdString(line->devicePath()) + "@1");
     QCOMPARE(Cell(window.model(), 1, app::RigTableModel::Label), QStringLiteral("slot 2"));
     window.start();
-    QTRY_VERIFY_WITH_TIMEOUT(window.model().row(1).statistics.good() >= 1, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(window.model().row(1).statistics.good() >= 1 &&
+                                 window.model().row(0).statistics.good() >= 1,
+                             5000);
+    window.model().flush();
+    // The rig's limits: 12.3 keeps to 0:20, 45.6 does not.
+    QCOMPARE(Cell(window.model(), 0, app::RigTableModel::Verdict), QStringLiteral("正常"));
+    QCOMPARE(Look(window.model(), 0), static_cast<int>(app::RowLook::Good));
+    QCOMPARE(Cell(window.model(), 1, app::RigTableModel::Verdict),
+             QStringLiteral("PM2.5 超出限值 0:20"));
+    QCOMPARE(Look(window.model(), 1), static_cast<int>(app::RowLook::Warning));
 }
 
 void RigWindowTest::aPortTheMainWindowHoldsIsTakenOnlyWhenTheUserSaysSo() {

@@ -232,8 +232,13 @@ void RigWindow::sensorsChanged() {
     model_->clear();
     QStringList labels;
     bool labelled = false;
+    int onPort = 0;
+    int lastPort = -1;
     for (const record::SensorKey& sensor : lines_.sensors()) {
-        model_->addSensor(sensor.name(), RigLines::DeviceOf(sensor.port), sensor.address);
+        onPort = sensor.portIndex == lastPort ? onPort + 1 : 0;
+        lastPort = sensor.portIndex;
+        model_->addSensor(sensor.name(), RigLines::DeviceOf(sensor.port), sensor.address,
+                          lines_.rig().limitsFor(sensor.portIndex, onPort));
         labels << sensor.name();
         labelled = labelled || !sensor.label.isEmpty();
     }
