@@ -34,8 +34,10 @@ int main(int argc, char* argv[]) {
         window.monitor().openMonitor();
     if (!options->rig.isEmpty()) {
         window.openRig();
+        // Started once the window has its port: one of the rig's is then asked for, not
+        // taken from under the window's start-up.
         if (window.rig().loadRigFile(options->rig))
-            window.rig().start();
+            window.whenPortsStarted([&window] { window.rig().start(); });
     }
     return QApplication::exec();
 }

@@ -344,6 +344,16 @@ void MainWindow::openFirstPort() {
     state_.PortReady = true;
     // Timer2 is on without a period: no ticks until polling gives it one.
     polling_->Timer2().setEnabled(true);
+    portsStarted_ = true;
+    if (const std::function<void()> step = std::exchange(afterPorts_, nullptr))
+        step();
+}
+
+void MainWindow::whenPortsStarted(std::function<void()> step) {
+    if (portsStarted_)
+        step();
+    else
+        afterPorts_ = std::move(step);
 }
 
 }  // namespace app

@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <array>
+#include <functional>
 #include <memory>
 
 #include "form/form_state.h"
@@ -76,6 +77,9 @@ class MainWindow : public QWidget {
     void openRig();
     // "评估…": the evaluation's window, opened or brought to the front.
     void openEvaluation();
+    // Runs step once start-up has opened COM1 (at once when it has), so that what wants a
+    // port then finds the window's own open or not, as it will stay.
+    void whenPortsStarted(std::function<void()> step);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -110,6 +114,8 @@ class MainWindow : public QWidget {
     std::unique_ptr<AutoReconnect> reconnect_;
     std::unique_ptr<RigWindow> rig_;
     QPointer<EvaluationWindow> evaluation_;
+    bool portsStarted_ = false;
+    std::function<void()> afterPorts_;
 };
 
 }  // namespace app

@@ -28,7 +28,9 @@ SH
 cat >"$work/programs/pmtest" <<SH
 #!/bin/sh
 echo \$\$ >"$work/window.pid"
-exec timeout -s TERM "\$WINDOW_SECONDS" "$PROGRAMS/pmtest"
+echo "\$@" >"$work/window.args"
+[ "\${1:-}" != --rig ] || grep -c '^\[sensor ' "\$2" >"$work/rig.sensors"
+exec timeout -s TERM "\$WINDOW_SECONDS" "$PROGRAMS/pmtest" "\$@"
 SH
 chmod +x "$work/programs/pmsim" "$work/programs/pmtest"
 export PMTEST_DEMO_PROGRAMS=$work/programs TMPDIR=$work/tmp QT_QPA_PLATFORM=offscreen
@@ -73,4 +75,13 @@ grep -q "pmsim: .*bogus" "$work/err" || fail "--bogus: no reason given: $(cat "$
 grep -q "the simulated sensor exited" "$work/err" || fail "--bogus: $(cat "$work/err")"
 [ ! -e "$work/window.pid" ] || fail "--bogus: the window was started"
 expect_nothing_left "--bogus"
-echo "demo: 3 passed, 0 failed"
+# The rig demo: the window opens 多路测试 with twelve sensors on three lines, and however it
+# ends it leaves nothing behind.
+status=0
+WINDOW_SECONDS=2 "$RUN" demo --rig 2>"$work/err" || status=$?
+[ "$status" -eq 124 ] || fail "rig: status $status, $(cat "$work/err")"
+grep -q "three simulated lines of four sensors each" "$work/err" || fail "rig: $(cat "$work/err")"
+grep -q "^--rig $work/tmp/.*/demo.rig$" "$work/window.args" || fail "rig: $(cat "$work/window.args")"
+[ "$(cat "$work/rig.sensors")" -eq 12 ] || fail "rig: $(cat "$work/rig.sensors") sensors"
+expect_nothing_left "rig"
+echo "demo: 4 passed, 0 failed"

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "app/command_line.h"
+#include "app/main_window.h"
 #include "app/monitor/exchange_log_model.h"
 #include "app/monitor/exchange_log_view.h"
 #include "app/monitor/monitor_window.h"
@@ -22,6 +23,7 @@
 #include "app/rig/rig_pm25_overlay.h"
 #include "app/rig/rig_table_model.h"
 #include "app/rig/rig_window.h"
+#include "app/scan_dialog.h"
 #include "line_server.h"
 #include "record/exchange.h"
 #include "support/sim_window_fixture.h"
@@ -70,14 +72,18 @@ class RigWindowTest : public QObject {
     Q_OBJECT
 
   private slots:
-    void openedWithCtrlRFromTheMenuAndFromTheCommandLine();
+    void openedWithCtrlTFromTheMenuAndFromTheCommandLine();
     void rowsColoursAndCountsFollowTheExchanges();
+    void sensorsComeFromTheScanDialog();
+    void sensorsComeFromARigFile();
     void aPortTheMainWindowHoldsIsTakenOnlyWhenTheUserSaysSo();
+    void portsThatDoNotOpenAreNamedAndTheOthersRun();
+    void aRigStartedWithTheProgramAsksForThePortTheWindowOpensAtStartUp();
     void theMonitorFollowsOneSensorOrOverlaysThePm25OfAll();
     void aLineThatHangsUpMarksItsSensorsGoneAndComesBack();
 };
 
-void RigWindowTest::openedWithCtrlRFromTheMenuAndFromTheCommandLine() {
+void RigWindowTest::openedWithCtrlTFromTheMenuAndFromTheCommandLine() {
     testing_support::SimWindowFixture main(SensorAt(1, 321));
     main.window->show();
     main.window->activateWindow();
@@ -123,6 +129,9 @@ void RigWindowTest::rowsColoursAndCountsFollowTheExchanges() {
     app::RigTableModel& model = window.model();
     QCOMPARE(window.table().model()->rowCount(), 4);
 
+    QTemporaryDir dir;
+    const QString csv = dir.filePath(QStringLiteral("rig.csv"));
+    QVERIFY(window.startRecording(csv));
     QSignalSpy exchanges(&window, &app::RigWindow::exchangeFinished);
     QSignalSpy shown(&model, &QAbstractItemModel::dataChanged);
     window.start();
@@ -174,6 +183,79 @@ void RigWindowTest::rowsColoursAndCountsFollowTheExchanges() {
         QCOMPARE(model.row(r).statistics.requests(), perSensor[static_cast<std::size_t>(r)]);
     // One request on a line at a time: the first line's three sensors are asked in turn.
     QVERIFY(std::abs(perSensor[0] - perSensor[2]) <= 1);
+
+    // Every sensor's rows in the one record, each with its label.
+    window.recorder().stop();
+    QFile file(csv);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QStringList lines =
+        QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), exchanges.count() + 1);
+    QVERIFY(lines[0].trimmed().endsWith(QStringLiteral(",label")));
+    for (const char* label : {"A-1", "A-2", "A-9", "B-1"})
+        QVERIFY(lines.filter(QStringLiteral(",%1").arg(label)).size() >= 3);
+}
+
+void RigWindowTest::sensorsComeFromTheScanDialog() {
+    auto line = Line({SensorAt(3, 123), SensorAt(7, 456)});
+    const QString device = QString::fromStdString(line->devicePath());
+    qputenv("PMTEST_PORTS", device.toLocal8Bit());
+    app::RigWindow window;
+    window.show();
+    QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("rigFind")), Qt::LeftButton);
+    auto* scan = window.findChild<app::ScanDialog*>(QStringLiteral("rigScanDialog"));
+    QVERIFY(scan != nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(!scan->scanning(), 30000);
+    // On a pseudo-terminal each sensor answers at every rate: a row each all the same.
+    QCOMPARE(scan->finds().size(), 8);
+    QTest::mouseClick(scan->applyButton(), Qt::LeftButton);
+    QCOMPARE(window.model().rows(), 2);
+    QCOMPARE(window.model().row(0).port, device);
+    QCOMPARE(window.model().row(0).address, 3);
+    QCOMPARE(window.model().row(1).address, 7);
+    window.start();
+    QTRY_VERIFY_WITH_TIMEOUT(window.model().row(1).statistics.good() >= 1, 5000);
+    window.model().flush();
+    QCOMPARE(Cell(window.model(), 1, app::RigTableModel::Pm25), QStringLiteral("45.6"));
+}
+
+void RigWindowTest::sensorsComeFromARigFile() {
+    auto line = Line({SensorAt(1, 123), SensorAt(2, 456)});
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bench.rig"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QStringLiteral("[rig]\ninterval = 1\ntimeout = 200\n\n[sensor %1@1-2]\n\n"
+                              "[sensor %1@2]\nlabel = slot 2\n")
+                   .arg(QString::fromStdString(line->devicePath()))
+                   .toUtf8());
+    file.close();
+    app::RigWindow window;
+    QVERIFY(!window.loadRigFile(path));  // sensor 2 is named twice
+    QVERIFY2(window.statusText().contains(QStringLiteral("bench.rig:7:")),
+             qPrintable(window.statusText()));
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QStringLiteral("[rig]\ninterval = 1\ntimeout = 200\nlimit pm25 = 0:20\n\n"
+                              "[sensor %1@1]\n\n[sensor %1@2]\nlabel = slot 2\n")
+                   .arg(QString::fromStdString(line->devicePath()))
+                   .toUtf8());
+    file.close();
+    QVERIFY2(window.loadRigFile(path), qPrintable(window.statusText()));
+    QCOMPARE(window.model().rows(), 2);
+    QCOMPARE(Cell(window.model(), 0, app::RigTableModel::Label),
+             QString::fromStdString(line->devicePath()) + "@1");
+    QCOMPARE(Cell(window.model(), 1, app::RigTableModel::Label), QStringLiteral("slot 2"));
+    window.start();
+    QTRY_VERIFY_WITH_TIMEOUT(window.model().row(1).statistics.good() >= 1 &&
+                                 window.model().row(0).statistics.good() >= 1,
+                             5000);
+    window.model().flush();
+    // The rig's limits: 12.3 keeps to 0:20, 45.6 does not.
+    QCOMPARE(Cell(window.model(), 0, app::RigTableModel::Verdict), QStringLiteral("正常"));
+    QCOMPARE(Look(window.model(), 0), static_cast<int>(app::RowLook::Good));
+    QCOMPARE(Cell(window.model(), 1, app::RigTableModel::Verdict),
+             QStringLiteral("PM2.5 超出限值 0:20"));
+    QCOMPARE(Look(window.model(), 1), static_cast<int>(app::RowLook::Warning));
 }
 
 void RigWindowTest::aPortTheMainWindowHoldsIsTakenOnlyWhenTheUserSaysSo() {
@@ -211,6 +293,43 @@ void RigWindowTest::aPortTheMainWindowHoldsIsTakenOnlyWhenTheUserSaysSo() {
     QCOMPARE(Cell(rig.model(), 0, app::RigTableModel::Pm25), QStringLiteral("32.1"));
 }
 
+void RigWindowTest::aRigStartedWithTheProgramAsksForThePortTheWindowOpensAtStartUp() {
+    auto line = Line({SensorAt(1, 321)});
+    const QString device = QString::fromStdString(line->devicePath());
+    qputenv("PMTEST_PORTS", device.toLocal8Bit());
+    testing_support::RecordingMessages messages;
+    app::MainWindow window(&messages, nullptr, app::MainWindow::PortStartUp::AfterFirstFrame);
+    app::RigSensor sensor = Sensor("slot 1", *line, 1);
+    window.rig().addSensor(sensor);
+    // As pmtest --rig starts it, before the window has opened COM1.
+    window.whenPortsStarted([&window] { window.rig().start(); });
+    QVERIFY(!window.rig().running());
+    window.show();
+    QTRY_VERIFY(window.rig().heldPortQuestion() != nullptr);
+    QVERIFY(window.MSComm1().PortOpen());
+    QVERIFY(!window.rig().running());
+    QVERIFY2(messages.shown.empty(), qPrintable(messages.texts().join('|')));
+}
+
+void RigWindowTest::portsThatDoNotOpenAreNamedAndTheOthersRun() {
+    auto line = Line({SensorAt(1, 123)});
+    app::RigWindow window;
+    app::RigSensor missing = Sensor("gone", *line, 1);
+    missing.port = QStringLiteral("/nonexistent/ttyUSB7");
+    app::RigSensor other = missing;
+    other.label = QStringLiteral("gone too");
+    other.port = QStringLiteral("/nonexistent/ttyUSB8");
+    window.addSensor(Sensor("here", *line, 1));
+    window.addSensor(missing);
+    window.addSensor(other);
+    window.start();
+    QVERIFY(window.running());
+    QCOMPARE(window.statusText(),
+             QStringLiteral("串口已打开或被占用！\n设备 /nonexistent/ttyUSB7 不存在\n"
+                            "设备 /nonexistent/ttyUSB8 不存在"));
+    QTRY_VERIFY_WITH_TIMEOUT(window.model().row(0).statistics.good() >= 2, 5000);
+}
+
 void RigWindowTest::theMonitorFollowsOneSensorOrOverlaysThePm25OfAll() {
     auto line = Line({SensorAt(1, 123), SensorAt(2, 456)});
     app::RigWindow window;
@@ -241,7 +360,7 @@ void RigWindowTest::theMonitorFollowsOneSensorOrOverlaysThePm25OfAll() {
 
     // Every sensor's PM2.5 on one plot, a line each.
     window.openMonitor(0);
-    QVERIFY(!monitor->isVisible() || window.monitor().monitor() != monitor);
+    QVERIFY(window.monitor().monitor() == nullptr);  // the sensor's monitor is closed
     app::RigPm25Overlay& overlay = window.monitor().overlay();
     QVERIFY(overlay.isVisible());
     QCOMPARE(overlay.points(0), static_cast<int>(window.model().row(0).statistics.good()));

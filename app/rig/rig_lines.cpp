@@ -1,7 +1,6 @@
 #include "app/rig/rig_lines.h"
 
 #include <QRegularExpression>
-#include <limits>
 
 #include "record/exchange.h"
 #include "record/rig_scheduler.h"
@@ -75,6 +74,7 @@ void RigLines::setReconnect(bool on) {
 
 bool RigLines::start() {
     stop();
+    retired_.reset();
     scheduler_ = std::make_unique<record::RigScheduler>(rig_);
     record::RigScheduler* scheduler = scheduler_.get();
     connect(scheduler, &record::RigScheduler::exchanged, this,
@@ -104,7 +104,7 @@ bool RigLines::start() {
         scheduler_.reset();
         return false;
     }
-    scheduler->start(0, std::numeric_limits<qint64>::max());
+    scheduler->start(0, 0);  // until stopped
     return true;
 }
 
@@ -112,8 +112,8 @@ void RigLines::stop() {
     if (!scheduler_)
         return;
     scheduler_->stop();
-    // Not deleted from inside one of its own signals.
-    scheduler_.release()->deleteLater();
+    scheduler_->disconnect(this);
+    retired_ = std::move(scheduler_);
     emit stopped();
 }
 

@@ -68,6 +68,8 @@ class RigLines : public QObject {
   private:
     record::Rig rig_;
     std::unique_ptr<record::RigScheduler> scheduler_;
+    // The one stopped last, kept until the next start: stop() may come from its own signal.
+    std::unique_ptr<record::RigScheduler> retired_;
     bool reconnect_ = false;
 };
 

@@ -25,6 +25,20 @@ RowLook LookOf(const RigRow& row) {
     return RowLook::Failed;
 }
 
+QString QuantityName(modbus::Quantity quantity) {
+    switch (quantity) {
+        case modbus::Quantity::Pm25:
+            return RigTableModel::tr("PM2.5");
+        case modbus::Quantity::Pm10:
+            return RigTableModel::tr("PM10");
+        case modbus::Quantity::Temperature:
+            return RigTableModel::tr("温度");
+        case modbus::Quantity::Humidity:
+            return RigTableModel::tr("湿度");
+    }
+    return {};
+}
+
 QString Tenths(const std::optional<double>& value) {
     return value ? QString::number(*value, 'f', 1) : QString();
 }
@@ -40,13 +54,15 @@ RigTableModel::RigTableModel(QObject* parent) : QAbstractTableModel(parent) {
     since_.start();
 }
 
-int RigTableModel::addSensor(const QString& label, const QString& port, int address) {
+int RigTableModel::addSensor(const QString& label, const QString& port, int address,
+                             const QList<record::QuantityLimit>& limits) {
     const int at = rows();
     beginInsertRows({}, at, at);
     RigRow row;
     row.label = label;
     row.port = port;
     row.address = address;
+    row.limits = limits;
     rows_.push_back(std::move(row));
     endInsertRows();
     return at;
@@ -66,6 +82,7 @@ void RigTableModel::restart() {
         row.severity = modbus::Severity::Good;
         row.statistics.clear();
         row.p95Ms.reset();
+        row.breached.reset();
         row.lastGood = {};
         row.gone = false;
     }
@@ -95,6 +112,15 @@ void RigTableModel::add(int at, const record::Exchange& exchange) {
                         row.values[static_cast<std::size_t>(q)] = value;
                 }
                 row.lastGood = exchange.time;
+                row.breached.reset();
+                for (const record::QuantityLimit& limit : row.limits) {
+                    const std::optional<double> value = exchange.value(limit.quantity);
+                    if (value && !(*value >= limit.min && *value <= limit.max)) {
+                        row.breached = limit;
+                        row.severity = modbus::Severity::Warning;
+                        break;
+                    }
+                }
             }
             break;
     }
@@ -187,6 +213,11 @@ QVariant RigTableModel::data(const QModelIndex& index, int role) const {
         case Verdict:
             if (row.gone)
                 return tr("已断线");
+            if (row.breached && row.verdict && *row.verdict == modbus::Verdict::Ok)
+                return tr("%1 超出限值 %2:%3")
+                    .arg(QuantityName(row.breached->quantity))
+                    .arg(row.breached->min)
+                    .arg(row.breached->max);
             return row.verdict ? VerdictWord(*row.verdict) : QString();
         case SuccessRate:
             return row.statistics.requests() == 0

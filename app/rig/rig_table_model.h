@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "modbus/exchange_judge.h"
+#include "record/rig.h"
 #include "record/statistics.h"
 
 namespace record {
@@ -26,6 +27,9 @@ struct RigRow {
     std::array<std::optional<double>, modbus::kQuantities> values{};
     std::optional<modbus::Verdict> verdict;
     modbus::Severity severity = modbus::Severity::Good;
+    // The rig file's limits for it: a good reply with a value outside one is a warning.
+    QList<record::QuantityLimit> limits;
+    std::optional<record::QuantityLimit> breached;  // of the last good reply
     record::Statistics statistics;
     std::optional<double> p95Ms;  // kept at each flush: a percentile scans the histogram
     QDateTime lastGood;           // when the last good reply's request was written
@@ -59,7 +63,8 @@ class RigTableModel : public QAbstractTableModel {
     explicit RigTableModel(QObject* parent = nullptr);
 
     // A new row at the end; returns its number.
-    int addSensor(const QString& label, const QString& port, int address);
+    int addSensor(const QString& label, const QString& port, int address,
+                  const QList<record::QuantityLimit>& limits = {});
     void clear();
     // The sensor's exchange (an entry of the line too: a hang-up marks it gone).
     void add(int row, const record::Exchange& exchange);

@@ -33,7 +33,7 @@ constexpr int kRecordStateIntervalMs = 200;
 const char kFolderKey[] = "rig/folder";
 const char kReconnectKey[] = "rig/reconnect";
 // The scan looks at the first addresses only: a rig's line seldom holds more.
-constexpr int kScannedAddresses = 32;
+constexpr int kScannedAddresses = 16;
 constexpr int kScanTimeoutMs = 100;
 
 QString SameFile(const QString& path) {
@@ -109,8 +109,10 @@ RigWindow::RigWindow(MainPortHold mainPort, QWidget* parent)
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->verticalHeader()->hide();
+    // A row a line of text: 64 sensors fit on a screen.
+    table_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    table_->horizontalHeader()->setStretchLastSection(true);
+    table_->horizontalHeader()->setStretchLastSection(false);
 
     auto* sensors = new QHBoxLayout;
     sensors->addWidget(openButton_);
@@ -144,8 +146,11 @@ RigWindow::RigWindow(MainPortHold mainPort, QWidget* parent)
     connect(&lines_, &RigLines::stopped, this, &RigWindow::updateButtons);
     connect(&lines_, &RigLines::portFailed, this,
             [this](const QString& device, const QString& reason) {
-                showStatus(tr("串口已打开或被占用！") + QLatin1Char('\n') +
-                           (reason.isEmpty() ? device : reason));
+                // Every port that did not open, under the message's one first line.
+                const QString line = reason.isEmpty() ? device : reason;
+                showStatus(statusText().isEmpty()
+                               ? tr("串口已打开或被占用！") + QLatin1Char('\n') + line
+                               : statusText() + QLatin1Char('\n') + line);
             });
     connect(openButton_, &QPushButton::clicked, this, [this] {
         const QString path =
@@ -227,8 +232,13 @@ void RigWindow::sensorsChanged() {
     model_->clear();
     QStringList labels;
     bool labelled = false;
+    int onPort = 0;
+    int lastPort = -1;
     for (const record::SensorKey& sensor : lines_.sensors()) {
-        model_->addSensor(sensor.name(), RigLines::DeviceOf(sensor.port), sensor.address);
+        onPort = sensor.portIndex == lastPort ? onPort + 1 : 0;
+        lastPort = sensor.portIndex;
+        model_->addSensor(sensor.name(), RigLines::DeviceOf(sensor.port), sensor.address,
+                          lines_.rig().limitsFor(sensor.portIndex, onPort));
         labels << sensor.name();
         labelled = labelled || !sensor.label.isEmpty();
     }
@@ -361,6 +371,7 @@ void RigWindow::findSensors() {
     scan_->setAttribute(Qt::WA_DeleteOnClose);
     scan_->applyButton()->setText(tr("加入"));
     connect(scan_, &QDialog::accepted, this, [this, device] {
+        // A sensor found at several rates is added at the first (the rig has it then).
         for (const record::ScanFind& find : scan_->finds()) {
             RigSensor sensor;
             sensor.label =
