@@ -869,6 +869,10 @@
         <source>距上次正常</source>
         <translation>Since last good</translation>
     </message>
+    <message>
+        <source>%1 超出限值 %2:%3</source>
+        <translation>%1 outside the limits %2:%3</translation>
+    </message>
 </context>
 <context>
     <name>app::RigWindow</name>
