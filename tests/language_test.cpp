@@ -17,11 +17,16 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 
+#include "app/evaluation/evaluation_window.h"
 #include "app/language_choice.h"
+#include "app/main_window.h"
 #include "app/monitor/monitor_window.h"
+#include "app/rig/rig_window.h"
 #include "app/scan_dialog.h"
+#include "colocation_data.h"
 #include "line_server.h"
 #include "modbus/crc16.h"
 #include "support/window_fixture.h"
@@ -242,6 +247,58 @@ class LanguageTest : public QObject {
         QCOMPARE(dialog.findsList()->count(), 1);
         QVERIFY2(ChineseTexts(dialog).isEmpty(), qPrintable(ChineseTexts(dialog).join('\n')));
         server.stop();
+    }
+
+    // The rig's table with a sensor answering and one silent, and an evaluation's table and
+    // plots: their words are English too.
+    void theRigAndTheEvaluationSpeakEnglish() {
+        pmsim::SensorConfig answering;
+        answering.address = 1;
+        pmsim::SensorConfig silent;
+        silent.address = 2;
+        silent.silent = true;
+        pmsim::LineServer server({answering, silent}, {});
+        QVERIFY(server.openPseudoTerminal());
+        server.start();
+        WindowFixture f;
+        app::RigWindow& rig = f.window->rig();
+        for (const pmsim::SensorConfig& sensor : {answering, silent}) {
+            app::RigSensor added;
+            added.port = QString::fromStdString(server.devicePath());
+            added.address = sensor.address;
+            added.timeoutMs = 100;
+            QVERIFY(rig.addSensor(added));
+        }
+        QSignalSpy exchanges(&rig, &app::RigWindow::exchangeFinished);
+        rig.show();
+        rig.start();
+        QTRY_VERIFY_WITH_TIMEOUT(exchanges.count() >= 4, 10000);
+        QTest::qWait(300);  // the table is drawn at the eye's rate
+        QVERIFY2(ChineseTexts(rig).isEmpty(), qPrintable(ChineseTexts(rig).join('\n')));
+        rig.stop();
+        server.stop();
+
+        QTemporaryDir folder;
+        pmsim::DataSetPlan plan;
+        plan.days = 2;
+        std::string error;
+        QVERIFY2(pmsim::WriteDataSet(plan, folder.path().toStdString(), error), error.c_str());
+        app::EvaluationWindow evaluation(f.messages);
+        evaluation.show();
+        QVERIFY2(ChineseTexts(evaluation).isEmpty(),
+                 qPrintable(ChineseTexts(evaluation).join('\n')));
+        evaluation.addRecords({folder.filePath("record.csv")});
+        evaluation.setReference(folder.filePath("reference.csv"));
+        QSignalSpy evaluated(&evaluation, &app::EvaluationWindow::evaluated);
+        evaluation.evaluate();
+        QVERIFY(evaluated.wait(20000));
+        for (QTabWidget* tabs : evaluation.findChildren<QTabWidget*>()) {
+            for (int i = 0; i < tabs->count(); ++i) {
+                tabs->setCurrentIndex(i);
+                QVERIFY2(ChineseTexts(evaluation).isEmpty(),
+                         qPrintable(ChineseTexts(evaluation).join('\n')));
+            }
+        }
     }
 
     void everyLabelFitsItsBox() {
