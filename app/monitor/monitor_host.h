@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <memory>
 
+#include "app/monitor/monitor_data.h"
 #include "record/exchange_tracker.h"
 #include "record/recorder.h"
 #include "record/statistics.h"
@@ -28,6 +29,8 @@ class MonitorHost : public QObject {
     record::ExchangeTracker& tracker() { return tracker_; }
     record::Statistics& statistics() { return statistics_; }
     record::Recorder& recorder() { return recorder_; }
+    // The trend and the table, kept from the start for the monitor whenever it opens.
+    MonitorData& data() { return data_; }
 
     // The main window, which the monitor first opens beside.
     void setMainWindow(const QWidget* window) { mainWindow_ = window; }
@@ -54,6 +57,7 @@ class MonitorHost : public QObject {
     record::ExchangeTracker tracker_;
     record::Statistics statistics_;
     record::Recorder recorder_;
+    MonitorData data_;
     std::unique_ptr<MonitorWindow> monitor_;
     const QWidget* mainWindow_ = nullptr;
 };
