@@ -29,16 +29,14 @@ class AddressTool {
     void cmdChangeIDClick();
 
   private:
-    // Counts the request and ends the open exchange before the buffer is emptied.
-    void prepare();
-    void send(std::span<const std::uint8_t> frame, modbus::ReplyKind awaited);
+    // Through the runner; counts the request once it is written.
+    void send(const record::SensorRequest& request);
 
-    serial::SerialPort& MSComm1_;
     form::FormState& state_;
     AddressControls controls_;
     form::StatusIndicator& status_;
     form::MessageBoxes& messages_;
-    record::ExchangeTracker& tracker_;
+    record::ExchangeRunner& runner_;
 };
 
 }  // namespace address

@@ -76,11 +76,16 @@ MainWindow::MainWindow(form::MessageBoxes* messages, QWidget* parent, PortStartU
     const std::array<QLineEdit*, 4> txtValue = {ui_->txtValue_0, ui_->txtValue_1, ui_->txtValue_2,
                                                 ui_->txtValue_3};
     const form::ReplyBoxes replyBoxes{txtValue, ui_->txtSetID_0, ui_->txtStationID};
-    // The tracker comes first: every sender and the receive handler feed it.
+    // The runner comes first: every request goes through it, and every reply comes from it.
     monitor_ = std::make_unique<MonitorHost>(MSComm1_);
     monitor_->setMainWindow(this);
-    const form::HandlerContext context{MSComm1_, state_, *ui_->Picture2, *messages_,
-                                       monitor_->tracker()};
+    record::ExchangeRunner& runner = monitor_->runner();
+    // The form arms the threshold once a request, so that what stays below it shows at the
+    // deadline; its hang-ups are worded and recorded by the reconnection's keeper.
+    runner.setArming(record::ExchangeRunner::Arming::Fixed);
+    runner.setRecordsHangUps(false);
+    const form::HandlerContext context{MSComm1_,   state_,           *ui_->Picture2,
+                                       *messages_, runner.tracker(), runner};
     ports_ =
         std::make_unique<port::PortHandlers>(context, port::PortControls{ui_->Combo1, ui_->Combo2});
     measurement_ = std::make_unique<measure::Measurement>(
@@ -256,10 +261,8 @@ void MainWindow::connectHandlers() {
     // Runs after the polling's own handler of the tick, before the tick's changes are painted.
     connect(&polling_->Timer2(), &measure::PollTimer::Timer, this,
             [this] { painting_->requestSent(); });
-    connect(&MSComm1_, &serial::SerialPort::OnComm, this, [this](int event) {
-        receive_->OnComm(event);
-        painting_->replyHandled();
-    });
+    // After the runner, which reports each receive event to the receive handler.
+    connect(&MSComm1_, &serial::SerialPort::OnComm, this, [this] { painting_->replyHandled(); });
 }
 
 void MainWindow::Form_Load(PortStartUp ports) {

@@ -14,7 +14,7 @@ ExchangeView::ExchangeView(const HandlerContext& context, ExchangeViewControls c
     : controls_(std::move(controls)),
       status_(context.status),
       statusTipHead_(QStringLiteral("数据采集通讯状态指示\n")) {
-    QObject::connect(&context.tracker, &record::ExchangeTracker::finished, controls_.txtState,
+    QObject::connect(&context.runner, &record::ExchangeRunner::finished, controls_.txtState,
                      [this](const record::Exchange& exchange) { finished(exchange); });
 }
 

@@ -6,13 +6,6 @@
 
 namespace form {
 
-void PrepareForRequest(serial::SerialPort& port) {
-    port.setInBufferCount(0);
-    port.setInputLen(0);
-    port.setInputMode(1);
-    port.setRThreshold(0);
-}
-
 void RecordCrc(FormState& state, std::span<const std::uint8_t> frame) {
     state.HiByte = frame[6];
     state.LoByte = frame[7];

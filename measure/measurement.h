@@ -4,8 +4,8 @@
 #include <QLineEdit>
 
 #include "form/handler_context.h"
-#include "form/window_seams.h"
 #include "form/hex_box.h"
+#include "form/window_seams.h"
 #include "serial/serial_port.h"
 
 namespace measure {
@@ -22,8 +22,8 @@ struct MeasurementControls {
     QLabel* lblErrCounter;  // events of the serial control
 };
 
-// "单次": one read request built from the four MODBUS fields. It never waits for the reply;
-// the receive handler decodes it.
+// "单次": one read request built from the four MODBUS fields, sent through the runner. It
+// never waits for the reply; the receive handler shows it.
 class Measurement {
   public:
     Measurement(const form::HandlerContext& context, MeasurementControls controls);
@@ -38,7 +38,7 @@ class Measurement {
     MeasurementControls controls_;
     form::StatusIndicator& status_;
     form::MessageBoxes& messages_;
-    record::ExchangeTracker& tracker_;
+    record::ExchangeRunner& runner_;
 };
 
 }  // namespace measure

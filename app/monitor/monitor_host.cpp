@@ -5,10 +5,10 @@
 namespace app {
 
 MonitorHost::MonitorHost(serial::SerialPort& port, QObject* parent)
-    : QObject(parent), tracker_(port) {
+    : QObject(parent), runner_(port) {
     // The statistics, the record and the monitor's data first, from the start: the monitor,
     // connected when it is first opened, shows them.
-    connect(&tracker_, &record::ExchangeTracker::finished, this,
+    connect(&runner_, &record::ExchangeRunner::finished, this,
             [this](const record::Exchange& exchange) {
                 statistics_.add(exchange);
                 recorder_.add(exchange);
@@ -28,7 +28,8 @@ MonitorHost::~MonitorHost() = default;
 
 MonitorWindow& MonitorHost::monitor() {
     if (!monitor_) {
-        monitor_ = std::make_unique<MonitorWindow>(tracker_, statistics_, recorder_, data_);
+        monitor_ =
+            std::make_unique<MonitorWindow>(runner_.tracker(), statistics_, recorder_, data_);
         monitor_->setBeside(mainWindow_);
         connect(monitor_.get(), &MonitorWindow::recordStartFailed, this,
                 &MonitorHost::recordFailed);
