@@ -24,6 +24,7 @@ std::optional<double> AddressIn(const QLineEdit& box) {
 
 AddressTool::AddressTool(const form::HandlerContext& context, AddressControls controls)
     : state_(context.state),
+      model_(context.model),
       controls_(controls),
       status_(context.status),
       messages_(context.messages),
@@ -89,7 +90,7 @@ void AddressTool::send(const record::SensorRequest& request) {
     }
     // Its reply is counted like a measurement's: counting the request too keeps the two
     // counts comparable.
-    form::CountRequest(*controls_.lblCounter);
+    model_.countRequest();
 }
 
 }  // namespace address

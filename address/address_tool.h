@@ -15,7 +15,6 @@ struct AddressControls {
     std::array<QLineEdit*, 2> txtSetID;  // 0: current address, 1: new address
     form::HexBox* txtState;
     form::HexBox* txtCommand;
-    QLabel* lblCounter;  // requests
 };
 
 // "读地址" and "执行". Each counts its request as a measurement does; neither touches polling.
@@ -33,6 +32,7 @@ class AddressTool {
     void send(const record::SensorRequest& request);
 
     form::FormState& state_;
+    form::FormModel& model_;
     AddressControls controls_;
     form::StatusIndicator& status_;
     form::MessageBoxes& messages_;

@@ -84,29 +84,25 @@ MainWindow::MainWindow(form::MessageBoxes* messages, QWidget* parent, PortStartU
     // deadline; its hang-ups are worded and recorded by the reconnection's keeper.
     runner.setArming(record::ExchangeRunner::Arming::Fixed);
     runner.setRecordsHangUps(false);
-    const form::HandlerContext context{MSComm1_,   state_,           *ui_->Picture2,
+    const form::HandlerContext context{MSComm1_,   state_,           model_, *ui_->Picture2,
                                        *messages_, runner.tracker(), runner};
     ports_ =
         std::make_unique<port::PortHandlers>(context, port::PortControls{ui_->Combo1, ui_->Combo2});
     measurement_ = std::make_unique<measure::Measurement>(
         context, measure::MeasurementControls{ui_->txtStationID, ui_->txtFunID, ui_->txtStartID,
-                                              ui_->txtDataLength, ui_->txtState, ui_->txtCommand,
-                                              ui_->lblCounter, ui_->lblErrCounter});
+                                              ui_->txtDataLength, ui_->txtState, ui_->txtCommand});
     receive_ = std::make_unique<form::ReceiveHandler>(
-        context, form::ReceiveControls{ui_->lblErrCounter, ui_->txtState, replyBoxes});
+        context, form::ReceiveControls{ui_->txtState, replyBoxes});
     exchangeView_ = std::make_unique<form::ExchangeView>(
         context,
         form::ExchangeViewControls{
             ui_->txtState, replyBoxes, {ui_->imgNotConnected, ui_->ImgYellow, ui_->imgConnected}});
     polling_ = std::make_unique<measure::Polling>(
-        context, *measurement_,
-        measure::PollingControls{ui_->txtTimerSet, ui_->txtDataLength, ui_->lblCounter,
-                                 ui_->lblErrCounter});
+        context, *measurement_, measure::PollingControls{ui_->txtTimerSet, ui_->txtDataLength});
     polling_->setCountersRestarted([this] { monitor_->clearStatistics(); });
     address_ = std::make_unique<address::AddressTool>(
-        context,
-        address::AddressControls{
-            {ui_->txtSetID_0, ui_->txtSetID_1}, ui_->txtState, ui_->txtCommand, ui_->lblCounter});
+        context, address::AddressControls{
+                     {ui_->txtSetID_0, ui_->txtSetID_1}, ui_->txtState, ui_->txtCommand});
     // Not the form's own messages: shown without holding the polling.
     const auto notify = [this](const QString& message) { messages_->notify({message, {}, true}); };
     connect(monitor_.get(), &MonitorHost::recordFailed, this, notify);
@@ -116,6 +112,7 @@ MainWindow::MainWindow(form::MessageBoxes* messages, QWidget* parent, PortStartU
     ui_->txtState->setFrame(painting_);
     ui_->Picture2->setFrame(painting_);
     connectHandlers();
+    bindModel();
 
     Form_Load(ports);
     placeOnScreen();
@@ -224,7 +221,7 @@ void MainWindow::findSensors() {
     polling_->Timer2().setEnabled(false);
     if (MSComm1_.PortOpen())
         MSComm1_.setPortOpen(false);
-    auto* dialog = new ScanDialog(state_.CommNum, ui_->txtStationID, ui_->Combo2, this);
+    auto* dialog = new ScanDialog(state_.CommNum, model_, this);
     dialog->setObjectName(QStringLiteral("scanDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->useNumbering(MSComm1_.directory());
@@ -234,6 +231,23 @@ void MainWindow::findSensors() {
     });
     dialog->open();
     dialog->startScan();
+}
+
+// The widgets follow the model: the counters' captions, and a find of the scan in 设备地址
+// and the rate list, whose handler runs as for the user's pick.
+void MainWindow::bindModel() {
+    connect(&model_, &form::FormModel::requestCountChanged, ui_->lblCounter,
+            [this](std::int64_t count) { ui_->lblCounter->setText(QString::number(count)); });
+    connect(&model_, &form::FormModel::receiveCountChanged, ui_->lblErrCounter,
+            [this](std::int32_t count) { ui_->lblErrCounter->setText(QString::number(count)); });
+    connect(&model_, &form::FormModel::findApplied, this, [this](int address, int baud) {
+        ui_->txtStationID->setText(QString::number(address));
+        const int index = ui_->Combo2->findText(QString::number(baud));
+        if (index >= 0) {
+            ui_->Combo2->setCurrentIndex(index);
+            emit ui_->Combo2->activated(index);
+        }
+    });
 }
 
 void MainWindow::connectHandlers() {

@@ -4,6 +4,7 @@
 #include <array>
 #include <memory>
 
+#include "form/form_model.h"
 #include "form/form_state.h"
 #include "form/window_seams.h"
 #include "serial/serial_port.h"
@@ -56,6 +57,8 @@ class MainWindow : public QWidget {
     ~MainWindow() override;
 
     const form::FormState& state() const { return state_; }
+    // What the form's widgets show, as its handlers change it.
+    form::FormModel& model() { return model_; }
     serial::SerialPort& MSComm1() { return MSComm1_; }
     const StatusPicture& statusIndicator() const;
     measure::PollTimer& Timer2();
@@ -82,9 +85,11 @@ class MainWindow : public QWidget {
     void describePorts();
     void connectHandlers();
     void watchPorts();
+    void bindModel();
 
     std::unique_ptr<Ui::frmMain> ui_;
     form::FormState state_;
+    form::FormModel model_;
     serial::SerialPort MSComm1_;
     std::unique_ptr<form::MessageBoxes> ownMessages_;
     form::MessageBoxes* messages_;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "form/form_model.h"
 #include "form/form_state.h"
 #include "form/window_seams.h"
 #include "record/exchange_runner.h"
@@ -15,6 +16,8 @@ namespace form {
 struct HandlerContext {
     serial::SerialPort& MSComm1;
     FormState& state;
+    // What the widgets show of that state: the counters, the scan's find.
+    FormModel& model;
     StatusIndicator& status;
     MessageBoxes& messages;
     // What the handlers ask of the exchanges: the open one's request and its age.

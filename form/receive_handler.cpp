@@ -8,7 +8,7 @@
 namespace form {
 
 ReceiveHandler::ReceiveHandler(const HandlerContext& context, ReceiveControls controls)
-    : state_(context.state), controls_(controls), status_(context.status) {
+    : state_(context.state), model_(context.model), controls_(controls), status_(context.status) {
     QObject::connect(
         &context.runner, &record::ExchangeRunner::received, controls_.txtState,
         [this](const std::vector<std::uint8_t>& bytes, const modbus::Judgement& judgement,
@@ -22,8 +22,7 @@ void ReceiveHandler::received(const std::vector<std::uint8_t>& bytes,
     const bool awaited = request != 0;
     if (awaited && request != state_.CountedRequest) {
         state_.CountedRequest = request;
-        ++state_.ReceiveCount;
-        controls_.lblErrCounter->setText(QString::number(state_.ReceiveCount));
+        model_.setReceiveCount(model_.receiveCount() + 1);
     }
 
     // A burst of any size shows its last bytes, as many as an exchange keeps.

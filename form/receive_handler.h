@@ -13,7 +13,6 @@ namespace form {
 
 // The controls the receive handler writes.
 struct ReceiveControls {
-    QLabel* lblErrCounter;
     form::HexBox* txtState;
     ReplyBoxes boxes;
 };
@@ -31,6 +30,7 @@ class ReceiveHandler {
 
   private:
     FormState& state_;
+    FormModel& model_;
     ReceiveControls controls_;
     StatusIndicator& status_;
 };

@@ -3,20 +3,15 @@
 #include <cstdint>
 #include <span>
 
-#include <QLabel>
-
 #include "form/form_state.h"
 #include "form/hex_box.h"
 
-// Steps that every request sender takes beside the runner's: in the form's state, in
-// txtCommand and lblCounter.
+// Steps that every request sender takes beside the runner's: in the form's state and in
+// txtCommand.
 namespace form {
 
 // Records the CRC bytes of a built frame (bytes 6 and 7) as the window's HiByte and LoByte.
 void RecordCrc(FormState& state, std::span<const std::uint8_t> frame);
-
-// One more request in lblCounter, for a frame that went to the port.
-void CountRequest(QLabel& lblCounter);
 
 // Builds SendText from the frame and shows it in txtCommand.
 void ShowSentFrame(FormState& state, HexBox& txtCommand, std::span<const std::uint8_t> frame);

@@ -25,6 +25,7 @@ std::uint8_t FrameByte(const QLineEdit& box, double (*convert)(double)) {
 Measurement::Measurement(const form::HandlerContext& context, MeasurementControls controls)
     : MSComm1_(context.MSComm1),
       state_(context.state),
+      model_(context.model),
       controls_(controls),
       status_(context.status),
       messages_(context.messages),
@@ -98,7 +99,7 @@ void Measurement::comDoOnceClick() {
         },
         [this] { status_.bringToFront(form::StatusImage::ImgYellow); });
     // Counted as the tracker counts it: a request written, never one held back or refused.
-    form::CountRequest(*controls_.lblCounter);
+    model_.countRequest();
     form::ShowSentFrame(state_, *controls_.txtCommand, frame);
 }
 

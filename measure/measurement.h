@@ -18,8 +18,6 @@ struct MeasurementControls {
     QLineEdit* txtDataLength;  // register count
     form::HexBox* txtState;
     form::HexBox* txtCommand;
-    QLabel* lblCounter;     // requests
-    QLabel* lblErrCounter;  // events of the serial control
 };
 
 // "单次": one read request built from the four MODBUS fields, sent through the runner. It
@@ -35,6 +33,7 @@ class Measurement {
 
     serial::SerialPort& MSComm1_;
     form::FormState& state_;
+    form::FormModel& model_;
     MeasurementControls controls_;
     form::StatusIndicator& status_;
     form::MessageBoxes& messages_;

@@ -5,7 +5,6 @@
 
 namespace measure {
 
-using form::CaptionValue;
 using namespace std::chrono_literals;
 using form::NumberIn;
 
@@ -20,6 +19,7 @@ Polling::Polling(const form::HandlerContext& context, Measurement& measurement,
                  PollingControls controls)
     : measurement_(measurement),
       state_(context.state),
+      model_(context.model),
       controls_(controls),
       messages_(context.messages),
       tracker_(context.tracker) {
@@ -38,9 +38,8 @@ Polling::Polling(const form::HandlerContext& context, Measurement& measurement,
 void Polling::cmdOneMClick() {
     held_.stop();
     // The counts restart even when the period is then refused.
-    controls_.lblCounter->setText(QStringLiteral("1"));
-    controls_.lblErrCounter->setText(QStringLiteral("1"));
-    state_.ReceiveCount = 1;
+    model_.setRequestCount(1);
+    model_.setReceiveCount(1);
     state_.CountedRequest = tracker_.requestNumber();
     if (countersRestarted_)
         countersRestarted_();
@@ -94,8 +93,8 @@ void Polling::takeTick() {
         return;
     if (!NumberIn(*controls_.txtDataLength))
         controls_.txtDataLength->setText(QStringLiteral("1"));
-    if (CaptionValue(*controls_.lblCounter) > kMaxRequestCount)
-        controls_.lblCounter->setText(QStringLiteral("0"));
+    if (model_.requestCount() > kMaxRequestCount)
+        model_.setRequestCount(0);
     if (state_.PortReady)
         measurement_.comDoOnceClick();
 }

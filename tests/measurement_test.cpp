@@ -315,8 +315,8 @@ class MeasurementTest : public QObject {
     // nothing back.
     void moreEventsThanRequestsHoldNothingBack() {
         WindowFixture f;
-        f.get<QLabel>("lblErrCounter")->setText("5");
-        f.get<QLabel>("lblCounter")->setText("3");
+        f.window->model().setReceiveCount(5);
+        f.window->model().setRequestCount(3);
         f.get<form::HexBox>("txtState")->setPlainText(" 01");
         f.click("comDoOnce");
         QCOMPARE(f.text("lblCounter"), QString("4"));
