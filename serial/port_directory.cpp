@@ -227,10 +227,6 @@ QList<PortEntry> ListPorts() {
     return PortDirectory().ports();
 }
 
-std::optional<PortEntry> DeviceForPort(int commPort) {
-    return PortDirectory().deviceForPort(commPort);
-}
-
 QString DescribePort(const std::optional<PortEntry>& entry) {
     if (!entry)
         return QStringLiteral("无设备");

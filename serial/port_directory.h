@@ -51,9 +51,8 @@ class PortDirectory {
     QList<PortEntry> known_;  // the machine's ports, in the order of their numbers
 };
 
-// A fresh directory's list and look-up, for callers that keep no numbering of their own.
+// A fresh directory's list, for callers that keep no numbering of their own.
 QList<PortEntry> ListPorts();
-std::optional<PortEntry> DeviceForPort(int commPort);
 
 // The text that tells the user which device a port names: "/dev/ttyUSB0 · FT232R USB UART ·
 // 序列号 A10K3XYZ", or "无设备".
