@@ -91,12 +91,11 @@ MainWindow::MainWindow(form::MessageBoxes* messages, QWidget* parent, PortStartU
     measurement_ = std::make_unique<measure::Measurement>(
         context, measure::MeasurementControls{ui_->txtStationID, ui_->txtFunID, ui_->txtStartID,
                                               ui_->txtDataLength, ui_->txtState, ui_->txtCommand});
-    receive_ = std::make_unique<form::ReceiveHandler>(
-        context, form::ReceiveControls{ui_->txtState, replyBoxes});
+    receive_ =
+        std::make_unique<form::ReceiveHandler>(context, form::ReceiveControls{ui_->txtState});
     exchangeView_ = std::make_unique<form::ExchangeView>(
-        context,
-        form::ExchangeViewControls{
-            ui_->txtState, replyBoxes, {ui_->imgNotConnected, ui_->ImgYellow, ui_->imgConnected}});
+        context, form::ExchangeViewControls{
+                     ui_->txtState, {ui_->imgNotConnected, ui_->ImgYellow, ui_->imgConnected}});
     polling_ = std::make_unique<measure::Polling>(
         context, *measurement_, measure::PollingControls{ui_->txtTimerSet, ui_->txtDataLength});
     polling_->setCountersRestarted([this] { monitor_->clearStatistics(); });
@@ -112,7 +111,7 @@ MainWindow::MainWindow(form::MessageBoxes* messages, QWidget* parent, PortStartU
     ui_->txtState->setFrame(painting_);
     ui_->Picture2->setFrame(painting_);
     connectHandlers();
-    bindModel();
+    bindModel(replyBoxes);
 
     Form_Load(ports);
     placeOnScreen();
@@ -235,7 +234,8 @@ void MainWindow::findSensors() {
 
 // The widgets follow the model: the counters' captions, and a find of the scan in 设备地址
 // and the rate list, whose handler runs as for the user's pick.
-void MainWindow::bindModel() {
+void MainWindow::bindModel(const form::ReplyBoxes& replyBoxes) {
+    form::BindReplyBoxes(model_, replyBoxes);
     connect(&model_, &form::FormModel::requestCountChanged, ui_->lblCounter,
             [this](std::int64_t count) { ui_->lblCounter->setText(QString::number(count)); });
     connect(&model_, &form::FormModel::receiveCountChanged, ui_->lblErrCounter,

@@ -17,6 +17,7 @@ namespace port {
 class PortHandlers;
 }
 namespace form {
+struct ReplyBoxes;
 class ExchangeView;
 class ReceiveHandler;
 }  // namespace form
@@ -85,7 +86,7 @@ class MainWindow : public QWidget {
     void describePorts();
     void connectHandlers();
     void watchPorts();
-    void bindModel();
+    void bindModel(const form::ReplyBoxes& replyBoxes);
 
     std::unique_ptr<Ui::frmMain> ui_;
     form::FormState state_;

@@ -4,14 +4,10 @@
 #include "modbus/hex_text.h"
 
 namespace form {
-namespace {
-
-const QColor kStaleValue(128, 128, 128);
-
-}  // namespace
 
 ExchangeView::ExchangeView(const HandlerContext& context, ExchangeViewControls controls)
     : controls_(std::move(controls)),
+      model_(context.model),
       status_(context.status),
       statusTipHead_(QStringLiteral("数据采集通讯状态指示\n")) {
     QObject::connect(&context.runner, &record::ExchangeRunner::finished, controls_.txtState,
@@ -39,17 +35,18 @@ void ExchangeView::finished(const record::Exchange& exchange) {
         SetBoxText(*controls_.txtState,
                    QString::fromLatin1(modbus::ReceivedBytesText(exchange.reply)));
         if (judgement.showsValues()) {
-            ShowJudgedReply(controls_.boxes, judgement);
+            ShowJudgedReply(model_, judgement);
             status_.bringToFront(StatusImage::imgConnected);
         }
     }
     if (exchange.awaited == modbus::ReplyKind::Measurement) {
-        for (std::size_t box = 0; box < controls_.boxes.txtValue.size(); ++box) {
+        for (int box = 0; box < modbus::kValueBoxes; ++box) {
             const bool renewed = judgement.showsValues() &&
                                  judgement.value(static_cast<modbus::Quantity>(box)).has_value();
             if (!renewed)
-                SetValueColour(*controls_.boxes.txtValue[box], kStaleValue);
+                model_.markStale(box);
         }
+        model_.valuesDone();
     }
     const QString detail = exchange.detail();
     const QString text = summary(exchange, detail);

@@ -16,4 +16,23 @@ void FormModel::setReceiveCount(std::int32_t count) {
     emit receiveCountChanged(count);
 }
 
+void FormModel::renewValue(int box, const QString& text) {
+    Value& v = values_[static_cast<std::size_t>(box)];
+    v.text = text;
+    v.fresh = true;
+    changedBoxes_ |= 1 << box;
+}
+
+void FormModel::markStale(int box) {
+    values_[static_cast<std::size_t>(box)].fresh = false;
+    changedBoxes_ |= 1 << box;
+}
+
+void FormModel::valuesDone() {
+    const int boxes = changedBoxes_;
+    changedBoxes_ = 0;
+    if (boxes != 0)
+        emit valuesChanged(boxes);
+}
+
 }  // namespace form

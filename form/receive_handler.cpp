@@ -34,7 +34,7 @@ void ReceiveHandler::received(const std::vector<std::uint8_t>& bytes,
         SetBoxText(*controls_.txtState, QString::fromLatin1(modbus::ReceivedBytesText(bytes)));
     }
 
-    ShowJudgedReply(controls_.boxes, judgement);
+    ShowJudgedReply(model_, judgement);
     // A broken, refused or unfinished reply leaves the yellow disc of the request in front.
     // Bytes that no request awaits still show that the line is alive.
     if (judgement.showsValues() || !awaited)

@@ -14,7 +14,6 @@ namespace form {
 // The controls the receive handler writes.
 struct ReceiveControls {
     form::HexBox* txtState;
-    ReplyBoxes boxes;
 };
 
 // A receive event's bytes, as the runner reports them judged: counts the reply of the open
