@@ -26,23 +26,23 @@ std::optional<double> AddressIn(const QLineEdit& box) {
 }  // namespace
 
 AddressTool::AddressTool(const form::HandlerContext& context, AddressControls controls)
-    : MSComm1_(context.MSComm1),
-      state_(context.state),
+    : state_(context.state),
+      model_(context.model),
       controls_(controls),
       status_(context.status),
       messages_(context.messages),
-      tracker_(context.tracker) {}
+      runner_(context.runner) {}
 
 void AddressTool::cmdReadAddClick() {
     state_.ReplyKind = modbus::ReplyKind::AddressRead;
     form::SetBoxText(*controls_.txtState, {});
     state_.SendText.clear();
-    prepare();
     const modbus::AddressFrame frame = modbus::BuildAddressReadFrame();
     form::RecordCrc(state_, frame);
-    MSComm1_.setRThreshold(modbus::kAddressReadThreshold);
     form::ShowSentFrame(state_, *controls_.txtCommand, frame);
-    send(frame, modbus::ReplyKind::AddressRead);
+    send({{frame.begin(), frame.end()},
+          modbus::ReplyKind::AddressRead,
+          modbus::kAddressReadThreshold});
 }
 
 void AddressTool::cmdChangeIDClick() {
@@ -77,31 +77,24 @@ void AddressTool::cmdChangeIDClick() {
 
     state_.ReplyKind = modbus::ReplyKind::AddressChange;
     form::SetBoxText(*controls_.txtState, {});
-    prepare();
     const modbus::AddressFrame frame = modbus::BuildAddressChangeFrame(*currentByte, *nextByte);
     form::RecordCrc(state_, frame);
     state_.ReplyLength = modbus::kAddressChangeReplyLength;
-    MSComm1_.setRThreshold(state_.ReplyLength);
     form::ShowSentFrame(state_, *controls_.txtCommand, frame);
-    send(frame, modbus::ReplyKind::AddressChange);
+    send({{frame.begin(), frame.end()}, modbus::ReplyKind::AddressChange, state_.ReplyLength});
 }
 
-void AddressTool::prepare() {
-    tracker_.endOpen();
-    form::PrepareForRequest(MSComm1_);
-}
-
-void AddressTool::send(std::span<const std::uint8_t> frame, modbus::ReplyKind awaited) {
-    if (!MSComm1_.PortOpen()) {
+// The open exchange ends even when the port is closed; nothing is written then.
+void AddressTool::send(const record::SensorRequest& request) {
+    const bool written =
+        runner_.send(request, [this] { status_.bringToFront(form::StatusImage::imgConnected); });
+    if (!written) {
         status_.bringToFront(form::StatusImage::imgNotConnected);
         return;
     }
-    status_.bringToFront(form::StatusImage::imgConnected);
-    MSComm1_.Output(frame);
     // Its reply is counted like a measurement's: counting the request too keeps the two
     // counts comparable.
-    form::CountRequest(*controls_.lblCounter);
-    tracker_.begin(frame, awaited);
+    model_.countRequest();
 }
 
 }  // namespace address

@@ -15,7 +15,6 @@ struct AddressControls {
     std::array<QLineEdit*, 2> txtSetID;  // 0: current address, 1: new address
     form::HexBox* txtState;
     form::HexBox* txtCommand;
-    QLabel* lblCounter;  // requests
 };
 
 // "读地址" and "执行". Each counts its request as a measurement does; neither touches polling.
@@ -29,16 +28,15 @@ class AddressTool {
     void cmdChangeIDClick();
 
   private:
-    // Counts the request and ends the open exchange before the buffer is emptied.
-    void prepare();
-    void send(std::span<const std::uint8_t> frame, modbus::ReplyKind awaited);
+    // Through the runner; counts the request once it is written.
+    void send(const record::SensorRequest& request);
 
-    serial::SerialPort& MSComm1_;
     form::FormState& state_;
+    form::FormModel& model_;
     AddressControls controls_;
     form::StatusIndicator& status_;
     form::MessageBoxes& messages_;
-    record::ExchangeTracker& tracker_;
+    record::ExchangeRunner& runner_;
 };
 
 }  // namespace address

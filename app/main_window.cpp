@@ -85,32 +85,32 @@ MainWindow::MainWindow(form::MessageBoxes* messages, QWidget* parent, PortStartU
     const std::array<QLineEdit*, 4> txtValue = {ui_->txtValue_0, ui_->txtValue_1, ui_->txtValue_2,
                                                 ui_->txtValue_3};
     const form::ReplyBoxes replyBoxes{txtValue, ui_->txtSetID_0, ui_->txtStationID};
-    // The tracker comes first: every sender and the receive handler feed it.
+    // The runner comes first: every request goes through it, and every reply comes from it.
     monitor_ = std::make_unique<MonitorHost>(MSComm1_);
     monitor_->setMainWindow(this);
-    const form::HandlerContext context{MSComm1_, state_, *ui_->Picture2, *messages_,
-                                       monitor_->tracker()};
+    record::ExchangeRunner& runner = monitor_->runner();
+    // The form arms the threshold once a request, so that what stays below it shows at the
+    // deadline; its hang-ups are worded and recorded by the reconnection's keeper.
+    runner.setArming(record::ExchangeRunner::Arming::Fixed);
+    runner.setRecordsHangUps(false);
+    const form::HandlerContext context{MSComm1_,   state_,           model_, *ui_->Picture2,
+                                       *messages_, runner.tracker(), runner};
     ports_ =
         std::make_unique<port::PortHandlers>(context, port::PortControls{ui_->Combo1, ui_->Combo2});
     measurement_ = std::make_unique<measure::Measurement>(
         context, measure::MeasurementControls{ui_->txtStationID, ui_->txtFunID, ui_->txtStartID,
-                                              ui_->txtDataLength, ui_->txtState, ui_->txtCommand,
-                                              ui_->lblCounter, ui_->lblErrCounter});
-    receive_ = std::make_unique<form::ReceiveHandler>(
-        context, form::ReceiveControls{ui_->lblErrCounter, ui_->txtState, replyBoxes});
+                                              ui_->txtDataLength, ui_->txtState, ui_->txtCommand});
+    receive_ =
+        std::make_unique<form::ReceiveHandler>(context, form::ReceiveControls{ui_->txtState});
     exchangeView_ = std::make_unique<form::ExchangeView>(
-        context,
-        form::ExchangeViewControls{
-            ui_->txtState, replyBoxes, {ui_->imgNotConnected, ui_->ImgYellow, ui_->imgConnected}});
+        context, form::ExchangeViewControls{
+                     ui_->txtState, {ui_->imgNotConnected, ui_->ImgYellow, ui_->imgConnected}});
     polling_ = std::make_unique<measure::Polling>(
-        context, *measurement_,
-        measure::PollingControls{ui_->txtTimerSet, ui_->txtDataLength, ui_->lblCounter,
-                                 ui_->lblErrCounter});
+        context, *measurement_, measure::PollingControls{ui_->txtTimerSet, ui_->txtDataLength});
     polling_->setCountersRestarted([this] { monitor_->clearStatistics(); });
     address_ = std::make_unique<address::AddressTool>(
-        context,
-        address::AddressControls{
-            {ui_->txtSetID_0, ui_->txtSetID_1}, ui_->txtState, ui_->txtCommand, ui_->lblCounter});
+        context, address::AddressControls{
+                     {ui_->txtSetID_0, ui_->txtSetID_1}, ui_->txtState, ui_->txtCommand});
     // Not the form's own messages: shown without holding the polling.
     const auto notify = [this](const QString& message) { messages_->notify({message, {}, true}); };
     connect(monitor_.get(), &MonitorHost::recordFailed, this, notify);
@@ -120,6 +120,7 @@ MainWindow::MainWindow(form::MessageBoxes* messages, QWidget* parent, PortStartU
     ui_->txtState->setFrame(painting_);
     ui_->Picture2->setFrame(painting_);
     connectHandlers();
+    bindModel(replyBoxes);
 
     Form_Load(ports);
     placeOnScreen();
@@ -240,7 +241,7 @@ void MainWindow::findSensors() {
     polling_->Timer2().setEnabled(false);
     if (MSComm1_.PortOpen())
         MSComm1_.setPortOpen(false);
-    auto* dialog = new ScanDialog(state_.CommNum, ui_->txtStationID, ui_->Combo2, this);
+    auto* dialog = new ScanDialog(state_.CommNum, &model_, this);
     dialog->setObjectName(QStringLiteral("scanDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->useNumbering(MSComm1_.directory());
@@ -275,6 +276,24 @@ void MainWindow::openRig() {
     window.activateWindow();
 }
 
+// The widgets follow the model: the counters' captions, and a find of the scan in 设备地址
+// and the rate list, whose handler runs as for the user's pick.
+void MainWindow::bindModel(const form::ReplyBoxes& replyBoxes) {
+    form::BindReplyBoxes(model_, replyBoxes);
+    connect(&model_, &form::FormModel::requestCountChanged, ui_->lblCounter,
+            [this](std::int64_t count) { ui_->lblCounter->setText(QString::number(count)); });
+    connect(&model_, &form::FormModel::receiveCountChanged, ui_->lblErrCounter,
+            [this](std::int32_t count) { ui_->lblErrCounter->setText(QString::number(count)); });
+    connect(&model_, &form::FormModel::findApplied, this, [this](int address, int baud) {
+        ui_->txtStationID->setText(QString::number(address));
+        const int index = ui_->Combo2->findText(QString::number(baud));
+        if (index >= 0) {
+            ui_->Combo2->setCurrentIndex(index);
+            emit ui_->Combo2->activated(index);
+        }
+    });
+}
+
 void MainWindow::connectHandlers() {
     // activated: the user's pick, also of the entry already selected. The program's own
     // selections run the handler itself (SelectEntry).
@@ -300,10 +319,8 @@ void MainWindow::connectHandlers() {
     // Runs after the polling's own handler of the tick, before the tick's changes are painted.
     connect(&polling_->Timer2(), &measure::PollTimer::Timer, this,
             [this] { painting_->requestSent(); });
-    connect(&MSComm1_, &serial::SerialPort::OnComm, this, [this](int event) {
-        receive_->OnComm(event);
-        painting_->replyHandled();
-    });
+    // After the runner, which reports each receive event to the receive handler.
+    connect(&MSComm1_, &serial::SerialPort::OnComm, this, [this] { painting_->replyHandled(); });
 }
 
 void MainWindow::Form_Load(PortStartUp ports) {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "form/form_model.h"
 #include "form/form_state.h"
 #include "form/window_seams.h"
 #include "serial/serial_port.h"
@@ -18,6 +19,7 @@ namespace port {
 class PortHandlers;
 }
 namespace form {
+struct ReplyBoxes;
 class ExchangeView;
 class ReceiveHandler;
 }  // namespace form
@@ -60,6 +62,8 @@ class MainWindow : public QWidget {
     ~MainWindow() override;
 
     const form::FormState& state() const { return state_; }
+    // What the form's widgets show, as its handlers change it.
+    form::FormModel& model() { return model_; }
     serial::SerialPort& MSComm1() { return MSComm1_; }
     const StatusPicture& statusIndicator() const;
     measure::PollTimer& Timer2();
@@ -95,9 +99,11 @@ class MainWindow : public QWidget {
     void describePorts();
     void connectHandlers();
     void watchPorts();
+    void bindModel(const form::ReplyBoxes& replyBoxes);
 
     std::unique_ptr<Ui::frmMain> ui_;
     form::FormState state_;
+    form::FormModel model_;
     serial::SerialPort MSComm1_;
     std::unique_ptr<form::MessageBoxes> ownMessages_;
     form::MessageBoxes* messages_;

@@ -1,16 +1,14 @@
 #include "app/scan_dialog.h"
 
 #include <QCoreApplication>
-
-#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLabel>
-#include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "form/form_model.h"
 #include "modbus/tenths_text.h"
 #include "record/exchange_runner.h"
 #include "serial/line_settings.h"
@@ -41,10 +39,9 @@ QString FindText(const record::ScanFind& find) {
 
 }  // namespace
 
-ScanDialog::ScanDialog(int commPort, QLineEdit* stationId, QComboBox* baudCombo, QWidget* parent)
+ScanDialog::ScanDialog(int commPort, form::FormModel* form, QWidget* parent)
     : QDialog(parent),
-      stationId_(stationId),
-      baudCombo_(baudCombo),
+      form_(form),
       commPort_(commPort),
       port_(std::make_unique<serial::SerialPort>()),
       runner_(std::make_unique<record::ExchangeRunner>(*port_)),
@@ -156,17 +153,8 @@ void ScanDialog::applySelected() {
     const QListWidgetItem* item = finds_->currentItem();
     if (!item)
         return;
-    if (stationId_ == nullptr || baudCombo_ == nullptr) {
-        accept();
-        return;
-    }
-    stationId_->setText(QString::number(item->data(kAddressRole).toInt()));
-    const int index = baudCombo_->findText(QString::number(item->data(kBaudRole).toInt()));
-    if (index >= 0) {
-        baudCombo_->setCurrentIndex(index);
-        // As the user's pick: the form's rate handler listens to activated alone.
-        emit baudCombo_->activated(index);
-    }
+    if (form_ != nullptr)
+        form_->applyFind(item->data(kAddressRole).toInt(), item->data(kBaudRole).toInt());
     accept();
 }
 

@@ -5,13 +5,14 @@
 
 #include "record/sensor_scanner.h"
 
-class QComboBox;
 class QLabel;
-class QLineEdit;
 class QListWidget;
 class QProgressBar;
 class QPushButton;
 
+namespace form {
+class FormModel;
+}
 namespace record {
 class ExchangeRunner;
 }
@@ -23,15 +24,15 @@ class SerialPort;
 namespace app {
 
 // "查找传感器…": scans a port for sensors, lists what it finds, and applies a find's address
-// and baud rate to the form. It opens the port itself, so the form's own port must be closed
-// while it scans; it closes the port again when the scan ends.
+// and baud rate to the form's model. It opens the port itself, so the form's own port must be
+// closed while it scans; it closes the port again when the scan ends.
 class ScanDialog : public QDialog {
     Q_OBJECT
 
   public:
-    // stationId and baudCombo are the form's txtStationID and Combo2; without them "应用"
-    // only accepts, and whoever opened the dialog takes finds().
-    ScanDialog(int commPort, QLineEdit* stationId, QComboBox* baudCombo, QWidget* parent = nullptr);
+    // form is the window's model, which "应用" hands the chosen find; without one (the rig's
+    // scan) "应用" only accepts, and whoever opened the dialog takes finds().
+    ScanDialog(int commPort, form::FormModel* form, QWidget* parent = nullptr);
     ~ScanDialog() override;
 
     // Opens the port and scans; false (with the reason shown) when the port does not open.
@@ -59,8 +60,7 @@ class ScanDialog : public QDialog {
     void onFinished(bool cancelled);
     void applySelected();
 
-    QLineEdit* stationId_;
-    QComboBox* baudCombo_;
+    form::FormModel* form_;
     int commPort_;
     std::unique_ptr<serial::SerialPort> port_;
     std::unique_ptr<record::ExchangeRunner> runner_;

@@ -256,11 +256,15 @@ bool StartRecording(app::MainWindow& window, std::string& path) {
     return window.monitor().recorder().recording();
 }
 
-int RoundTrip(const char* name, bool paced, int cycles) {
+int RoundTrip(const char* name, bool paced, int cycles, bool shown = false) {
     const std::unique_ptr<pmsim::LineServer> server = StartSensor(!paced);
     if (!server)
         return Fail("the simulated sensor did not start");
     TimedWindow w(server->devicePath());
+    if (shown) {
+        w.window->show();  // its painting is part of each cycle
+        RunFor(std::chrono::milliseconds(300));
+    }
     for (int i = 0; i < std::min(cycles / 10, 200); ++i)
         w.cycle();  // warm-up
     std::vector<double> ms;
@@ -777,6 +781,8 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     if (mode == "roundtrip")
         return RoundTrip("roundtrip", false, std::atoi(argv[2]));
+    if (mode == "roundtrip-shown")
+        return RoundTrip("roundtrip", false, std::atoi(argv[2]), true);
     if (mode == "roundtrip-record")
         return RoundTripRecord(std::atoi(argv[2]));
     if (mode == "wire")

@@ -6,17 +6,13 @@
 #include "modbus/hex_text.h"
 
 namespace form {
-namespace {
-
-const QColor kStaleValue(128, 128, 128);
-
-}  // namespace
 
 ExchangeView::ExchangeView(const HandlerContext& context, ExchangeViewControls controls)
     : controls_(std::move(controls)),
+      model_(context.model),
       status_(context.status),
       statusTipHead_(QCoreApplication::translate("ExchangeView", "数据采集通讯状态指示\n")) {
-    QObject::connect(&context.tracker, &record::ExchangeTracker::finished, controls_.txtState,
+    QObject::connect(&context.runner, &record::ExchangeRunner::finished, controls_.txtState,
                      [this](const record::Exchange& exchange) { finished(exchange); });
 }
 
@@ -41,17 +37,18 @@ void ExchangeView::finished(const record::Exchange& exchange) {
         SetBoxText(*controls_.txtState,
                    QString::fromLatin1(modbus::ReceivedBytesText(exchange.reply)));
         if (judgement.showsValues()) {
-            ShowJudgedReply(controls_.boxes, judgement);
+            ShowJudgedReply(model_, judgement);
             status_.bringToFront(StatusImage::imgConnected);
         }
     }
     if (exchange.awaited == modbus::ReplyKind::Measurement) {
-        for (std::size_t box = 0; box < controls_.boxes.txtValue.size(); ++box) {
+        for (int box = 0; box < modbus::kValueBoxes; ++box) {
             const bool renewed = judgement.showsValues() &&
                                  judgement.value(static_cast<modbus::Quantity>(box)).has_value();
             if (!renewed)
-                SetValueColour(*controls_.boxes.txtValue[box], kStaleValue);
+                model_.markStale(box);
         }
+        model_.valuesDone();
     }
     const QString detail = exchange.shownDetail();
     const QString text = summary(exchange, detail);

@@ -13,7 +13,6 @@ namespace form {
 
 struct ExchangeViewControls {
     form::HexBox* txtState;
-    ReplyBoxes boxes;
     // The status indicator's images, which share one tooltip.
     std::vector<QWidget*> statusImages;
 };
@@ -32,6 +31,7 @@ class ExchangeView {
     QString summary(const record::Exchange& exchange, const QString& detail);
 
     ExchangeViewControls controls_;
+    FormModel& model_;
     record::LocalClockText clockText_;
     StatusIndicator& status_;
     const QString statusTipHead_;  // the images' own tooltip, above the verdict

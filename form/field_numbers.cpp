@@ -34,8 +34,4 @@ std::optional<double> NumberIn(const QLineEdit& box) {
     return WithBytes(box.text(), modbus::ParseNumber);
 }
 
-double CaptionValue(const QLabel& label) {
-    return WithBytes(label.text(), modbus::NumberOrZero);
-}
-
 }  // namespace form

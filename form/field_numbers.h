@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QLabel>
 #include <QLineEdit>
 #include <optional>
 
@@ -8,7 +7,5 @@
 namespace form {
 
 std::optional<double> NumberIn(const QLineEdit& box);
-// A counter caption's value (0 for a caption that is not a number).
-double CaptionValue(const QLabel& label);
 
 }  // namespace form

@@ -24,11 +24,9 @@ struct FormState {
     modbus::ReplyKind ReplyKind = modbus::ReplyKind::None;
     // The threshold that a measurement or address-change request armed.
     std::int16_t ReplyLength = 0;
-    // Requests of this count's run (since start-up or the start of polling) whose reply
-    // raised a receive event: each counts once, however many events its bytes raise.
-    std::int32_t ReceiveCount = 0;
-    // The tracker's number of the last request that ReceiveCount counted, or that the start
-    // of polling left out (a reply of a request sent before it belongs to no run).
+    // The tracker's number of the last request that the model's receive count counted (each
+    // request once, however many events its bytes raise), or that the start of polling left
+    // out (a reply of a request sent before it belongs to no run).
     std::uint64_t CountedRequest = 0;
 };
 

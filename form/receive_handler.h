@@ -13,25 +13,25 @@ namespace form {
 
 // The controls the receive handler writes.
 struct ReceiveControls {
-    QLabel* lblErrCounter;
     form::HexBox* txtState;
-    ReplyBoxes boxes;
 };
 
-// OnComm of the serial control: a receive event counts the reply of the open request once,
-// shows the buffered bytes and, once the tracker has judged them, what the reply may show.
+// A receive event's bytes, as the runner reports them judged: counts the reply of the open
+// request once, shows the bytes and what the reply may show.
 class ReceiveHandler {
   public:
+    // Listens to the context's runner.
     ReceiveHandler(const HandlerContext& context, ReceiveControls controls);
 
-    void OnComm(int event);
+    // request: the tracker's number of the request the bytes answer, 0 for none.
+    void received(const std::vector<std::uint8_t>& bytes, const modbus::Judgement& judgement,
+                  std::uint64_t request);
 
   private:
-    serial::SerialPort& MSComm1_;
     FormState& state_;
+    FormModel& model_;
     ReceiveControls controls_;
     StatusIndicator& status_;
-    record::ExchangeTracker& tracker_;
 };
 
 }  // namespace form

@@ -1,25 +1,13 @@
 #include "form/request_steps.h"
 
-#include "form/field_numbers.h"
 #include "form/text_box.h"
 #include "modbus/hex_text.h"
 
 namespace form {
 
-void PrepareForRequest(serial::SerialPort& port) {
-    port.setInBufferCount(0);
-    port.setInputLen(0);
-    port.setInputMode(1);
-    port.setRThreshold(0);
-}
-
 void RecordCrc(FormState& state, std::span<const std::uint8_t> frame) {
     state.HiByte = frame[6];
     state.LoByte = frame[7];
-}
-
-void CountRequest(QLabel& lblCounter) {
-    lblCounter.setText(QString::number(CaptionValue(lblCounter) + 1, 'f', 0));
 }
 
 void ShowSentFrame(FormState& state, HexBox& txtCommand, std::span<const std::uint8_t> frame) {

@@ -3,23 +3,15 @@
 #include <cstdint>
 #include <span>
 
-#include <QLabel>
-
 #include "form/form_state.h"
 #include "form/hex_box.h"
-#include "serial/serial_port.h"
 
-// Steps that every request sender takes: on the line, in the form's state, in txtCommand.
+// Steps that every request sender takes beside the runner's: in the form's state and in
+// txtCommand.
 namespace form {
-
-// Empties the receive buffer and disarms receive events while the frame is built.
-void PrepareForRequest(serial::SerialPort& port);
 
 // Records the CRC bytes of a built frame (bytes 6 and 7) as the window's HiByte and LoByte.
 void RecordCrc(FormState& state, std::span<const std::uint8_t> frame);
-
-// One more request in lblCounter, for a frame that went to the port.
-void CountRequest(QLabel& lblCounter);
 
 // Builds SendText from the frame and shows it in txtCommand.
 void ShowSentFrame(FormState& state, HexBox& txtCommand, std::span<const std::uint8_t> frame);

@@ -27,10 +27,11 @@ std::uint8_t FrameByte(const QLineEdit& box, double (*convert)(double)) {
 Measurement::Measurement(const form::HandlerContext& context, MeasurementControls controls)
     : MSComm1_(context.MSComm1),
       state_(context.state),
+      model_(context.model),
       controls_(controls),
       status_(context.status),
       messages_(context.messages),
-      tracker_(context.tracker) {}
+      runner_(context.runner) {}
 
 bool Measurement::fieldsAreValid() {
     // The register count is tested before the start register.
@@ -84,25 +85,26 @@ void Measurement::comDoOnceClick() {
         state_.PortReady = false;
         return;
     }
-    // The previous exchange ends here, with whatever its reply left in the buffer.
-    tracker_.endOpen();
-    status_.bringToFront(form::StatusImage::ImgYellow);
-    form::PrepareForRequest(MSComm1_);
-
-    const modbus::MeasurementFrame frame =
-        modbus::BuildMeasurementFrame(FrameByte(*controls_.txtStationID, modbus::IntegerPart),
-                                      FrameByte(*controls_.txtFunID, modbus::RoundHalfEven),
-                                      FrameByte(*controls_.txtStartID, modbus::IntegerPart),
-                                      FrameByte(*controls_.txtDataLength, modbus::IntegerPart));
-    form::RecordCrc(state_, frame);
-    state_.ReplyLength = static_cast<std::int16_t>(modbus::ReplyLengthFor(frame[5]));
-    MSComm1_.setRThreshold(state_.ReplyLength);
-    state_.ReplyKind = modbus::ReplyKind::Measurement;
-    // A write the port refuses is the serial layer's fault to report; the frame still shows.
-    MSComm1_.Output(frame);
+    // The previous exchange ends first, with whatever its reply left in the buffer; the
+    // frame is made from the fields as that leaves them. A write the port refuses is the
+    // serial layer's fault to report; the frame still shows.
+    modbus::MeasurementFrame frame{};
+    runner_.send(
+        [this, &frame] {
+            frame = modbus::BuildMeasurementFrame(
+                FrameByte(*controls_.txtStationID, modbus::IntegerPart),
+                FrameByte(*controls_.txtFunID, modbus::RoundHalfEven),
+                FrameByte(*controls_.txtStartID, modbus::IntegerPart),
+                FrameByte(*controls_.txtDataLength, modbus::IntegerPart));
+            form::RecordCrc(state_, frame);
+            state_.ReplyLength = static_cast<std::int16_t>(modbus::ReplyLengthFor(frame[5]));
+            state_.ReplyKind = modbus::ReplyKind::Measurement;
+            return record::SensorRequest{
+                {frame.begin(), frame.end()}, state_.ReplyKind, state_.ReplyLength};
+        },
+        [this] { status_.bringToFront(form::StatusImage::ImgYellow); });
     // Counted as the tracker counts it: a request written, never one held back or refused.
-    form::CountRequest(*controls_.lblCounter);
-    tracker_.begin(frame, state_.ReplyKind);
+    model_.countRequest();
     form::ShowSentFrame(state_, *controls_.txtCommand, frame);
 }
 

@@ -4,8 +4,8 @@
 #include <QLineEdit>
 
 #include "form/handler_context.h"
-#include "form/window_seams.h"
 #include "form/hex_box.h"
+#include "form/window_seams.h"
 #include "serial/serial_port.h"
 
 namespace measure {
@@ -18,12 +18,10 @@ struct MeasurementControls {
     QLineEdit* txtDataLength;  // register count
     form::HexBox* txtState;
     form::HexBox* txtCommand;
-    QLabel* lblCounter;     // requests
-    QLabel* lblErrCounter;  // events of the serial control
 };
 
-// "单次": one read request built from the four MODBUS fields. It never waits for the reply;
-// the receive handler decodes it.
+// "单次": one read request built from the four MODBUS fields, sent through the runner. It
+// never waits for the reply; the receive handler shows it.
 class Measurement {
   public:
     Measurement(const form::HandlerContext& context, MeasurementControls controls);
@@ -35,10 +33,11 @@ class Measurement {
 
     serial::SerialPort& MSComm1_;
     form::FormState& state_;
+    form::FormModel& model_;
     MeasurementControls controls_;
     form::StatusIndicator& status_;
     form::MessageBoxes& messages_;
-    record::ExchangeTracker& tracker_;
+    record::ExchangeRunner& runner_;
 };
 
 }  // namespace measure

@@ -7,7 +7,6 @@
 
 namespace measure {
 
-using form::CaptionValue;
 using namespace std::chrono_literals;
 using form::NumberIn;
 
@@ -23,6 +22,7 @@ Polling::Polling(const form::HandlerContext& context, Measurement& measurement,
                  PollingControls controls)
     : measurement_(measurement),
       state_(context.state),
+      model_(context.model),
       controls_(controls),
       messages_(context.messages),
       tracker_(context.tracker) {
@@ -32,7 +32,7 @@ Polling::Polling(const form::HandlerContext& context, Measurement& measurement,
     QObject::connect(&held_, &QTimer::timeout, [this] { takeTick(); });
     // A whole reply frees the line: the held tick goes next, once the receive handler is done
     // with that reply.
-    QObject::connect(&tracker_, &record::ExchangeTracker::finished, &held_, [this] {
+    QObject::connect(&context.runner, &record::ExchangeRunner::finished, &held_, [this] {
         if (held_.isActive())
             held_.start(0);
     });
@@ -41,9 +41,8 @@ Polling::Polling(const form::HandlerContext& context, Measurement& measurement,
 void Polling::cmdOneMClick() {
     held_.stop();
     // The counts restart even when the period is then refused.
-    controls_.lblCounter->setText(QStringLiteral("1"));
-    controls_.lblErrCounter->setText(QStringLiteral("1"));
-    state_.ReceiveCount = 1;
+    model_.setRequestCount(1);
+    model_.setReceiveCount(1);
     state_.CountedRequest = tracker_.requestNumber();
     if (countersRestarted_)
         countersRestarted_();
@@ -97,8 +96,8 @@ void Polling::takeTick() {
         return;
     if (!NumberIn(*controls_.txtDataLength))
         controls_.txtDataLength->setText(QStringLiteral("1"));
-    if (CaptionValue(*controls_.lblCounter) > kMaxRequestCount)
-        controls_.lblCounter->setText(QStringLiteral("0"));
+    if (model_.requestCount() > kMaxRequestCount)
+        model_.setRequestCount(0);
     if (state_.PortReady)
         measurement_.comDoOnceClick();
 }

@@ -15,14 +15,12 @@ namespace measure {
 struct PollingControls {
     QLineEdit* txtTimerSet;  // the period in milliseconds
     QLineEdit* txtDataLength;
-    QLabel* lblCounter;
-    QLabel* lblErrCounter;
 };
 
 constexpr int kMinPeriodMs = 50;
 constexpr int kMaxPeriodMs = 60000;
 // Past this the request count starts again from 0.
-constexpr double kMaxRequestCount = 65535;
+constexpr std::int64_t kMaxRequestCount = 65535;
 
 // "循环" and "停止": repeats the measurement request at the chosen period.
 class Polling {
@@ -48,6 +46,7 @@ class Polling {
 
     Measurement& measurement_;
     form::FormState& state_;
+    form::FormModel& model_;
     PollingControls controls_;
     form::MessageBoxes& messages_;
     record::ExchangeTracker& tracker_;

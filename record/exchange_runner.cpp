@@ -39,13 +39,40 @@ void ExchangeRunner::setTimeoutMs(int ms) {
 void ExchangeRunner::send(const SensorRequest& request) {
     abandoned_ = false;
     tracker_.endOpen();
+    write(request, {});
+}
+
+bool ExchangeRunner::send(const SensorRequest& request, const std::function<void()>& beforeWrite) {
+    abandoned_ = false;
+    tracker_.endOpen();
+    if (!port_.PortOpen())
+        return false;
+    write(request, beforeWrite);
+    return true;
+}
+
+bool ExchangeRunner::send(const std::function<SensorRequest()>& makeRequest,
+                          const std::function<void()>& beforeWrite) {
+    abandoned_ = false;
+    tracker_.endOpen();
+    if (!port_.PortOpen())
+        return false;
+    write(makeRequest(), beforeWrite);
+    return true;
+}
+
+void ExchangeRunner::write(const SensorRequest& request, const std::function<void()>& beforeWrite) {
     port_.setInBufferCount(0);
+    port_.setInputLen(0);
     replyLength_ = request.replyLength;
     received_ = 0;
     port_.setRThreshold(request.replyLength);
+    if (beforeWrite)
+        beforeWrite();
     port_.Output(request.frame);
     tracker_.begin(request.frame, request.awaited);
-    replyDue_.start(ReplyDueMs(request.frame.size(), request.replyLength, port_.baudRate()));
+    if (arming_ == Arming::Following)
+        replyDue_.start(ReplyDueMs(request.frame.size(), request.replyLength, port_.baudRate()));
 }
 
 bool ExchangeRunner::busy() const {
@@ -61,13 +88,23 @@ void ExchangeRunner::abandon() {
 void ExchangeRunner::onComm(int event) {
     if (event == serial::comEvCD) {
         const QString reason = port_.errorString();
-        tracker_.lineEvent(record::EntryKind::HangUp, reason);
+        if (recordsHangUps_)
+            tracker_.lineEvent(record::EntryKind::HangUp, reason);
         if (!abandoned_)
             emit hungUp(reason);
         return;
     }
     if (event != serial::comEvReceive)
         return;
+    if (arming_ == Arming::Fixed) {
+        const std::uint64_t request = tracker_.exchangeOpen() ? tracker_.requestNumber() : 0;
+        const std::vector<std::uint8_t> bytes = port_.Input();
+        // What came with the event is all it reports; the rest of a burst raises its own.
+        port_.setInBufferCount(0);
+        const modbus::Judgement judgement = tracker_.received(bytes);
+        emit received(bytes, judgement, request);
+        return;
+    }
     replyDue_.stop();
     takeReceived();
     if (tracker_.exchangeOpen())
@@ -75,10 +112,11 @@ void ExchangeRunner::onComm(int event) {
 }
 
 void ExchangeRunner::takeReceived() {
+    const std::uint64_t request = tracker_.exchangeOpen() ? tracker_.requestNumber() : 0;
     const std::vector<std::uint8_t> bytes = port_.Input();
     received_ += static_cast<int>(bytes.size());
     if (!bytes.empty())
-        tracker_.received(bytes);
+        emit received(bytes, tracker_.received(bytes), request);
 }
 
 void ExchangeRunner::replyDue() {
@@ -94,7 +132,8 @@ void ExchangeRunner::replyDue() {
 void ExchangeRunner::onFinished(const record::Exchange& exchange) {
     replyDue_.stop();
     // Late bytes of a finished exchange wake nobody; the next request empties the buffer.
-    port_.setRThreshold(0);
+    if (arming_ == Arming::Following)
+        port_.setRThreshold(0);
     if (!abandoned_)
         emit finished(exchange);
 }

@@ -52,7 +52,7 @@ class PortDirectory {
     QList<PortEntry> known_;  // the machine's ports, in the order of their numbers
 };
 
-// A fresh directory's list and look-up, for callers that keep no numbering of their own.
+// A fresh directory's list, for callers that keep no numbering of their own.
 QList<PortEntry> ListPorts();
 std::optional<PortEntry> DeviceForPort(int commPort);
 

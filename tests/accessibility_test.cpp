@@ -224,7 +224,7 @@ class AccessibilityTest : public QObject {
         ExpectNamedInReadingOrder(
             monitor, {"qt_tabwidget_tabbar", "exchangeTable", "failuresOnly", "recordButton"});
 
-        app::ScanDialog scan(1, f.edit("txtStationID"), f.get<QComboBox>("Combo2"));
+        app::ScanDialog scan(1, &f.window->model());
         ShowActive(scan);
         scan.findsList()->setFocus();
         // 应用 waits for a find.

@@ -7,6 +7,7 @@
 
 #include "line_server.h"
 #include "modbus/request_frames.h"
+#include "record/exchange_runner.h"
 #include "record/exchange_tracker.h"
 #include "record/recorder.h"
 #include "record/statistics.h"
@@ -22,6 +23,7 @@ using Pieces = std::vector<Bytes>;
 
 Q_DECLARE_METATYPE(modbus::ReplyKind)
 Q_DECLARE_METATYPE(pmsim::Faults)
+Q_DECLARE_METATYPE(record::ExchangeRunner::Arming)
 
 namespace {
 
@@ -173,6 +175,58 @@ class ExchangeTrackerTest : public QObject {
         QTest::qWait(static_cast<int>(std::max<qint64>(0, kTimeoutMs - line.sentAt.elapsed())) +
                      100);
         QCOMPARE(line.finished.size(), std::size_t{1});
+    }
+
+    // The runner's two ways of arming the threshold, shown by an exception reply, shorter than
+    // the reply awaited: following, it is judged once the whole reply is due, with its
+    // latency, and later bytes raise no event; armed once, as the window's requests are, it
+    // waits for the deadline without an event, and later bytes still raise one, of no request.
+    void runnerArming_data() {
+        QTest::addColumn<record::ExchangeRunner::Arming>("arming");
+        QTest::addColumn<std::vector<std::uint64_t>>("events");
+        QTest::addColumn<bool>("atDeadline");
+        using Arming = record::ExchangeRunner::Arming;
+        QTest::newRow("following") << Arming::Following << std::vector<std::uint64_t>{1} << false;
+        QTest::newRow("armed once") << Arming::Fixed << std::vector<std::uint64_t>{0} << true;
+    }
+
+    void runnerArming() {
+        QFETCH(record::ExchangeRunner::Arming, arming);
+        QFETCH(std::vector<std::uint64_t>, events);
+        QFETCH(bool, atDeadline);
+
+        PtyPeer peer;
+        qputenv("PMTEST_PORTS", peer.devicePath().toLocal8Bit());
+        SerialPort port;
+        port.setCommPort(1);
+        port.setSettings("19200,N,8,1");
+        QVERIFY(port.setPortOpen(true));
+        record::ExchangeRunner runner(port);
+        runner.setTimeoutMs(kTimeoutMs);
+        runner.setArming(arming);
+        std::vector<std::uint64_t> received;
+        std::vector<Exchange> finished;
+        connect(&runner, &record::ExchangeRunner::received,
+                [&](const Bytes&, const modbus::Judgement&, std::uint64_t request) {
+                    received.push_back(request);
+                });
+        connect(&runner, &record::ExchangeRunner::finished,
+                [&](const Exchange& e) { finished.push_back(e); });
+
+        const record::SensorRequest read = record::ValuesRead(1);
+        runner.send(read);
+        QCOMPARE(peer.read(read.frame.size()).size(), qsizetype(read.frame.size()));
+        peer.write(Hex("018302C0F1"));
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), std::size_t{1}, 5 * kTimeoutMs);
+        QCOMPARE(finished[0].key(), QStringLiteral("exception"));
+        QCOMPARE(finished[0].endedAtDeadline, atDeadline);
+        QCOMPARE(finished[0].latencyMs.has_value(), !atDeadline);
+
+        // A reply's length of noise after the exchange.
+        peer.write(Bytes(static_cast<std::size_t>(read.replyLength), 0x55));
+        QTest::qWait(200);
+        QCOMPARE(received, events);
+        QCOMPARE(finished.size(), std::size_t{1});
     }
 
     // The next request is the open exchange's deadline, long before the timeout: it takes the

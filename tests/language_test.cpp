@@ -27,6 +27,7 @@
 #include "app/rig/rig_window.h"
 #include "app/scan_dialog.h"
 #include "colocation_data.h"
+#include "form/form_model.h"
 #include "line_server.h"
 #include "modbus/crc16.h"
 #include "support/window_fixture.h"
@@ -234,10 +235,8 @@ class LanguageTest : public QObject {
         QVERIFY(server.openPseudoTerminal());
         server.start();
         qputenv("PMTEST_PORTS", QByteArray::fromStdString(server.devicePath()));
-        QLineEdit stationId(QStringLiteral("1"));
-        QComboBox baudCombo;
-        baudCombo.addItems({"2400", "4800", "9600", "19200"});
-        app::ScanDialog dialog(1, &stationId, &baudCombo);
+        form::FormModel form;
+        app::ScanDialog dialog(1, &form);
         dialog.show();
         QSignalSpy finished(&dialog, &app::ScanDialog::scanFinished);
         record::ScanPlan plan;

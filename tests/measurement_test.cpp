@@ -2,6 +2,11 @@
 // end of a pseudo-terminal.
 #include <QLocale>
 
+#include <QSignalSpy>
+
+#include "form/judged_reply.h"
+#include "modbus/crc16.h"
+#include "modbus/request_frames.h"
 #include "support/window_fixture.h"
 
 using form::StatusImage;
@@ -48,6 +53,64 @@ class MeasurementTest : public QObject {
     Q_OBJECT
 
   private slots:
+    // What a judged reply gives the form's model, without a widget: a good reply renews the
+    // boxes of its registers, fresh, and leaves the others as they were; an untrusted one
+    // renews nothing. One reply is one change for the boxes that follow the model.
+    void judgedValuesReachTheModel_data() {
+        QTest::addColumn<QByteArray>("request");
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QList<int>>("renewed");
+        const auto frame = [](const auto& bytes) {
+            return QByteArray(reinterpret_cast<const char*>(bytes.data()),
+                              static_cast<qsizetype>(bytes.size()));
+        };
+        const QByteArray all = frame(modbus::BuildMeasurementFrame(1, 3, 0, 4));
+        QTest::newRow("four registers")
+            << all << QByteArray::fromHex("010308007B00C8010E0258DFA5") << QList<int>{0, 1, 2, 3};
+        QTest::newRow("a broken CRC")
+            << all << QByteArray::fromHex("010308007B00C8010E0258DFA4") << QList<int>{};
+        std::vector<std::uint8_t> fromTwo = {0x01, 0x03, 0x04, 0x01, 0x0E, 0x02, 0x58};
+        const modbus::CrcBytes crc = modbus::Crc16(fromTwo, static_cast<int>(fromTwo.size()) - 1);
+        fromTwo.push_back(crc.HiByte);
+        fromTwo.push_back(crc.LoByte);
+        QTest::newRow("two registers from 2") << frame(modbus::BuildMeasurementFrame(1, 3, 2, 2))
+                                              << frame(fromTwo) << QList<int>{2, 3};
+    }
+
+    void judgedValuesReachTheModel() {
+        QFETCH(QByteArray, request);
+        QFETCH(QByteArray, reply);
+        QFETCH(QList<int>, renewed);
+        form::FormModel model;
+        for (int box = 0; box < modbus::kValueBoxes; ++box) {
+            model.renewValue(box, "7");
+            model.markStale(box);
+        }
+        model.valuesDone();
+        QSignalSpy changed(&model, &form::FormModel::valuesChanged);
+
+        const auto bytes = [](const QByteArray& a) {
+            return std::vector<std::uint8_t>(a.begin(), a.end());
+        };
+        form::ShowJudgedReply(
+            model,
+            modbus::JudgeExchange(bytes(request), modbus::ReplyKind::Measurement, bytes(reply)));
+        const QStringList texts = {"12.3", "20", "27", "60"};
+        int mask = 0;
+        for (int box = 0; box < modbus::kValueBoxes; ++box) {
+            const bool renew = renewed.contains(box);
+            mask |= renew ? 1 << box : 0;
+            QCOMPARE(model.value(box).fresh, renew);
+            if (!renew)
+                QCOMPARE(model.value(box).text, QString("7"));
+            else if (box != 0)  // the one with a decimal point, which is the locale's
+                QCOMPARE(model.value(box).text, texts[box]);
+        }
+        QCOMPARE(changed.count(), renewed.isEmpty() ? 0 : 1);
+        if (!renewed.isEmpty())
+            QCOMPARE(changed[0][0].toInt(), mask);
+    }
+
     void workedExampleOnTheWire() {
         WindowFixture f;
         f.click("comDoOnce");
@@ -315,8 +378,8 @@ class MeasurementTest : public QObject {
     // nothing back.
     void moreEventsThanRequestsHoldNothingBack() {
         WindowFixture f;
-        f.get<QLabel>("lblErrCounter")->setText("5");
-        f.get<QLabel>("lblCounter")->setText("3");
+        f.window->model().setReceiveCount(5);
+        f.window->model().setRequestCount(3);
         f.get<form::HexBox>("txtState")->setPlainText(" 01");
         f.click("comDoOnce");
         QCOMPARE(f.text("lblCounter"), QString("4"));

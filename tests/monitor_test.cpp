@@ -106,6 +106,7 @@ class MonitorTest : public QObject {
     void eachReplyInTheTrendAndTheTable_data();
     void eachReplyInTheTrendAndTheTable();
     void statisticsAddUpUnderDroppedReplies();
+    void openedLateShowsWhatCameBefore();
     void aBusyLoopCutsNoReplyWhilePolling();
     void recordingFromTheMonitorWritesThatSpan();
     void tableKeepsTheLastExchangesAndFollowsTheNewest();
@@ -667,6 +668,35 @@ void MonitorTest::recordFailureBoxLeavesPollingGoing() {
              qPrintable(QString("counter %1 -> %2").arg(atBox.requests).arg(later.requests)));
     QVERIFY2(later.heard > atBox.heard + 5,
              qPrintable(QString("heard %1 -> %2").arg(atBox.heard).arg(later.heard)));
+}
+
+// The monitor's data is kept from the window's start: opened after polling, it shows the
+// exchanges, the trend and the statistics of the polling before.
+void MonitorTest::openedLateShowsWhatCameBefore() {
+    SimWindowFixture f(testing_support::StandardSensor());
+    f.setText("txtTimerSet", "50");
+    f.click("cmdOneM");
+    QTRY_VERIFY(f.statistics().good() >= 6);
+    f.click("cmdStopOnce");
+    QTRY_VERIFY(!f.tracker().exchangeOpen());
+    QVERIFY(!f.window->monitor().monitorMade());
+    const int exchanges = static_cast<int>(f.statistics().requests());
+    const std::size_t good = f.statistics().good();
+
+    f.window->monitor().openMonitor();
+    app::MonitorWindow& monitor = f.window->monitor().monitor();
+    QVERIFY(QTest::qWaitForWindowExposed(&monitor));
+    QAbstractItemModel* shown = monitor.log().table().model();
+    QTRY_COMPARE(shown->rowCount(), exchanges);
+    QCOMPARE(shown->index(0, app::ExchangeLogModel::Request).data().toString(),
+             QString("01 03 00 00 00 04 44 09 00"));
+    QCOMPARE(monitor.trend().model().pointCount(), good);
+    monitor.trend().redrawNow();
+    QCOMPARE(monitor.trend().visibleSummary()[0].count, good);
+    QCOMPARE(monitor.trend().visibleSummary()[0].mean, double(12.3f));
+    monitor.tabs().setCurrentWidget(&monitor.statistics());
+    QTRY_COMPARE(monitor.statistics().figure("requests"), QString::number(exchanges));
+    QCOMPARE(monitor.statistics().figure("good"), QString::number(good));
 }
 
 // "保存图片…" that cannot write says where and why, as a message that holds nothing.

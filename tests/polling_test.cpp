@@ -73,7 +73,7 @@ class PollingTest : public QObject {
         WindowFixture f;
         f.setText("txtTimerSet", "60000.7");  // a period running before the refused one
         f.click("cmdOneM");
-        f.get<QLabel>("lblCounter")->setText("7");
+        f.window->model().setRequestCount(7);
         f.setText("txtTimerSet", text);
         f.click("cmdOneM");
         QCOMPARE(f.messages.texts(), QStringList{QString::fromUtf8(kPeriodMessage)});
@@ -109,7 +109,7 @@ class PollingTest : public QObject {
         WindowFixture f;
         f.setText("txtTimerSet", "300");
         f.click("cmdOneM");
-        f.get<QLabel>("lblCounter")->setText("65536");
+        f.window->model().setRequestCount(65536);
         QTRY_COMPARE(f.text("lblCounter"), QString("1"));
         f.click("cmdStopOnce");
         // The event count (1) is not above the request count (1): that tick sent its frame.
@@ -136,8 +136,8 @@ class PollingTest : public QObject {
     void everyTickCountedIsWrittenWhileEventsRunAhead() {
         WindowFixture f;
         f.setText("txtTimerSet", "300");
-        f.click("cmdOneM");                            // both counts at 1
-        f.get<QLabel>("lblErrCounter")->setText("4");  // as if three more events had come
+        f.click("cmdOneM");                    // both counts at 1
+        f.window->model().setReceiveCount(4);  // as if three more events had come
         QTRY_COMPARE(f.text("lblCounter"), QString("3"));
         f.click("cmdStopOnce");
         QCOMPARE(f.com1.read(18).size(), 18);  // ticks 2 and 3 both sent

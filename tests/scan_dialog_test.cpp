@@ -1,7 +1,5 @@
 // The "查找传感器" dialog against the simulated sensor on a pseudo-terminal, offscreen.
-#include <QComboBox>
 #include <QLabel>
-#include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
@@ -9,6 +7,7 @@
 #include <QtTest>
 
 #include "app/scan_dialog.h"
+#include "form/form_model.h"
 #include "line_server.h"
 #include "serial/serial_port.h"
 
@@ -79,13 +78,10 @@ void ScanDialogTest::findsAndApplies() {
     server.start();
     qputenv("PMTEST_PORTS", QByteArray::fromStdString(server.devicePath()));
 
-    QLineEdit stationId(QStringLiteral("1"));
-    QComboBox baudCombo;
-    baudCombo.addItems({"2400", "4800", "9600", "19200"});
-    baudCombo.setCurrentText(QStringLiteral("9600"));
-    QSignalSpy picked(&baudCombo, &QComboBox::activated);
+    form::FormModel form;
+    QSignalSpy applied(&form, &form::FormModel::findApplied);
 
-    app::ScanDialog dialog(1, &stationId, &baudCombo);
+    app::ScanDialog dialog(1, &form);
     dialog.show();
     QSignalSpy finished(&dialog, &app::ScanDialog::scanFinished);
     QVERIFY(dialog.startScan(scan.plan));
@@ -102,9 +98,10 @@ void ScanDialogTest::findsAndApplies() {
     QVERIFY(dialog.applyButton()->isEnabled());
     dialog.findsList()->setCurrentRow(0);
     dialog.applyButton()->click();
-    QCOMPARE(stationId.text(), appliedAddress);
-    QCOMPARE(baudCombo.currentText(), appliedBaud);
-    QCOMPARE(picked.count(), 1);  // the form's rate handler runs as for the user's pick
+    // The dialog tells the form's model, which the window's boxes follow.
+    QCOMPARE(applied.count(), 1);
+    QCOMPARE(QString::number(applied[0][0].toInt()), appliedAddress);
+    QCOMPARE(QString::number(applied[0][1].toInt()), appliedBaud);
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     server.stop();
 }
@@ -117,10 +114,8 @@ void ScanDialogTest::cancelStopsAtOnceAndReleasesThePort() {
     server.start();
     qputenv("PMTEST_PORTS", QByteArray::fromStdString(server.devicePath()));
 
-    QLineEdit stationId(QStringLiteral("1"));
-    QComboBox baudCombo;
-    baudCombo.addItems({"2400", "4800", "9600", "19200"});
-    app::ScanDialog dialog(1, &stationId, &baudCombo);
+    form::FormModel form;
+    app::ScanDialog dialog(1, &form);
     dialog.show();
     record::ScanPlan plan;
     plan.firstAddress = 1;

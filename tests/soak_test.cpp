@@ -1,9 +1,13 @@
 // 100 000 request and reply cycles through the window's own handlers against the simulated
-// sensor: memory stays flat after warm-up and the two counts stay exact.
+// sensor: memory stays flat after warm-up, beside what the monitor's data keeps by design (the
+// trend's points, the table's last exchanges), and the two counts stay exact.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <fstream>
 
+#include <malloc.h>
+
+#include "app/monitor/monitor_data.h"
 #include "support/sim_window_fixture.h"
 
 using testing_support::SimWindowFixture;
@@ -21,6 +25,13 @@ long ResidentKiB() {
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
+// The heap in use: unlike resident memory, it does not keep the blocks that a growing
+// container (the trend's points) has freed.
+long HeapInUseKiB() {
+    const struct mallinfo2 m = mallinfo2();
+    return static_cast<long>((m.uordblks + m.hblkhd) / 1024);
+}
+
 }  // namespace
 
 class SoakTest : public QObject {
@@ -33,7 +44,13 @@ class SoakTest : public QObject {
         SimWindowFixture f({}, instant);  // values that wander, so the boxes keep changing
         QPushButton* once = f.get<QPushButton>("comDoOnce");
         QLabel* events = f.get<QLabel>("lblErrCounter");
+        app::MonitorData& kept = f.window->monitor().data();
+        const auto keptKiB = [&kept] {
+            return static_cast<long>((kept.trend().byteCount() + kept.log().byteCount()) / 1024);
+        };
         long warmResident = 0;
+        long warmHeap = 0;
+        long warmKept = 0;
         QElapsedTimer clock;
         clock.start();
         for (int cycle = 1; cycle <= kCycles; ++cycle) {
@@ -46,12 +63,18 @@ class SoakTest : public QObject {
                 if (wait.elapsed() > 5000)
                     QFAIL(qPrintable(QString("no reply to cycle %1").arg(cycle)));
             }
-            if (cycle == kWarmUp)
+            if (cycle == kWarmUp) {
                 warmResident = ResidentKiB();
+                warmHeap = HeapInUseKiB();
+                warmKept = keptKiB();
+            }
         }
-        const long growth = ResidentKiB() - warmResident;
-        qInfo("%d cycles in %lld ms; resident memory grew by %ld KiB after warm-up", kCycles,
-              clock.elapsed(), growth);
+        const long keptGrowth = keptKiB() - warmKept;
+        const long growth = HeapInUseKiB() - warmHeap - keptGrowth;
+        qInfo(
+            "%d cycles in %lld ms; after warm-up the heap grew by %ld KiB beside the %ld KiB "
+            "the monitor's data took (resident memory: %ld KiB)",
+            kCycles, clock.elapsed(), growth, keptGrowth, ResidentKiB() - warmResident);
         QCOMPARE(f.text("lblCounter"), QString::number(kCycles));
         QCOMPARE(f.text("lblErrCounter"), QString::number(kCycles));
         QCOMPARE(f.server.stats().requests, std::uint64_t(kCycles));

@@ -10,8 +10,9 @@
 
 namespace app {
 
-ExchangeLogView::ExchangeLogView(QWidget* parent)
+ExchangeLogView::ExchangeLogView(ExchangeLogModel& model, QWidget* parent)
     : QWidget(parent),
+      model_(model),
       table_(new QTableView(this)),
       failuresOnly_(new QCheckBox(QCoreApplication::translate("ExchangeLog", "只显示失败"), this)) {
     table_->setObjectName(QStringLiteral("exchangeTable"));

@@ -15,7 +15,8 @@ class ExchangeLogView : public QWidget {
     Q_OBJECT
 
   public:
-    explicit ExchangeLogView(QWidget* parent = nullptr);
+    // Shows model, which is fed whether the view exists or not.
+    explicit ExchangeLogView(ExchangeLogModel& model, QWidget* parent = nullptr);
 
     void add(const record::Exchange& exchange) { model_.add(exchange); }
     ExchangeLogModel& model() { return model_; }
@@ -24,7 +25,7 @@ class ExchangeLogView : public QWidget {
     QCheckBox& failuresOnly() { return *failuresOnly_; }
 
   private:
-    ExchangeLogModel model_;
+    ExchangeLogModel& model_;
     FailuresOnlyFilter filter_;
     QTableView* table_;
     QCheckBox* failuresOnly_;

@@ -5,12 +5,14 @@
 namespace app {
 
 MonitorHost::MonitorHost(serial::SerialPort& port, QObject* parent)
-    : QObject(parent), tracker_(port) {
-    // The statistics and the record first: the monitor, connected later, shows them.
-    connect(&tracker_, &record::ExchangeTracker::finished, this,
+    : QObject(parent), runner_(port) {
+    // The statistics, the record and the monitor's data first, from the start: the monitor,
+    // connected when it is first opened, shows them.
+    connect(&runner_, &record::ExchangeRunner::finished, this,
             [this](const record::Exchange& exchange) {
                 statistics_.add(exchange);
                 recorder_.add(exchange);
+                data_.add(exchange);
             });
     connect(&recorder_, &record::Recorder::failed, this, &MonitorHost::recordFailed);
 }
@@ -26,7 +28,8 @@ MonitorHost::~MonitorHost() = default;
 
 MonitorWindow& MonitorHost::monitor() {
     if (!monitor_) {
-        monitor_ = std::make_unique<MonitorWindow>(tracker_, statistics_, recorder_);
+        monitor_ =
+            std::make_unique<MonitorWindow>(runner_.tracker(), statistics_, recorder_, data_);
         monitor_->setBeside(mainWindow_);
         connect(monitor_.get(), &MonitorWindow::recordStartFailed, this,
                 &MonitorHost::recordFailed);

@@ -4,6 +4,8 @@
 #include <QWidget>
 #include <memory>
 
+#include "app/monitor/monitor_data.h"
+#include "record/exchange_runner.h"
 #include "record/exchange_tracker.h"
 #include "record/recorder.h"
 #include "record/statistics.h"
@@ -16,8 +18,9 @@ namespace app {
 
 class MonitorWindow;
 
-// What the main window shares with the monitor: the tracker of its exchanges, their
-// statistics and the recorder, and the monitor window itself, made when first opened.
+// What the main window shares with the monitor: the runner its requests go through with the
+// tracker of its exchanges, their statistics and the recorder, and the monitor window
+// itself, made when first opened.
 class MonitorHost : public QObject {
     Q_OBJECT
 
@@ -25,9 +28,12 @@ class MonitorHost : public QObject {
     explicit MonitorHost(serial::SerialPort& port, QObject* parent = nullptr);
     ~MonitorHost() override;
 
-    record::ExchangeTracker& tracker() { return tracker_; }
+    record::ExchangeRunner& runner() { return runner_; }
+    record::ExchangeTracker& tracker() { return runner_.tracker(); }
     record::Statistics& statistics() { return statistics_; }
     record::Recorder& recorder() { return recorder_; }
+    // The trend and the table, kept from the start for the monitor whenever it opens.
+    MonitorData& data() { return data_; }
 
     // The main window, which the monitor first opens beside.
     void setMainWindow(const QWidget* window) { mainWindow_ = window; }
@@ -51,9 +57,10 @@ class MonitorHost : public QObject {
     void pictureSaveFailed(const QString& message);
 
   private:
-    record::ExchangeTracker tracker_;
+    record::ExchangeRunner runner_;
     record::Statistics statistics_;
     record::Recorder recorder_;
+    MonitorData data_;
     std::unique_ptr<MonitorWindow> monitor_;
     const QWidget* mainWindow_ = nullptr;
 };

@@ -51,12 +51,12 @@ QString AskForCsvFile(QWidget* parent, const QString& folder) {
 }  // namespace
 
 MonitorWindow::MonitorWindow(record::ExchangeTracker& tracker, const record::Statistics& statistics,
-                             record::Recorder& recorder, QWidget* parent)
+                             record::Recorder& recorder, MonitorData& monitorData, QWidget* parent)
     : QWidget(parent, Qt::Window),
       recorder_(recorder),
       tabs_(new QTabWidget(this)),
-      trend_(new TrendView),
-      log_(new ExchangeLogView),
+      trend_(new TrendView(monitorData)),
+      log_(new ExchangeLogView(monitorData.log())),
       statistics_(new StatisticsView(statistics)),
       recordButton_(new QPushButton(this)),
       recordState_(new QLabel(this)),
@@ -125,9 +125,7 @@ void MonitorWindow::setFileChooser(FileChooser chooser) {
     chooser_ = std::move(chooser);
 }
 
-void MonitorWindow::exchangeFinished(const record::Exchange& exchange) {
-    trend_->add(exchange);
-    log_->add(exchange);
+void MonitorWindow::exchangeFinished(const record::Exchange&) {
     statistics_->scheduleRefresh();
 }
 

@@ -19,12 +19,14 @@ struct Exchange;
 namespace app {
 
 class ExchangeLogView;
+class MonitorData;
 class StatisticsView;
 class TrendView;
 
 // 监视: the trend, the table of exchanges and the statistics, and recording on and off.
-// It listens to the tracker's finished exchanges only; the statistics and the recorder
-// belong to its owner. Closing it hides it: nothing stops.
+// It listens to the tracker's finished exchanges only; the statistics, the recorder and the
+// data it shows belong to its owner, which keeps them from the start. Closing it hides it: nothing
+// stops.
 class MonitorWindow : public QWidget {
     Q_OBJECT
 
@@ -33,7 +35,7 @@ class MonitorWindow : public QWidget {
     using FileChooser = std::function<QString(QWidget* parent, const QString& folder)>;
 
     MonitorWindow(record::ExchangeTracker& tracker, const record::Statistics& statistics,
-                  record::Recorder& recorder, QWidget* parent = nullptr);
+                  record::Recorder& recorder, MonitorData& monitorData, QWidget* parent = nullptr);
     ~MonitorWindow() override;
 
     TrendView& trend() { return *trend_; }

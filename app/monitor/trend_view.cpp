@@ -39,11 +39,6 @@ const std::array<SeriesLook, TrendModel::kSeries> kSeriesLook = {{
     {QT_TRANSLATE_NOOP("Trend", "湿度"), QColor(20, 150, 120), true},
 }};
 
-bool Plotted(const record::Exchange& exchange) {
-    const modbus::Verdict v = exchange.judgement.verdict;
-    return v == modbus::Verdict::Ok || v == modbus::Verdict::OutOfRange;
-}
-
 QString Number(double v) {
     return std::isnan(v) ? QStringLiteral("-") : QString::number(v, 'f', 1);
 }
@@ -68,8 +63,9 @@ QStringList SummaryLines(
 
 }  // namespace
 
-TrendView::TrendView(QWidget* parent)
+TrendView::TrendView(MonitorData& monitorData, QWidget* parent)
     : QWidget(parent),
+      data_(monitorData),
       plot_(new QCustomPlot(this)),
       summaryLabel_(new QLabel(this)),
       followButton_(new QPushButton(QCoreApplication::translate("Trend", "跟随最新"), this)) {
@@ -118,6 +114,7 @@ TrendView::TrendView(QWidget* parent)
     redraw_.setSingleShot(true);
     redraw_.setInterval(kRedrawIntervalMs);
     connect(&redraw_, &QTimer::timeout, this, &TrendView::redrawNow);
+    connect(&data_, &MonitorData::trendChanged, this, &TrendView::scheduleRedraw);
     connect(followButton_, &QPushButton::clicked, this, &TrendView::follow);
     connect(save, &QPushButton::clicked, this, &TrendView::savePngAsked);
     followButton_->setEnabled(false);
@@ -134,29 +131,11 @@ TrendView::TrendView(QWidget* parent)
 }
 
 void TrendView::add(const record::Exchange& exchange) {
-    const qint64 ms = exchange.time.toMSecsSinceEpoch();
-    newestMs_ = std::max(newestMs_, ms);
-    if (exchange.kind != record::EntryKind::Exchange) {
-        model_.addGap(ms);
-    } else if (exchange.awaited != modbus::ReplyKind::Measurement) {
-        return;  // address reads and changes are not part of the trend
-    } else if (Plotted(exchange)) {
-        std::array<float, TrendModel::kSeries> values;
-        for (int s = 0; s < TrendModel::kSeries; ++s) {
-            const std::optional<double> v = exchange.value(static_cast<modbus::Quantity>(s));
-            values[s] = v ? static_cast<float>(*v) : std::numeric_limits<float>::quiet_NaN();
-        }
-        model_.addPoint(ms, values);
-    } else {
-        model_.addGap(ms);
-    }
-    scheduleRedraw();
+    data_.add(exchange);
 }
 
 void TrendView::clear() {
-    model_.clear();
-    newestMs_ = 0;
-    scheduleRedraw();
+    data_.clearTrend();
 }
 
 void TrendView::scheduleRedraw() {
@@ -194,8 +173,8 @@ void TrendView::redrawNow() {
     cost.start();
     // Following, the right edge is the newest exchange: a run of failures shows as a gap
     // growing at the right.
-    if (following_ && newestMs_ > 0) {
-        const double last = static_cast<double>(newestMs_) / 1000.0;
+    if (following_ && data_.newestMs() > 0) {
+        const double last = static_cast<double>(data_.newestMs()) / 1000.0;
         const double span = plot_->xAxis->range().size();
         settingRange_ = true;
         plot_->xAxis->setRange(last - span, last);
@@ -204,8 +183,8 @@ void TrendView::redrawNow() {
     const QCPRange range = plot_->xAxis->range();
     const int buckets = std::max(plot_->axisRect()->width(), 100);
     const TrendModel::Decimated shown =
-        model_.decimate(static_cast<qint64>(std::floor(range.lower * 1000.0)),
-                        static_cast<qint64>(std::ceil(range.upper * 1000.0)), buckets);
+        data_.trend().decimate(static_cast<qint64>(std::floor(range.lower * 1000.0)),
+                               static_cast<qint64>(std::ceil(range.upper * 1000.0)), buckets);
     for (int s = 0; s < TrendModel::kSeries; ++s) {
         QVector<QCPGraphData> points;
         points.reserve(static_cast<qsizetype>(shown.series[s].size()));

@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <array>
 
+#include "app/monitor/monitor_data.h"
 #include "app/monitor/trend_model.h"
 
 class QCustomPlot;
@@ -26,15 +27,15 @@ class TrendView : public QWidget {
   public:
     static constexpr qint64 kDefaultSpanMs = 10 * 60 * 1000;
 
-    explicit TrendView(QWidget* parent = nullptr);
+    // Draws data's trend, which is fed whether the view exists or not.
+    explicit TrendView(MonitorData& monitorData, QWidget* parent = nullptr);
 
-    // Good replies (ok, out-of-range) add a point; any other measurement exchange and every
-    // line event break the lines.
+    // Into the data the view draws (see MonitorData::add).
     void add(const record::Exchange& exchange);
     void clear();
 
-    const TrendModel& model() const { return model_; }
-    TrendModel& model() { return model_; }
+    const TrendModel& model() const { return data_.trend(); }
+    TrendModel& model() { return data_.trend(); }
     bool following() const { return following_; }
     QCustomPlot& plot() { return *plot_; }
     // The minimum, maximum and mean of each series over the visible time, as shown.
@@ -63,7 +64,7 @@ class TrendView : public QWidget {
     void userMovedRange();
     void showSummary();
 
-    TrendModel model_;
+    MonitorData& data_;
     QCustomPlot* plot_;
     std::array<QCPGraph*, TrendModel::kSeries> graphs_{};
     QLabel* summaryLabel_;
@@ -71,8 +72,7 @@ class TrendView : public QWidget {
     QTimer redraw_;
     bool following_ = true;
     bool settingRange_ = false;
-    bool stale_ = false;   // data came while hidden
-    qint64 newestMs_ = 0;  // the newest exchange, good or not
+    bool stale_ = false;  // data came while hidden
     std::array<TrendModel::SeriesSummary, TrendModel::kSeries> summary_{};
 };
 

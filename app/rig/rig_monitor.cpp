@@ -28,9 +28,11 @@ void RigMonitor::follow(int sensor) {
     statistics_.clear();
     const bool shown = (monitor_ && monitor_->isVisible()) || overlay_->isVisible();
     monitor_.reset();
+    data_.reset();
     // Made now, hidden: opened later, it shows what came since it was chosen.
     if (sensor != kAllPm25) {
-        monitor_ = std::make_unique<MonitorWindow>(entry_, statistics_, recorder_);
+        data_ = std::make_unique<MonitorData>();
+        monitor_ = std::make_unique<MonitorWindow>(entry_, statistics_, recorder_, *data_);
         monitor_->setObjectName(QStringLiteral("rigMonitor"));
     }
     if (shown) {
@@ -55,6 +57,7 @@ void RigMonitor::add(int sensor, const record::Exchange& exchange) {
     if (sensor != following_)
         return;
     statistics_.add(exchange);
+    data_->add(exchange);
     emit entry_.finished(exchange);
 }
 

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <memory>
 
+#include "app/monitor/monitor_data.h"
 #include "record/exchange_tracker.h"
 #include "record/statistics.h"
 #include "serial/serial_port.h"
@@ -49,6 +50,8 @@ class RigMonitor : public QObject {
     serial::SerialPort idle_;
     record::ExchangeTracker entry_;
     record::Statistics statistics_;
+    // The followed sensor's trend and table, from when it was chosen.
+    std::unique_ptr<MonitorData> data_;
     std::unique_ptr<MonitorWindow> monitor_;
     std::unique_ptr<RigPm25Overlay> overlay_;
     QStringList labels_;

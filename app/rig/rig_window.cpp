@@ -366,7 +366,7 @@ void RigWindow::findSensors() {
                    tr("%1 正由主窗口使用").arg(device));
         return;
     }
-    scan_ = new ScanDialog(commPort, nullptr, nullptr, this);
+    scan_ = new ScanDialog(commPort, nullptr, this);
     scan_->setObjectName(QStringLiteral("rigScanDialog"));
     scan_->setAttribute(Qt::WA_DeleteOnClose);
     scan_->applyButton()->setText(tr("加入"));

@@ -12,7 +12,7 @@
 namespace testing_support {
 
 // The monitor over the simulated sensor: a serial port on its pseudo-terminal and the
-// host's tracker, fed as the window's senders and receive handler feed it.
+// host's runner, which the window's requests go through too.
 struct MonitoredLine {
     explicit MonitoredLine(pmsim::SensorConfig sensor = {}, pmsim::LineConfig line = {})
         : server(sensor, line) {
@@ -21,14 +21,9 @@ struct MonitoredLine {
         server.start();
         qputenv("PMTEST_PORTS", QByteArray::fromStdString(server.devicePath()));
         port.setCommPort(1);
-        port.setRThreshold(1);
         if (!port.setPortOpen(true))
             qFatal("cannot open the simulated sensor: %s", qPrintable(port.errorString()));
-        host.tracker().setTimeoutMs(kTimeoutMs);
-        QObject::connect(&port, &serial::SerialPort::OnComm, [this] {
-            const std::vector<std::uint8_t> bytes = port.Input();
-            host.tracker().received(bytes);
-        });
+        host.runner().setTimeoutMs(kTimeoutMs);
     }
     ~MonitoredLine() {
         port.setPortOpen(false);
@@ -42,8 +37,9 @@ struct MonitoredLine {
             QObject::connect(&host.tracker(), &record::ExchangeTracker::finished,
                              [&done](const record::Exchange& e) { done = e; });
         const modbus::MeasurementFrame frame = modbus::BuildMeasurementFrame(1, 3, 0, 4);
-        host.tracker().begin(frame, modbus::ReplyKind::Measurement);
-        port.Output(frame);
+        host.runner().send({{frame.begin(), frame.end()},
+                            modbus::ReplyKind::Measurement,
+                            modbus::ReplyLengthFor(4)});
         const bool finished = QTest::qWaitFor([&done] { return done.has_value(); }, 5 * kTimeoutMs);
         QObject::disconnect(c);
         if (!finished)
