@@ -81,7 +81,7 @@ void PortRounds::stop() {
 bool PortRounds::moreRounds() const {
     if (rounds_ > 0)
         return roundsStarted_ < rounds_;
-    return clock_.elapsed() < durationMs_;
+    return durationMs_ <= 0 || clock_.elapsed() < durationMs_;
 }
 
 void PortRounds::startRound() {
@@ -117,7 +117,7 @@ void PortRounds::onFinished(const Exchange& exchange) {
         return;
     ++current_;
     // A duration ends between two exchanges, not only between rounds.
-    const bool timeUp = rounds_ <= 0 && clock_.elapsed() >= durationMs_;
+    const bool timeUp = rounds_ <= 0 && durationMs_ > 0 && clock_.elapsed() >= durationMs_;
     if (current_ < sensors_.size() && !timeUp) {
         sendCurrent();
         return;

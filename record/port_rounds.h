@@ -23,7 +23,8 @@ class PortRounds : public QObject {
 
     // Opens the line; false with the reason in error (the port's failure() tells its kind).
     bool open(QString& error);
-    // rounds > 0: that many rounds; otherwise rounds until durationMs has passed.
+    // rounds > 0: that many rounds; otherwise rounds until durationMs has passed, or until
+    // stopped when durationMs is 0 too.
     void start(int rounds, qint64 durationMs);
     // Stops at once: the open exchange is dropped, the line closed, finished() not emitted.
     void stop();

@@ -29,7 +29,8 @@ class RigScheduler : public QObject {
     // Opens every port; returns the ports that could not be opened, each also reported by
     // portFailed() (their sensors are gone from the start; with reconnect they are tried again).
     QList<int> open();
-    // rounds > 0: each sensor read that many times; otherwise until durationMs has passed.
+    // rounds > 0: each sensor read that many times; otherwise until durationMs has passed, or
+    // until stop() when durationMs is 0 too (a window's rig).
     void start(int rounds, qint64 durationMs);
     void stop();
     void setReconnect(bool on);

@@ -119,6 +119,7 @@ class RigTest : public QObject {
     void rigs_data();
     void rigs();
     void hungUpPortGoesOnWhenReplugged();
+    void runsUntilStopped();
 };
 
 void RigTest::sensorList_data() {
@@ -184,6 +185,17 @@ void RigTest::rigFile() {
     QCOMPARE(limits[0].quantity, modbus::Quantity::Pm25);
     QCOMPARE(limits[0].max, 10.0);
     QCOMPARE(rig->limitsFor(0, 0)[0].max, 50.0);
+
+    // As a Windows editor saves it: a byte-order mark and CR LF line ends.
+    QTemporaryDir dir;
+    QFile windows(dir.filePath("windows.ini"));
+    QVERIFY(windows.open(QIODevice::WriteOnly));
+    windows.write("\xEF\xBB\xBF[sensor COM3@2]\r\nlabel = A7\r\n");
+    windows.close();
+    const auto saved = record::ReadRigFile(windows.fileName(), error);
+    QVERIFY2(saved, qPrintable(error));
+    QCOMPARE(saved->keys().front().name(), "A7");
+    QCOMPARE(saved->keys().front().port, "COM3");
 }
 
 void RigTest::rigFileErrors_data() {
@@ -300,6 +312,28 @@ void RigTest::hungUpPortGoesOnWhenReplugged() {
     const QStringList onA = run.verdicts.value("A1") + run.verdicts.value("A2");
     QCOMPARE(onA.size(), 2 * kRounds - 1);
     QCOMPARE(onA.count("ok"), 2 * kRounds - 2);
+}
+
+// Neither rounds nor a duration: a window's rig, polling until it is stopped.
+void RigTest::runsUntilStopped() {
+    SimLines sim;
+    Rig rig;
+    rig.add({sim.add("1,2"), 1}, {}, 19200, 1, 150);
+    rig.add({rig.ports[0].port, 2}, {}, 19200, 1, 150);
+    RigScheduler scheduler(rig);
+    int exchanges = 0;
+    QObject::connect(&scheduler, &RigScheduler::exchanged,
+                     [&](const SensorKey&, const Exchange&) { ++exchanges; });
+    QSignalSpy finished(&scheduler, &RigScheduler::finished);
+    QVERIFY(scheduler.open().isEmpty());
+    scheduler.start(0, 0);
+    QTRY_VERIFY_WITH_TIMEOUT(exchanges >= 20, 10000);
+    scheduler.stop();
+    const int atStop = exchanges;
+    QTest::qWait(200);
+    QCOMPARE(exchanges, atStop);
+    QCOMPARE(finished.count(), 0);
+    QVERIFY(!scheduler.port(0).port().PortOpen());
 }
 
 QTEST_GUILESS_MAIN(RigTest)

@@ -1,5 +1,6 @@
 #include "line_options.h"
 
+#include <algorithm>
 #include <sstream>
 
 namespace pmsim {
@@ -34,6 +35,15 @@ std::optional<LineOptions> ParseLineOptions(const std::vector<std::string>& args
             if (lines.size() > 1)
                 error = "line " + std::to_string(n + 1) + ": " + error;
             return std::nullopt;
+        }
+        // Lines without a seed of their own wander apart rather than in step.
+        const bool ownSeed =
+            std::find(lines[n].begin(), lines[n].end(), "--seed") != lines[n].end();
+        if (!ownSeed && n > 0) {
+            const auto offset = static_cast<std::uint32_t>(1000 * n);
+            line->line.seed += offset;
+            for (SensorConfig& s : line->sensors)
+                s.seed += offset;
         }
         result.help = result.help || line->help;
         result.version = result.version || line->version;

@@ -67,7 +67,8 @@ Several lines (a rig without hardware):
   --line                 starts the options of another line; what comes before the first
                          --line holds for every line. Each line prints its device (or its
                          --link) on a line of its own, in order, and hangs up and comes back
-                         by its own --hang-up-after and --replug-after
+                         by its own --hang-up-after and --replug-after. A line without a
+                         --seed of its own adds 1000 times its place (from 0) to the seed
   --write-rig FILE       write a rig file naming every line's sensors, labelled L1-A1,
                          L1-A2, ... (line, address), for pmcli --rig and the rig window
 
