@@ -80,7 +80,7 @@ struct QuantityResult {
 struct AveragingResult {
     std::int64_t intervalMs = 0;
     std::string name;                        // "1h", "24h", "10min"
-    std::size_t expectedIntervals = 0;       // intervals from the first row's to the last row's
+    std::size_t expectedIntervals = 0;       // covered by the period, 3/4 at least at either end
     std::vector<QuantityResult> quantities;  // PM2.5, then PM10
 
     const QuantityResult& For(Quantity quantity) const {

@@ -1,6 +1,8 @@
 #include "evaluate/evaluator.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <map>
 #include <utility>
 
@@ -257,6 +259,12 @@ Evaluation Evaluator::Finish(const std::string& referenceName,
         }
     }
     result.unitPeriodMs = periods;
+    std::int64_t shortestPeriod = 0;
+    for (std::int64_t period : periods) {
+        if (period > 0 && (shortestPeriod == 0 || period < shortestPeriod)) {
+            shortestPeriod = period;
+        }
+    }
     result.referencePeriodMs = referenceUnit
                                    ? s.settings.pollingPeriodMs.value_or(reference.Period())
                                    : reference.Period();
@@ -266,9 +274,31 @@ Evaluation Evaluator::Finish(const std::string& referenceName,
         AveragingResult averaging;
         averaging.intervalMs = intervalMs;
         averaging.name = IntervalName(intervalMs);
+        // The intervals expected: those the period covers, one at either end only when three
+        // quarters of it lie within the period, so that a test started at 10:23 is not
+        // held to a first day it could not fill.
+        std::int64_t firstExpected = 0;
+        std::int64_t lastExpected = -1;
         if (result.firstMs) {
-            averaging.expectedIntervals = static_cast<std::size_t>(
-                FloorDiv(*result.lastMs, intervalMs) - FloorDiv(*result.firstMs, intervalMs) + 1);
+            const std::int64_t from = *result.firstMs;
+            const std::int64_t to = *result.lastMs + shortestPeriod;  // the last row's share
+            firstExpected = FloorDiv(from, intervalMs);
+            lastExpected = FloorDiv(to - 1, intervalMs);
+            auto covered = [&](std::int64_t index) {
+                const std::int64_t start = std::max(from, index * intervalMs);
+                const std::int64_t end = std::min(to, (index + 1) * intervalMs);
+                return (end - start) * 4 >= 3 * intervalMs;
+            };
+            if (!covered(firstExpected)) {
+                ++firstExpected;
+            }
+            if (lastExpected >= firstExpected && !covered(lastExpected)) {
+                --lastExpected;
+            }
+            if (lastExpected >= firstExpected) {
+                averaging.expectedIntervals =
+                    static_cast<std::size_t>(lastExpected - firstExpected + 1);
+            }
         }
         for (Quantity quantity : kQuantities) {
             const auto q = static_cast<std::size_t>(quantity);
@@ -315,8 +345,9 @@ Evaluation Evaluator::Finish(const std::string& referenceName,
                 metrics.fit = FitLine(xs, ys);
                 std::optional<double> uptime;
                 if (averaging.expectedIntervals > 0) {
-                    uptime = 100.0 * static_cast<double>(means.size()) /
-                             static_cast<double>(averaging.expectedIntervals);
+                    const auto inPeriod = static_cast<double>(std::distance(
+                        means.lower_bound(firstExpected), means.upper_bound(lastExpected)));
+                    uptime = 100.0 * inPeriod / static_cast<double>(averaging.expectedIntervals);
                 }
                 std::optional<double> unitRmse;
                 if (metrics.n > 0) {

@@ -221,6 +221,25 @@ TEST(Evaluator, AReferenceUnitIsNotJudgedAndDuplicatesAreSkipped) {
     EXPECT_NEAR(unit.fit->slope, 1.1, 1e-2);
 }
 
+TEST(Evaluator, APartlyCoveredIntervalAtEitherEndIsExpectedFromThreeQuarters) {
+    // Minutes from 00:30 to 03:14: the first hour half covered, the last a quarter.
+    EvaluatorSettings settings;
+    settings.intervalsMs = {kHour, 24 * kHour};
+    Evaluator evaluator(settings);
+    const std::size_t unit = evaluator.AddUnit({"/dev/ttyS0@1", "A"});
+    for (std::int64_t t = 30 * 60'000; t < 3 * kHour + 15 * 60'000; t += 60'000) {
+        evaluator.AddReading(unit, t, {10.0, {}}, true);
+    }
+    const Evaluation result = evaluator.Finish("none");
+    const AveragingResult& hourly = result.averagings[0];
+    EXPECT_EQ(hourly.expectedIntervals, 2u);  // 01:00 and 02:00
+    EXPECT_EQ(hourly.For(Quantity::Pm25).units[0].validIntervals, 2u);
+    EXPECT_DOUBLE_EQ(*hourly.For(Quantity::Pm25).units[0].uptimePercent.value, 100.0);
+    // Under three hours cannot make a day.
+    EXPECT_EQ(result.averagings[1].expectedIntervals, 0u);
+    EXPECT_FALSE(result.averagings[1].For(Quantity::Pm25).units[0].uptimePercent.value);
+}
+
 TEST(Evaluator, IntervalNames) {
     EXPECT_EQ(IntervalName(kHour), "1h");
     EXPECT_EQ(IntervalName(24 * kHour), "24h");

@@ -86,6 +86,25 @@ row "a time format unknown" "$good --reference-time-format dd" 2 '' "--reference
 row "a reference sensor without address" "DS/good/record.csv --reference-sensor /dev/ttyS0" 2 '' "--reference-sensor: "
 row "format xml" "$good --format xml" 2 '' "--format: 'xml'"
 
+# Stopped while it reads (a record that is a FIFO whose writer never ends it): never exit 0.
+mkfifo "$work/slow.csv"
+exec 7<>"$work/slow.csv"
+printf 'time,port,address,verdict,pm25,pm10\n' >&7
+"$PMCLI" evaluate "$work/slow.csv" --reference "$work/good/reference.csv" >/dev/null 2>&1 7>&- &
+evaluating=$!
+pids+=("$evaluating")
+for _ in $(seq 200); do
+    ls -l "/proc/$evaluating/fd" 2>/dev/null | grep -q slow.csv && break
+    sleep 0.05
+done
+kill -TERM "$evaluating"
+for _ in $(seq 100); do kill -0 "$evaluating" 2>/dev/null || break; sleep 0.05; done
+# Ending the record lets a pmcli that took no notice of the signal finish with its own code.
+exec 7>&-
+rc=0
+wait "$evaluating" || rc=$?
+if [ "$rc" -eq 143 ]; then passed=$((passed + 1)); else fail "stopped while reading: exit $rc, wanted 143"; fi
+
 # json: one object, the numbers at a double's full precision.
 "$PMCLI" evaluate $work/good/record.csv --reference $work/good/reference.csv --format json >"$work/out"
 if "$PY" - "$work/out" <<'PY'; then passed=$((passed + 1)); else fail "json output"; fi

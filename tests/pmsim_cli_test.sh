@@ -8,7 +8,10 @@ PMSIM=$1
 fail() { echo "FAIL: $*" >&2; exit 1; }
 wait_for() { for _ in $(seq 100); do [ -e "$1" ] && return 0; sleep 0.05; done; fail "no $1"; }
 
-"$PMSIM" --help | grep -q -- '--hang-up-after' || fail "--help lists the options"
+# Read from a file: grep -q leaving a pipe early would cut a long help short with SIGPIPE.
+"$PMSIM" --help >"$work/help" || fail "--help failed"
+grep -q -- '--hang-up-after' "$work/help" || fail "--help lists the options"
+grep -q -- '--colocation FOLDER' "$work/help" || fail "--help lists the data set's options"
 for bad in "--bogus" "--drop 2" "--address 0" "--address 251" "--values 1,2,3" "--baud x" "--split" \
     "--sensor 0" "--sensor 251" "--sensor 3=1,2" "--address 3 --sensor 4" \
     "--strict-baud --device /dev/null" "--strict-baud --baud 14400" \
