@@ -10,6 +10,8 @@
 #include "checked_number.h"
 #include "cli_options.h"
 #include "command.h"
+#include "database_options.h"
+#include "db_command.h"
 #include "exit_codes.h"
 #include "other_commands.h"
 #include "poll_commands.h"
@@ -33,7 +35,19 @@ std::optional<CommonOptions> Common(const QCommandLineParser& parser, QString& e
     return ReadCommonOptions(parser, error);
 }
 
-std::unique_ptr<Command> MakeRead(const QCommandLineParser& p, QString& error) {
+// The command with --db and its companions, when they were given.
+std::unique_ptr<Command> WithDatabase(std::unique_ptr<PollCommand> command,
+                                      const QCommandLineParser& p, const QString& name,
+                                      QString& error) {
+    std::optional<DatabaseOptions> database;
+    if (!command || !ReadDatabaseOptions(p, database, error))
+        return nullptr;
+    if (database)
+        command->setDatabase(*database, name);
+    return command;
+}
+
+std::unique_ptr<PollCommand> MakeReadCommand(const QCommandLineParser& p, QString& error) {
     const auto common = Common(p, error);
     if (!common)
         return nullptr;
@@ -45,7 +59,11 @@ std::unique_ptr<Command> MakeRead(const QCommandLineParser& p, QString& error) {
     return std::make_unique<ReadCommand>(*common, *count, 0, *interval);
 }
 
-std::unique_ptr<Command> MakeCheck(const QCommandLineParser& p, QString& error) {
+std::unique_ptr<Command> MakeRead(const QCommandLineParser& p, QString& error) {
+    return WithDatabase(MakeReadCommand(p, error), p, QStringLiteral("read"), error);
+}
+
+std::unique_ptr<PollCommand> MakeCheckCommand(const QCommandLineParser& p, QString& error) {
     const auto common = Common(p, error);
     if (!common)
         return nullptr;
@@ -69,7 +87,11 @@ std::unique_ptr<Command> MakeCheck(const QCommandLineParser& p, QString& error) 
     return std::make_unique<CheckCommand>(*common, limits, *count, *interval);
 }
 
-std::unique_ptr<Command> MakeSoak(const QCommandLineParser& p, QString& error) {
+std::unique_ptr<Command> MakeCheck(const QCommandLineParser& p, QString& error) {
+    return WithDatabase(MakeCheckCommand(p, error), p, QStringLiteral("check"), error);
+}
+
+std::unique_ptr<PollCommand> MakeSoakCommand(const QCommandLineParser& p, QString& error) {
     const auto common = Common(p, error);
     if (!common)
         return nullptr;
@@ -87,6 +109,35 @@ std::unique_ptr<Command> MakeSoak(const QCommandLineParser& p, QString& error) {
         return nullptr;
     return std::make_unique<SoakCommand>(*common, std::llround(*seconds * 1000), *interval,
                                          p.value("record"));
+}
+
+std::unique_ptr<Command> MakeSoak(const QCommandLineParser& p, QString& error) {
+    return WithDatabase(MakeSoakCommand(p, error), p, QStringLiteral("soak"), error);
+}
+
+std::unique_ptr<Command> MakeDb(const QCommandLineParser& p, QString& error) {
+    const QStringList positional = p.positionalArguments();
+    if (positional.size() < 2 || positional.at(1) != QLatin1String("sync")) {
+        error = positional.size() < 2
+                    ? QStringLiteral("db: the action is missing (sync)")
+                    : QStringLiteral("db: unknown action '%1'").arg(positional.at(1));
+        return nullptr;
+    }
+    if (positional.size() > 2) {
+        error = QStringLiteral("unexpected argument '%1'").arg(positional.at(2));
+        return nullptr;
+    }
+    if (!p.isSet("db")) {
+        error = QStringLiteral("--db is missing");
+        return nullptr;
+    }
+    QString why;
+    const std::optional<results::DatabaseUrl> url = results::ParseDatabaseUrl(p.value("db"), why);
+    if (!url) {
+        error = QStringLiteral("--db: %1").arg(why);
+        return nullptr;
+    }
+    return std::make_unique<DbSyncCommand>(*url);
 }
 
 std::unique_ptr<Command> MakeScan(const QCommandLineParser& p, QString& error) {
@@ -172,6 +223,7 @@ const CommandEntry kCommands[] = {
      [](QCommandLineParser& p) {
          AddCommonOptions(p);
          AddCountAndInterval(p, "Number of requests (default 1).");
+         AddDatabaseOptions(p);
      },
      MakeRead},
     {"scan", "pmcli scan PORT [--bauds LIST] [--addresses RANGE]",
@@ -201,6 +253,7 @@ const CommandEntry kCommands[] = {
          p.addOption(
              {"limit", "A quantity's limits, e.g. pm25=0:50 (repeatable).", "NAME=MIN:MAX"});
          AddCountAndInterval(p, "Number of readings (default 1).");
+         AddDatabaseOptions(p);
      },
      MakeCheck},
     {"soak", "pmcli soak PORT --duration SECONDS [-i MS] [--record FILE]",
@@ -214,8 +267,14 @@ const CommandEntry kCommands[] = {
                         "MS",
                         "1000"},
                        {"record", "Also write every exchange to this CSV record.", "FILE"}});
+         AddDatabaseOptions(p);
      },
      MakeSoak},
+    {"db", "pmcli db sync --db URL",
+     "Sends the runs the spool keeps for the database at URL (those kept while it could not "
+     "be reached), each exactly once. PMTEST_DB_SPOOL names the spool (default "
+     "~/.local/share/pmtest/results-spool.sqlite).",
+     [](QCommandLineParser& p) { AddDatabaseUrlOption(p); }, MakeDb},
 };
 
 const CommandEntry* FindCommand(const QString& name) {
@@ -286,7 +345,9 @@ int main(int argc, char* argv[]) {
         QStringLiteral("%1\n\n%2")
             .arg(QLatin1String(entry->description), QLatin1String(kExitCodesHelp)));
     parser.addPositionalArgument(QLatin1String(entry->name), QStringLiteral("The command."));
-    if (QLatin1String(entry->name) != QLatin1String("ports"))
+    if (QLatin1String(entry->name) == QLatin1String("db"))
+        parser.addPositionalArgument("ACTION", "sync");
+    else if (QLatin1String(entry->name) != QLatin1String("ports"))
         parser.addPositionalArgument("PORT", "A device path or COMn.");
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "command.h"
+#include "database_options.h"
 #include "measurement_poller.h"
 #include "record/recorder.h"
 #include "record/statistics.h"
@@ -22,6 +23,9 @@ class PollCommand : public Command {
                 QObject* parent = nullptr);
     void start() override;
     void stop(int signalNumber) override;
+    // Also keeps the run's results in a database: the unit's result, and with
+    // options.exchanges every exchange.
+    void setDatabase(const DatabaseOptions& options, const QString& command);
 
   protected:
     virtual bool prepare() { return true; }
@@ -31,6 +35,8 @@ class PollCommand : public Command {
     virtual int summarize(bool stopped) = 0;
     // The requests asked for; 0 for a duration.
     int count() const { return count_; }
+    // What the unit's result says beyond its counts: the reason, the worst value.
+    virtual void describeUnit(results::UnitResult& unit) const { Q_UNUSED(unit); }
 
     CommonOptions options_;
     Line line_;
@@ -39,6 +45,14 @@ class PollCommand : public Command {
   private:
     void end(bool stopped, int stopSignal = 0);
     void finishWith(int code);
+    results::UnitResult unitResult(int code) const;
+
+    std::optional<DatabaseOptions> database_;
+    QString command_;
+    std::unique_ptr<results::ResultsSink> sink_;
+    record::Statistics unitStatistics_;
+    QString devicePath_;
+    QString adapter_;
 
     int count_;
     qint64 durationMs_;
@@ -74,6 +88,7 @@ class CheckCommand : public PollCommand {
   protected:
     void judged(const record::Exchange& exchange) override;
     int summarize(bool stopped) override;
+    void describeUnit(results::UnitResult& unit) const override;
 
   private:
     struct Worst {
@@ -93,6 +108,7 @@ class CheckCommand : public PollCommand {
     // A value the sensor cannot have, when no limit was given for it.
     int outOfRange_ = 0;
     QString outOfRangeText_;
+    QString reason_;
 };
 
 // soak: polls for a duration, then the statistics.
