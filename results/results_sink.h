@@ -44,6 +44,8 @@ class ResultsSink : public QObject {
     SinkOutcome finish(int exitCode, const std::vector<UnitResult>& units,
                        const std::vector<EvaluationRow>& evaluations = {});
     bool begun() const { return begun_; }
+    // Where the results are going so far, before finish().
+    const SinkOutcome& outcome() const { return outcome_; }
     const RunInfo& run() const { return run_; }
 
     // A fresh UUID for a run, without braces.

@@ -138,7 +138,11 @@ results::UnitResult PollCommand::unitResult(int code) const {
 
 void PollCommand::finishWith(int code) {
     if (sink_ && sink_->begun()) {
-        const results::SinkOutcome outcome = sink_->finish(code, {unitResult(code)});
+        // The unit's verdict is the test's; the run keeps the code it ends with, as far as it
+        // is known before the end is sent.
+        const results::UnitResult unit = unitResult(code);
+        code = ExitWithOutcome(code, sink_->outcome());
+        const results::SinkOutcome outcome = sink_->finish(code, {unit});
         PrintMessage(OutcomeText(*database_, outcome));
         code = ExitWithOutcome(code, outcome);
     }
