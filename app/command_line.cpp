@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "results/database_url.h"
+
 namespace app {
 
 std::optional<StartOptions> ParseStartOptions(const QStringList& arguments, int& exitCode) {
@@ -20,6 +22,13 @@ std::optional<StartOptions> ParseStartOptions(const QStringList& arguments, int&
         QStringLiteral("Record every exchange to FILE (CSV, appended) from start-up."),
         QStringLiteral("FILE"));
     parser.addOption(record);
+    const QCommandLineOption database(
+        QStringLiteral("db"),
+        QStringLiteral("Also keep every exchange in this results database: sqlite:PATH or "
+                       "postgresql://USER@HOST[:PORT]/DBNAME (password from PGPASSWORD or "
+                       "~/.pgpass); empty for none. Without it, the one set in the window."),
+        QStringLiteral("URL"));
+    parser.addOption(database);
 
     if (!parser.parse(arguments)) {
         std::fprintf(stderr, "pmtest: %s\n%s\n", qPrintable(parser.errorText()),
@@ -46,6 +55,15 @@ std::optional<StartOptions> ParseStartOptions(const QStringList& arguments, int&
     StartOptions options;
     options.monitor = parser.isSet(monitor);
     options.record = parser.value(record);
+    if (parser.isSet(database)) {
+        options.database = parser.value(database);
+        QString error;
+        if (!options.database->isEmpty() && !results::ParseDatabaseUrl(*options.database, error)) {
+            std::fprintf(stderr, "pmtest: --db: %s\nTry 'pmtest --help'.\n", qPrintable(error));
+            exitCode = 2;
+            return std::nullopt;
+        }
+    }
     return options;
 }
 

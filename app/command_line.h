@@ -10,6 +10,9 @@ namespace app {
 struct StartOptions {
     bool monitor = false;  // --monitor: open the monitor window beside the main window
     QString record;        // --record FILE: record every exchange to FILE from start-up
+    // --db URL: every exchange to this results database (checked), instead of the one
+    // remembered; given empty, none.
+    std::optional<QString> database;
 };
 
 // Parses the arguments (the program's name first). Without a value the program ends at

@@ -4,6 +4,7 @@
 #include "app/command_line.h"
 #include "app/main_window.h"
 #include "app/monitor/monitor_host.h"
+#include "app/results_database.h"
 #include "serial/event_loop_choice.h"
 
 int main(int argc, char* argv[]) {
@@ -24,6 +25,11 @@ int main(int argc, char* argv[]) {
         return exitCode;
     app::MainWindow window(nullptr, nullptr, app::MainWindow::PortStartUp::AfterFirstFrame);
     window.show();
+    if (options->database)
+        window.resultsDatabase().setUrl(*options->database, false);
+    else if (const QString remembered = app::ResultsDatabase::rememberedUrl();
+             !remembered.isEmpty())
+        window.resultsDatabase().setUrl(remembered, false);
     if (!options->record.isEmpty())
         window.startRecording(options->record);
     if (options->monitor)

@@ -56,6 +56,7 @@ void ResultsSink::keepInSpool(StoreFault fault, const QString& reason) {
         outcome_.reason = QStringLiteral("%1; the spool %2 could not keep them: %3")
                               .arg(reason, spool_.path(), spool_.store().errorString());
     }
+    emit placeChanged();
 }
 
 void ResultsSink::addExchange(int unit, const record::Exchange& exchange) {
@@ -87,6 +88,7 @@ void ResultsSink::flush() {
         outcome_.place = SinkOutcome::Place::Lost;
         outcome_.reason = QStringLiteral("%1; the spool %2 could not keep them: %3")
                               .arg(outcome_.reason, spool_.path(), spool_.store().errorString());
+        emit placeChanged();
     }
     outcome_.exchangesLost += static_cast<std::int64_t>(rows.size());
 }

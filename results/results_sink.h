@@ -51,6 +51,10 @@ class ResultsSink : public QObject {
     // A fresh UUID for a run, without braces.
     static QString newRunId();
 
+  signals:
+    // The results now go elsewhere: to the spool, or nowhere.
+    void placeChanged();
+
   private:
     void flush();
     ResultsStore* store();
