@@ -116,6 +116,7 @@ bool ResultsStore::open(const DatabaseUrl& url) {
 }
 
 void ResultsStore::close() {
+    exchangeInsert_.reset();
     if (db_.isValid()) {
         db_.close();
         db_ = QSqlDatabase();
@@ -212,12 +213,20 @@ bool ResultsStore::writeExchanges(const QString& runId, const std::vector<Exchan
         return true;
     if (!begin())
         return false;
-    QSqlQuery query(db_);
-    query.prepare(QStringLiteral(
-        "INSERT INTO exchanges (run_id, unit, seq, time, port, baud, address, function,"
-        " request, reply, verdict, latency_ms, pm25, pm10, temperature, humidity, detail)"
-        " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
-        " ON CONFLICT (run_id, unit, seq) DO NOTHING"));
+    if (!exchangeInsert_) {
+        exchangeInsert_ = std::make_unique<QSqlQuery>(db_);
+        if (!exchangeInsert_->prepare(QStringLiteral(
+                "INSERT INTO exchanges (run_id, unit, seq, time, port, baud, address, function,"
+                " request, reply, verdict, latency_ms, pm25, pm10, temperature, humidity, detail)"
+                " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
+                " ON CONFLICT (run_id, unit, seq) DO NOTHING"))) {
+            fail(StoreFault::Failed, exchangeInsert_->lastError().text());
+            exchangeInsert_.reset();
+            rollback();
+            return false;
+        }
+    }
+    QSqlQuery& query = *exchangeInsert_;
     for (const ExchangeRow& row : rows) {
         if (!insertExchange(query, runId, row)) {
             rollback();

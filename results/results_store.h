@@ -2,7 +2,9 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QSqlQuery>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "results/database_url.h"
@@ -60,6 +62,8 @@ class ResultsStore {
 
     QString connection_;
     QSqlDatabase db_;
+    // Prepared once a connection: the server parses it once, not once a batch.
+    std::unique_ptr<QSqlQuery> exchangeInsert_;
     StoreFault fault_ = StoreFault::None;
     QString error_;
 };

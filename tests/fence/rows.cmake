@@ -38,3 +38,6 @@ pmtest_fence_row(pmcli SEES record/exchange.h serial/serial_port.h
 # What a room names is not passed on: a test of the record sees the line only if it names it.
 pmtest_fence_row(record_test SEES record/exchange.h modbus/crc16.h
     BLIND serial/serial_port.h form/form_state.h)
+# The results database sees the record and the protocol, not the line nor anything above it.
+pmtest_fence_row(results SEES results/results_sink.h record/exchange.h modbus/crc16.h
+    BLIND serial/serial_port.h form/form_state.h app/main_window.h)
