@@ -13,6 +13,8 @@
 namespace results {
 namespace {
 
+constexpr int kConnectTimeoutSeconds = 5;
+
 QVariant Nullable(const std::optional<double>& value) {
     return value ? QVariant(*value) : QVariant();
 }
@@ -90,7 +92,13 @@ bool ResultsStore::open(const DatabaseUrl& url) {
         db_.setHostName(url.host);
         if (url.port > 0)
             db_.setPort(url.port);
-        db_.setConnectOptions(url.connectOptions);
+        // libpq would wait for ever for a server whose network is gone: a station then
+        // tests on with its results in the spool rather than hang at the start of a run.
+        QString options = url.connectOptions;
+        if (!options.contains(QLatin1String("connect_timeout=")))
+            options += QLatin1String(options.isEmpty() ? "" : ";") +
+                       QStringLiteral("connect_timeout=%1").arg(kConnectTimeoutSeconds);
+        db_.setConnectOptions(options);
     }
     if (!db_.open()) {
         const QString error = db_.lastError().text();
