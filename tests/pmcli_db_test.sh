@@ -168,8 +168,9 @@ expect "a second sync sends nothing" $? "exit $rc, $(cat "$work/out")"
 # Eight programs at once, into a database none has seen yet: no row lost, none twice.
 pg_sql -d postgres -c "CREATE DATABASE eight"
 runs=()
+for i in 1 2 3 4 5 6 7 8; do sim "s$i"; done
+# All eight started together, so that they meet over creating the tables too.
 for i in 1 2 3 4 5 6 7 8; do
-    sim "s$i"
     "$PMCLI" soak "$work/s$i" --duration 1.5 -i 80 --db "$(pg_url eight)" --unit "U$i" --db-exchanges --format json >"$work/eight$i.out" 2>"$work/eight$i.err" &
     runs+=($!)
 done
