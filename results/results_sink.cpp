@@ -52,9 +52,8 @@ void ResultsSink::keepInSpool(StoreFault fault, const QString& reason) {
     outcome_.reason = reason;
     outcome_.place = SinkOutcome::Place::Kept;
     if (!spool_.open() || !spool_.store().writeRun(run_) || !spool_.file(run_.runId, url_)) {
-        outcome_.place = SinkOutcome::Place::Lost;
-        outcome_.reason = QStringLiteral("%1; the spool %2 could not keep them: %3")
-                              .arg(reason, spool_.path(), spool_.store().errorString());
+        markLost();
+        return;
     }
     emit placeChanged();
 }
@@ -76,21 +75,26 @@ void ResultsSink::flush() {
     std::vector<ExchangeRow> rows;
     rows.swap(pending_);
     ResultsStore* to = store();
-    if (to && !to->writeExchanges(run_.runId, rows) && outcome_.place == SinkOutcome::Place::Sent) {
+    bool written = to && to->writeExchanges(run_.runId, rows);
+    if (!written && outcome_.place == SinkOutcome::Place::Sent) {
+        // The batch that failed goes to the spool with the rest of the run.
         keepInSpool(target_.fault(), target_.errorString());
         to = store();
-        if (to && to->writeExchanges(run_.runId, rows))
-            return;
-    } else if (to && outcome_.place != SinkOutcome::Place::Lost) {
+        written = to && to->writeExchanges(run_.runId, rows);
+    }
+    if (written)
         return;
-    }
-    if (outcome_.place != SinkOutcome::Place::Lost) {
-        outcome_.place = SinkOutcome::Place::Lost;
-        outcome_.reason = QStringLiteral("%1; the spool %2 could not keep them: %3")
-                              .arg(outcome_.reason, spool_.path(), spool_.store().errorString());
-        emit placeChanged();
-    }
+    markLost();
     outcome_.exchangesLost += static_cast<std::int64_t>(rows.size());
+}
+
+void ResultsSink::markLost() {
+    if (outcome_.place == SinkOutcome::Place::Lost)
+        return;
+    outcome_.place = SinkOutcome::Place::Lost;
+    outcome_.reason = QStringLiteral("%1; the spool %2 could not keep them: %3")
+                          .arg(outcome_.reason, spool_.path(), spool_.store().errorString());
+    emit placeChanged();
 }
 
 SinkOutcome ResultsSink::finish(int exitCode, const std::vector<UnitResult>& units,
@@ -101,19 +105,15 @@ SinkOutcome ResultsSink::finish(int exitCode, const std::vector<UnitResult>& uni
     finished_ = true;
     run_.endedAt = QDateTime::currentDateTimeUtc();
     run_.exitCode = exitCode;
-    if (ResultsStore* to = store(); to && !to->writeEnd(run_, units, evaluations)) {
-        if (outcome_.place == SinkOutcome::Place::Sent) {
-            keepInSpool(target_.fault(), target_.errorString());
-            to = store();
-        }
-        if (!to || !to->writeEnd(run_, units, evaluations)) {
-            if (outcome_.place != SinkOutcome::Place::Lost)
-                outcome_.reason =
-                    QStringLiteral("%1; the spool %2 could not keep them: %3")
-                        .arg(outcome_.reason, spool_.path(), spool_.store().errorString());
-            outcome_.place = SinkOutcome::Place::Lost;
-        }
+    ResultsStore* to = store();
+    bool written = to && to->writeEnd(run_, units, evaluations);
+    if (!written && outcome_.place == SinkOutcome::Place::Sent) {
+        keepInSpool(target_.fault(), target_.errorString());
+        to = store();
+        written = to && to->writeEnd(run_, units, evaluations);
     }
+    if (!written)
+        markLost();
     target_.close();
     spool_.store().close();
     return outcome_;

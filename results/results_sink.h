@@ -60,6 +60,8 @@ class ResultsSink : public QObject {
     ResultsStore* store();
     // The database failed: from now on the run goes to the spool.
     void keepInSpool(StoreFault fault, const QString& reason);
+    // Neither the database nor the spool took them: said once.
+    void markLost();
 
     DatabaseUrl url_;
     ResultsStore target_;

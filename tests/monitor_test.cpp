@@ -162,8 +162,8 @@ void MonitorTest::menuAndShortcutOpenTheMonitor() {
         QStringList texts;
         for (QAction* action : menu->actions())
             texts << action->text();
-        QCOMPARE(texts,
-                 (QStringList{"监视窗口…", "开始记录…", "", "查找传感器…", "断线后自动重连"}));
+        QCOMPARE(texts, (QStringList{"监视窗口…", "开始记录…", "", "查找传感器…", "断线后自动重连",
+                                     "结果数据库…"}));
         menu->findChild<QAction*>("actionMonitor")->trigger();
     }
     QTRY_VERIFY(f.window->monitor().monitorMade() && f.window->monitor().monitor().isVisible());
