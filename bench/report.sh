@@ -62,6 +62,7 @@ repeat day "$cost_runs" env QT_QPA_PLATFORM=offscreen "$bin/pmtest_bench" day-me
 repeat bare_memory "$runs" env QT_QPA_PLATFORM=offscreen "$bin/pmtest_bench" bare-memory
 repeat pmcli "$cost_runs" "$(dirname "$0")/pmcli_bench.sh" "$bin/pmcli" "$bin/pmsim" 20
 repeat results "$cost_runs" "$(dirname "$0")/results_bench.sh" "$bin/pmcli" "$bin/pmsim" 20
+repeat rig "$cost_runs" "$(dirname "$0")/rig_bench.sh" "$bin/pmcli" "$bin/pmsim" 20
 
 rt50=$(median roundtrip_p50_ms roundtrip)
 rt99=$(median roundtrip_p99_ms roundtrip)
@@ -235,6 +236,28 @@ mem=$(awk '/MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo)
     echo "\`/proc/PID/task/*/schedstat\` from the second second to the last but one, start-up and end left"
     echo "out. The server's CPU is that of all its processes, background ones too. A check's delay is"
     echo "from its verdict on standard output to the program's end, after its results are committed."
+    rig_wire=$(median rig_wire_exchanges_per_s rig)
+    rig_low=$(median rig_lowest_line_exchanges_per_s rig)
+    rig_cpu=$(median rig_cpu_us_per_exchange rig)
+    rig_mb=$(median mbpoll_rig_cpu_us_per_exchange rig)
+    rig_kib=$(median rig_kib_per_sensor rig)
+    rig_peak=$(median rig_peak_kib_64_sensors rig)
+    rig_before=$(median rig_other_lines_exchanges_per_s_before rig)
+    rig_muted=$(median rig_other_lines_exchanges_per_s_muted rig)
+    echo
+    echo "## A rig: 8 lines × 8 sensors"
+    echo
+    echo "| figure | pmcli | anchor | ratio | goal | |"
+    echo "|---|---|---|---|---|---|"
+    echo "| exchanges a second on the slowest of 8 lines at 9600 baud, 8 sensors each, polled back to back, 20 s | $rig_low | what the wire allows $rig_wire | $(ratio "$rig_low" "$rig_wire") | ≥ 0.95 | $(verdict "$(awk -v a="$rig_low" -v b="$rig_wire" 'BEGIN{print a >= 0.95 * b}')") |"
+    echo "| CPU an exchange, 64 sensors, start-up included | $rig_cpu µs | mbpoll polling 8 addresses of one such line $rig_mb µs | $(ratio "$rig_cpu" "$rig_mb") | ≤ 1 | $(at_most "$rig_cpu" "$rig_mb" 1) |"
+    echo "| exchanges a second on lines 2 to 8 while a sensor of line 1 answers nothing | $rig_muted | the same lines, every sensor answering, $rig_before | $(ratio "$rig_muted" "$rig_before") | ≥ 0.99 | $(verdict "$(awk -v a="$rig_muted" -v b="$rig_before" 'BEGIN{print a >= 0.99 * b}')") |"
+    echo "| memory a sensor costs: peak resident size with 64 sensors less that with one, over 63 | $rig_kib KiB | 64 sensors in all $rig_peak KiB | | | |"
+    echo
+    echo "Measured by \`bench/rig_bench.sh\`: one \`pmsim\` serves the 8 lines (\`--line\`, with"
+    echo "\`--write-rig\` for the rig file), one \`pmcli soak --rig\` polls them (\`-i 1\`: each round at"
+    echo "once after the last); the wire allows a request, its reply and the two silences of 3.5"
+    echo "characters, 28 characters of 10 bits. mbpoll polls its own such line 10 ms after each round."
     cat "$(dirname "$0")/analysis.md"
 } >"$out"
 cat "$out"

@@ -36,7 +36,7 @@ QString Number(int n) {
 enum class Existing { Empty, SameHeader, OtherHeader, Unreadable };
 
 // What the open file starts with.
-Existing Inspect(int fd, QString& reason) {
+Existing Inspect(int fd, const QString& header, QString& reason) {
     char buffer[kLongestHeaderLine];
     ssize_t n;
     do {
@@ -54,7 +54,7 @@ Existing Inspect(int fd, QString& reason) {
         first.remove(0, 3);
     if (first.endsWith('\r'))
         first.chop(1);
-    return first == CsvRecord::header().toUtf8() ? Existing::SameHeader : Existing::OtherHeader;
+    return first == header.toUtf8() ? Existing::SameHeader : Existing::OtherHeader;
 }
 
 // A kill or a crash during a write can leave the last row cut short (the kernel may stop a
@@ -94,6 +94,18 @@ QString CsvRecord::header() {
     return QStringLiteral(
         "time,port,baud,address,function,request,reply,verdict,latency_ms,pm25,pm10,temperature,"
         "humidity,detail");
+}
+
+QString CsvRecord::labelledHeader() {
+    return header() + QStringLiteral(",label");
+}
+
+QString CsvRecord::labelledRow(const Exchange& exchange) {
+    return row(exchange) + QLatin1Char(',') + Field(exchange.label);
+}
+
+QString CsvRecord::headerText() const {
+    return labelled_ ? labelledHeader() : header();
 }
 
 QString CsvRecord::row(const Exchange& e) {
@@ -177,7 +189,7 @@ bool CsvRecord::lock() {
 
 bool CsvRecord::startLocked() {
     QString reason;
-    const Existing existing = Inspect(fd_, reason);
+    const Existing existing = Inspect(fd_, headerText(), reason);
     if (existing == Existing::Unreadable) {
         return fail(RecordFault::Read, reason);
     }
@@ -187,7 +199,7 @@ bool CsvRecord::startLocked() {
     if (existing == Existing::SameHeader) {
         return EndWithWholeRow(fd_) || fail(RecordFault::RepairLastRow, errno);
     }
-    const QByteArray start = QByteArray(kByteOrderMark) + header().toUtf8() + '\n';
+    const QByteArray start = QByteArray(kByteOrderMark) + headerText().toUtf8() + '\n';
     const ssize_t written = ::write(fd_, start.constData(), static_cast<std::size_t>(start.size()));
     if (written == start.size())
         return true;
@@ -225,7 +237,10 @@ bool CsvRecord::append(const Exchange& exchange) {
         if (!stillNamed())
             return false;
     }
-    const QByteArray line = (row(exchange) + QLatin1Char('\n')).toUtf8();
+    QString text = row(exchange);
+    if (labelled_)
+        text += QLatin1Char(',') + Field(exchange.label);
+    const QByteArray line = (text + QLatin1Char('\n')).toUtf8();
     ssize_t written;
     do {
         written = ::write(fd_, line.constData(), static_cast<std::size_t>(line.size()));

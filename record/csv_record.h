@@ -47,6 +47,13 @@ class CsvRecord {
     static QString header();
     // One row, without its line end; fields quoted where CSV needs it.
     static QString row(const Exchange& exchange);
+    // The same with a last column, label: the sensor's label in a rig. A rig whose sensors
+    // have labels records in this form; the columns before it are the same.
+    static QString labelledHeader();
+    static QString labelledRow(const Exchange& exchange);
+    // Whether the file opened next has the label column; off unless set.
+    void setLabelled(bool on) { labelled_ = on; }
+    QString headerText() const;
 
     // Opens for appending. A new or empty file gets the byte-order mark and the header; an
     // existing file with the same header is appended to; a file with another header is
@@ -84,6 +91,7 @@ class CsvRecord {
     ino_t inode_ = 0;
     std::chrono::steady_clock::time_point nextNameCheck_;
     qint64 rowsWritten_ = 0;
+    bool labelled_ = false;
     RecordFailure failure_;
 };
 

@@ -39,6 +39,8 @@ struct Exchange {
     bool endedAtDeadline = false;
     // The text of a line event.
     QString eventText;
+    // The sensor's label in a rig; empty elsewhere.
+    QString label;
 
     // The verdict key, or "hang-up" / "reconnected" for a line event.
     QString key() const;

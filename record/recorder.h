@@ -26,6 +26,8 @@ class Recorder : public QObject {
 
     // False, with errorString(), when the file cannot be opened or has another header.
     bool start(const QString& path);
+    // The next start() records with the label column (CsvRecord::labelledHeader).
+    void setLabelled(bool on) { csv_.setLabelled(on); }
     void stop();
 
     bool recording() const;

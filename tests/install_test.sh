@@ -22,6 +22,7 @@ expected=(
     usr/share/doc/pmtest/window.png
     usr/share/doc/pmtest/monitor.png
     usr/share/doc/pmtest/database.md
+    usr/share/doc/pmtest/rig.ini
 )
 for size in 16 22 24 32 48 64 128 256; do
     expected+=("usr/share/icons/hicolor/${size}x${size}/apps/org.pmtest.PmTest.png")

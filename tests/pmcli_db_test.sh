@@ -58,6 +58,17 @@ got=$(sqlite "$lite" "SELECT u.verdict, u.reason, r.exit_code, (SELECT count(*) 
 [ "$rc" -eq 1 ] && [ "$got" = "limit-failed|humidity 60.0 %RH outside 0:55 in exchange 1 of 2|1|0" ]
 expect "sqlite failed check" $? "exit $rc, $got"
 
+# A rig: one run, a result per sensor under its place and its rig file's label, and each
+# sensor's exchanges under its place.
+"$PMSIM" --values 12.3,20,27,60 --line --link "$work/ra" --sensor 1 --sensor 2=60,20,27,60 \
+    --line --link "$work/rb" --sensor 1 --write-rig "$work/rig.ini" >/dev/null 2>&1 &
+pids+=($!)
+wait_for "$work/rig.ini"
+run check --rig "$work/rig.ini" -n 2 -i 50 --limit pm25=0:50 --db "sqlite:$work/rig.sqlite" --db-exchanges
+got=$(sqlite "$work/rig.sqlite" "SELECT u.unit, u.port, u.address, u.label, u.verdict, u.requests, (SELECT count(*) FROM exchanges e WHERE e.run_id = u.run_id AND e.unit = u.unit AND e.address = u.address), r.exit_code FROM unit_results u JOIN runs r USING (run_id) ORDER BY u.unit" | tr '\n' ' ')
+[ "$rc" -eq 1 ] && [ "$got" = "0|$work/ra|1|L1-A1|pass|2|2|1 1|$work/ra|2|L1-A2|limit-failed|2|2|1 2|$work/rb|1|L2-A1|pass|2|2|1 " ]
+expect "a rig's sensors" $? "exit $rc, $got"
+
 # Without --db nothing changes: the same output, and no spool.
 "$PMCLI" check "$work/line" -n 2 -i 100 --limit pm25=0:50 >"$work/plain.out" 2>"$work/plain.err"
 run check "$work/line" -n 2 -i 100 --limit pm25=0:50 --db "sqlite:$lite"

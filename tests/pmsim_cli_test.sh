@@ -13,13 +13,16 @@ for bad in "--bogus" "--drop 2" "--address 0" "--address 251" "--values 1,2,3" "
     "--sensor 0" "--sensor 251" "--sensor 3=1,2" "--address 3 --sensor 4" \
     "--strict-baud --device /dev/null" "--strict-baud --baud 14400" \
     "--drop nan" "--corrupt inf" "--corrupt -0.1" "--values nan,1,2,3" "--values 1,2,3,-inf" \
-    "--sensor 3=1,2,3,nan" "--delay -1" "--baud 1e9"; do
+    "--sensor 3=1,2,3,nan" "--delay -1" "--baud 1e9" "--mute 2" "--sensor 1 --refuse 1=0" \
+    "--line --link $work/x --line --link $work/x" "--write-rig"; do
     rc=0
     # shellcheck disable=SC2086
     timeout 10 "$PMSIM" $bad >/dev/null 2>"$work/err" || rc=$?
     [ "$rc" -eq 2 ] || fail "pmsim $bad: exit $rc, wanted 2"
     option=${bad%% *}
     [ "$bad" = "--address 3 --sensor 4" ] && option=--sensor
+    [ "$bad" = "--sensor 1 --refuse 1=0" ] && option=--refuse
+    [ "$option" = "--line" ] && option="same --link"
     grep -q -- "${option}" "$work/err" || fail "pmsim $bad: the reason names no ${option}: $(cat "$work/err")"
 done
 
@@ -31,6 +34,24 @@ wait_for "$work/port"
 kill -TERM "$sim"
 wait "$sim" || fail "pmsim did not exit cleanly on SIGTERM"
 [ ! -e "$work/port" ] || fail "the link outlived pmsim"
+
+# Several lines: each line's device on a line of its own, in order, and a rig file naming
+# their sensors; each line's faults are its own.
+"$PMSIM" --values 12.3,20,27,60 --line --link "$work/l1" --sensor 1 --sensor 2 --mute 2 \
+    --line --link "$work/l2" --sensor 5 --refuse 5=3 --write-rig "$work/rig.ini" >"$work/out" 2>/dev/null &
+sim=$!
+wait_for "$work/rig.ini"
+[ "$(cat "$work/out")" = "$(printf '%s\n%s' "$work/l1" "$work/l2")" ] || fail "each line's name: $(cat "$work/out")"
+grep -qx "\[sensor $work/l2@5\]" "$work/rig.ini" && grep -qx 'label = L2-A5' "$work/rig.ini" ||
+    fail "the rig file: $(cat "$work/rig.ini")"
+mb1() { timeout 20 mbpoll -m rtu -b 9600 -P none -t 4 -0 -o 1 -r 0 -c 4 -1 "$@"; }
+mb1 -a 1 "$work/l1" | grep -Eq '\[0\]:\s*123' || fail "line 1, sensor 1 did not answer"
+if mb1 -a 2 "$work/l1" >/dev/null 2>&1; then fail "the muted sensor answered"; fi
+mb1 -a 5 "$work/l2" >"$work/refused" 2>&1 && fail "sensor 5 answered with values"
+grep -qi 'illegal data value' "$work/refused" || fail "sensor 5 did not refuse: $(cat "$work/refused")"
+kill -TERM "$sim"
+wait "$sim" || fail "pmsim of two lines did not exit cleanly on SIGTERM"
+[ ! -e "$work/l1" ] && [ ! -e "$work/l2" ] || fail "a link outlived pmsim"
 
 # A pseudo-terminal pair: pmsim serves one end as a device, mbpoll opens the other.
 socat "pty,raw,echo=0,link=$work/sensor-side" "pty,raw,echo=0,link=$work/master-side" &

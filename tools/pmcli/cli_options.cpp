@@ -66,7 +66,6 @@ std::optional<double> ReadNumber(const QCommandLineParser& parser, const QString
 }
 
 std::optional<CommonOptions> ReadCommonOptions(const QCommandLineParser& parser, QString& error) {
-    CommonOptions o;
     const QStringList positional = parser.positionalArguments();
     if (positional.size() < 2) {
         error = QStringLiteral("PORT is missing");
@@ -76,9 +75,16 @@ std::optional<CommonOptions> ReadCommonOptions(const QCommandLineParser& parser,
         error = QStringLiteral("unexpected argument '%1'").arg(positional.at(2));
         return std::nullopt;
     }
-    o.port = positional.at(1);
-    if (!CheckPortName(o.port, error))
+    if (!CheckPortName(positional.at(1), error))
         return std::nullopt;
+    std::optional<CommonOptions> settings = ReadSettingOptions(parser, error);
+    if (settings)
+        settings->port = positional.at(1);
+    return settings;
+}
+
+std::optional<CommonOptions> ReadSettingOptions(const QCommandLineParser& parser, QString& error) {
+    CommonOptions o;
     const auto address = ReadWhole(parser, "address", 1, 1, 250, error);
     if (!address)
         return std::nullopt;

@@ -23,6 +23,8 @@ struct CommonOptions {
 void AddCommonOptions(QCommandLineParser& parser);
 // Reads them and the PORT argument; on a bad value, error names the option and the value.
 std::optional<CommonOptions> ReadCommonOptions(const QCommandLineParser& parser, QString& error);
+// The same without PORT (left empty): -a, -b, --timeout and --format alone.
+std::optional<CommonOptions> ReadSettingOptions(const QCommandLineParser& parser, QString& error);
 
 // A whole number within [low, high] from an option's value.
 std::optional<int> ReadWhole(const QCommandLineParser& parser, const QString& name, int fallback,

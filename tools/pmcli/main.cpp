@@ -15,6 +15,8 @@
 #include "exit_codes.h"
 #include "other_commands.h"
 #include "poll_commands.h"
+#include "rig_commands.h"
+#include "rig_options.h"
 #include "serial/event_loop_choice.h"
 #include "stop_signals.h"
 
@@ -35,37 +37,43 @@ std::optional<CommonOptions> Common(const QCommandLineParser& parser, QString& e
     return ReadCommonOptions(parser, error);
 }
 
-// The command with --db and its companions, when they were given.
-std::unique_ptr<Command> WithDatabase(std::unique_ptr<PollCommand> command,
-                                      const QCommandLineParser& p, const QString& name,
-                                      QString& error) {
+// The command with --db and its companions, when they were given: one sensor's command
+// or a rig's.
+std::unique_ptr<Command> WithDatabase(std::unique_ptr<Command> command, const QCommandLineParser& p,
+                                      const QString& name, QString& error) {
     std::optional<DatabaseOptions> database;
     if (!command || !ReadDatabaseOptions(p, database, error))
         return nullptr;
-    if (database)
-        command->setDatabase(*database, name);
+    if (!database)
+        return command;
+    if (auto* single = qobject_cast<PollCommand*>(command.get()))
+        single->setDatabase(*database, name);
+    else if (auto* rig = qobject_cast<RigPollCommand*>(command.get()))
+        rig->setDatabase(*database, name);
     return command;
 }
 
-std::unique_ptr<PollCommand> MakeReadCommand(const QCommandLineParser& p, QString& error) {
-    const auto common = Common(p, error);
-    if (!common)
+std::unique_ptr<Command> MakeReadCommand(const QCommandLineParser& p, QString& error) {
+    const auto sensors = ReadSensorsToPoll(p, "interval", error);
+    if (!sensors)
         return nullptr;
     const auto count = ReadWhole(p, "count", 1, 1, 100'000'000, error);
     const auto interval =
         count ? ReadWhole(p, "interval", 1000, 1, 3'600'000, error) : std::nullopt;
     if (!interval)
         return nullptr;
-    return std::make_unique<ReadCommand>(*common, *count, 0, *interval);
+    if (!sensors->single)
+        return std::make_unique<RigReadCommand>(*sensors, *count, 0);
+    return std::make_unique<ReadCommand>(sensors->common, *count, 0, *interval);
 }
 
 std::unique_ptr<Command> MakeRead(const QCommandLineParser& p, QString& error) {
     return WithDatabase(MakeReadCommand(p, error), p, QStringLiteral("read"), error);
 }
 
-std::unique_ptr<PollCommand> MakeCheckCommand(const QCommandLineParser& p, QString& error) {
-    const auto common = Common(p, error);
-    if (!common)
+std::unique_ptr<Command> MakeCheckCommand(const QCommandLineParser& p, QString& error) {
+    const auto sensors = ReadSensorsToPoll(p, "interval", error);
+    if (!sensors)
         return nullptr;
     QList<Limit> limits;
     for (const QString& text : p.values("limit")) {
@@ -84,16 +92,18 @@ std::unique_ptr<PollCommand> MakeCheckCommand(const QCommandLineParser& p, QStri
         count ? ReadWhole(p, "interval", 1000, 1, 3'600'000, error) : std::nullopt;
     if (!interval)
         return nullptr;
-    return std::make_unique<CheckCommand>(*common, limits, *count, *interval);
+    if (!sensors->single)
+        return std::make_unique<RigCheckCommand>(*sensors, limits, *count);
+    return std::make_unique<CheckCommand>(sensors->common, limits, *count, *interval);
 }
 
 std::unique_ptr<Command> MakeCheck(const QCommandLineParser& p, QString& error) {
     return WithDatabase(MakeCheckCommand(p, error), p, QStringLiteral("check"), error);
 }
 
-std::unique_ptr<PollCommand> MakeSoakCommand(const QCommandLineParser& p, QString& error) {
-    const auto common = Common(p, error);
-    if (!common)
+std::unique_ptr<Command> MakeSoakCommand(const QCommandLineParser& p, QString& error) {
+    const auto sensors = ReadSensorsToPoll(p, "interval", error);
+    if (!sensors)
         return nullptr;
     if (!p.isSet("duration")) {
         error = QStringLiteral("--duration is missing");
@@ -107,7 +117,10 @@ std::unique_ptr<PollCommand> MakeSoakCommand(const QCommandLineParser& p, QStrin
     const auto interval = ReadWhole(p, "interval", 1000, 1, 3'600'000, error);
     if (!interval)
         return nullptr;
-    return std::make_unique<SoakCommand>(*common, std::llround(*seconds * 1000), *interval,
+    if (!sensors->single)
+        return std::make_unique<RigSoakCommand>(*sensors, std::llround(*seconds * 1000),
+                                                p.value("record"));
+    return std::make_unique<SoakCommand>(sensors->common, std::llround(*seconds * 1000), *interval,
                                          p.value("record"));
 }
 
@@ -217,12 +230,13 @@ const CommandEntry kCommands[] = {
                                                : f == "json" ? Format::Json
                                                              : Format::Text);
      }},
-    {"read", "pmcli read PORT [-n COUNT] [-i MS]",
+    {"read", "pmcli read PORT... [--rig FILE] [-n COUNT] [-i MS]",
      "Reads the four values COUNT times and prints each exchange: its time, the values with "
      "units and the latency, or the verdict when it is not good.",
      [](QCommandLineParser& p) {
          AddCommonOptions(p);
-         AddCountAndInterval(p, "Number of requests (default 1).");
+         AddRigOptions(p);
+         AddCountAndInterval(p, "Number of requests (default 1); of each sensor's, for several.");
          AddDatabaseOptions(p);
      },
      MakeRead},
@@ -244,23 +258,30 @@ const CommandEntry kCommands[] = {
          p.addOption({"to", "The new address, 1-250.", "NEW"});
      },
      MakeSetAddress},
-    {"check", "pmcli check PORT --limit NAME=MIN:MAX ... [-n COUNT] [-i MS]",
+    {"check", "pmcli check PORT... [--rig FILE] --limit NAME=MIN:MAX ... [-n COUNT] [-i MS]",
      "The production-line test: passes when every exchange is good and every value lies "
      "within its limits. NAME is pm25, pm10, temperature or humidity. Prints one line: PASS, "
-     "or FAIL with the reason, and the worst value.",
+     "or FAIL with the reason, and the worst value. Of several sensors, such a line for each "
+     "and one for all: exit 0 when all pass, 1 when a value failed, else 3 when an exchange "
+     "failed. A rig file's limits hold beside --limit, which stands for the file's [rig] "
+     "limit of its quantity.",
      [](QCommandLineParser& p) {
          AddCommonOptions(p);
+         AddRigOptions(p);
          p.addOption(
              {"limit", "A quantity's limits, e.g. pm25=0:50 (repeatable).", "NAME=MIN:MAX"});
          AddCountAndInterval(p, "Number of readings (default 1).");
          AddDatabaseOptions(p);
      },
      MakeCheck},
-    {"soak", "pmcli soak PORT --duration SECONDS [-i MS] [--record FILE]",
+    {"soak", "pmcli soak PORT... [--rig FILE] --duration SECONDS [-i MS] [--record FILE]",
      "Polls for the duration, then prints the statistics: requests, good replies, success "
-     "rate, each verdict's count, latency p50, p95, p99 and max.",
+     "rate, each verdict's count, latency p50, p95, p99 and max; of several sensors, each "
+     "sensor's beside the totals, and one --record of them all (with a label column when the "
+     "sensors have labels).",
      [](QCommandLineParser& p) {
          AddCommonOptions(p);
+         AddRigOptions(p);
          p.addOptions({{"duration", "How long to poll, in seconds.", "SECONDS"},
                        {{"i", "interval"},
                         "Milliseconds from one request's start to the next (default 1000).",
@@ -292,7 +313,16 @@ QString GeneralHelp() {
         "finds sensors and sets their address, speaking standard MODBUS RTU.\n\n"
         "PORT is a device path (/dev/ttyUSB0) or COMn as the window numbers its ports "
         "(PMTEST_PORTS, then the machine's ports). Results go to standard output, messages "
-        "to standard error.\n\nCommands:\n");
+        "to standard error.\n\n"
+        "read, check and soak take several sensors at once: PORT@ADDRESS (/dev/ttyUSB0@3), a "
+        "list or range on one port (COM1@1,2,5, /dev/ttyUSB0@1-8), several of them, and "
+        "--rig FILE (a rig file, as rig.ini beside the user guide). On each port the sensors are "
+        "read in turn, "
+        "one request on the line at a time; the ports run side by side. -i is then the time "
+        "from one round over a port's sensors to the next, and -b, --timeout and -i hold for "
+        "every port. Every output names each sensor by its label, or PORT@ADDRESS; csv and "
+        "json rows carry port, address and label. --reconnect opens a port that hung up "
+        "again when it is back.\n\nCommands:\n");
     for (const CommandEntry& c : kCommands)
         text += QStringLiteral("  %1\n      %2\n")
                     .arg(QLatin1String(c.synopsis), QLatin1String(c.description));
@@ -345,10 +375,18 @@ int main(int argc, char* argv[]) {
         QStringLiteral("%1\n\n%2")
             .arg(QLatin1String(entry->description), QLatin1String(kExitCodesHelp)));
     parser.addPositionalArgument(QLatin1String(entry->name), QStringLiteral("The command."));
-    if (QLatin1String(entry->name) == QLatin1String("db"))
+    const QLatin1String name(entry->name);
+    if (name == QLatin1String("read") || name == QLatin1String("check") ||
+        name == QLatin1String("soak")) {
+        parser.addPositionalArgument(
+            "PORT...",
+            "Device paths or COMn, each as PORT@ADDRESS, PORT@1,2,5 or PORT@1-8 for "
+            "several sensors on one line (a PORT alone: the sensor at -a).");
+    } else if (name == QLatin1String("db")) {
         parser.addPositionalArgument("ACTION", "sync");
-    else if (QLatin1String(entry->name) != QLatin1String("ports"))
+    } else if (name != QLatin1String("ports")) {
         parser.addPositionalArgument("PORT", "A device path or COMn.");
+    }
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
     entry->addOptions(parser);

@@ -7,40 +7,9 @@
 #include "exit_codes.h"
 #include "record/csv_record.h"
 #include "record/exchange_json.h"
+#include "statistics_fields.h"
 
 namespace pmcli {
-namespace {
-
-constexpr modbus::Verdict kVerdicts[] = {
-    modbus::Verdict::Ok,
-    modbus::Verdict::NoReply,
-    modbus::Verdict::Incomplete,
-    modbus::Verdict::Crc,
-    modbus::Verdict::Exception,
-    modbus::Verdict::OtherAddress,
-    modbus::Verdict::OtherFunction,
-    modbus::Verdict::ByteCount,
-    modbus::Verdict::OutOfRange,
-};
-
-QString Key(modbus::Verdict verdict) {
-    return QString::fromStdString(std::string(modbus::VerdictKey(verdict)));
-}
-
-QString Number(double value) {
-    return QString::number(value, 'f', 1);
-}
-
-QString ValueWithUnit(modbus::Quantity quantity, double value) {
-    return QStringLiteral("%1 %2 %3")
-        .arg(QuantityName(quantity), Number(value), QuantityUnit(quantity));
-}
-
-QString Bounds(const Limit& limit) {
-    return QStringLiteral("%1:%2").arg(limit.min).arg(limit.max);
-}
-
-}  // namespace
 
 PollCommand::PollCommand(const CommonOptions& options, int count, qint64 durationMs, int intervalMs,
                          QObject* parent)
@@ -186,76 +155,18 @@ int ReadCommand::summarize(bool stopped) {
 
 CheckCommand::CheckCommand(const CommonOptions& options, QList<Limit> limits, int count,
                            int intervalMs, QObject* parent)
-    : PollCommand(options, count, 0, intervalMs, parent), limits_(std::move(limits)) {}
+    : PollCommand(options, count, 0, intervalMs, parent), tally_(std::move(limits)) {}
 
 void CheckCommand::judged(const record::Exchange& exchange) {
-    ++exchanges_;
-    const modbus::Verdict verdict = exchange.judgement.verdict;
-    const bool valuesCount =
-        verdict == modbus::Verdict::Ok || verdict == modbus::Verdict::OutOfRange;
-    if (verdict == modbus::Verdict::Ok)
-        ++good_;
-    else if (verdict == modbus::Verdict::OutOfRange)
-        ++outOfRange_;
-    if (!valuesCount && firstBad_ == 0) {
-        firstBad_ = exchanges_;
-        firstBadText_ = QStringLiteral("%1 %2").arg(exchange.key(), ExchangeDetail(exchange));
-    }
-    if (verdict == modbus::Verdict::OutOfRange && outOfRangeText_.isEmpty()) {
-        outOfRangeText_ = QStringLiteral("exchange %1: %2 %3")
-                              .arg(exchanges_)
-                              .arg(exchange.key(), ExchangeDetail(exchange));
-    }
-    if (!valuesCount)
-        return;
-    for (const Limit& limit : limits_) {
-        const std::optional<double> value = exchange.value(limit.quantity);
-        if (!value)
-            continue;
-        const double margin = Margin(limit, *value);
-        if (!worst_ || margin < worst_->margin)
-            worst_ = Worst{limit, *value, margin, exchanges_};
-    }
+    tally_.add(exchange);
 }
 
 int CheckCommand::summarize(bool stopped) {
-    const bool limitFailed = worst_ && worst_->margin < 0;
-    // A value the sensor cannot have fails the check even without a limit for it.
-    const bool valueFailed = limitFailed || outOfRange_ > 0;
-    // A check cut short did not pass, whatever its exchanges so far gave.
-    const bool commFailed = firstBad_ > 0 || exchanges_ == 0 || stopped;
-    const bool passed = !valueFailed && !commFailed;
-    QString reason;
-    if (limitFailed) {
-        reason =
-            QStringLiteral("%1 outside %2 in exchange %3 of %4")
-                .arg(ValueWithUnit(worst_->limit.quantity, worst_->value), Bounds(worst_->limit))
-                .arg(worst_->exchange)
-                .arg(exchanges_);
-    } else if (outOfRange_ > 0) {
-        reason = outOfRangeText_;
-    } else if (exchanges_ == 0) {
-        reason = QStringLiteral("no exchange");
-    } else if (firstBad_ > 0) {
-        reason = QStringLiteral("exchange %1 of %2: %3")
-                     .arg(firstBad_)
-                     .arg(exchanges_)
-                     .arg(firstBadText_);
-    } else {
-        reason = stopped ? QStringLiteral("stopped after %1 of %2 exchanges, all good")
-                               .arg(exchanges_)
-                               .arg(count())
-                         : QStringLiteral("%1 of %1 exchanges good").arg(exchanges_);
-        if (worst_) {
-            reason += QStringLiteral(", worst %1 (limit %2)")
-                          .arg(ValueWithUnit(worst_->limit.quantity, worst_->value),
-                               Bounds(worst_->limit));
-        }
-    }
-    if (stopped && (valueFailed || firstBad_ > 0 || exchanges_ == 0))
-        reason += QStringLiteral(" (stopped)");
+    const CheckTally::Result r = tally_.result(stopped, count());
+    const std::optional<CheckTally::Worst>& worst = tally_.worst();
+    const QString& result = r.word;
+    const QString& reason = r.reason;
     reason_ = reason;
-    const QString result = passed ? QStringLiteral("PASS") : QStringLiteral("FAIL");
     switch (options_.format) {
         case Format::Text:
             PrintResult(result + " " + reason);
@@ -266,37 +177,39 @@ int CheckCommand::summarize(bool stopped) {
             why.replace('"', QStringLiteral("\"\""));
             PrintResult(QStringLiteral("%1,%2,%3,%4,%5,\"%6\"")
                             .arg(result)
-                            .arg(exchanges_)
-                            .arg(good_)
-                            .arg(worst_ ? QuantityName(worst_->limit.quantity) : QString(),
-                                 worst_ ? QString::number(worst_->value) : QString(), why));
+                            .arg(tally_.exchanges())
+                            .arg(tally_.good())
+                            .arg(worst ? QuantityName(worst->limit.quantity) : QString(),
+                                 worst ? QString::number(worst->value) : QString(), why));
             break;
         }
         case Format::Json: {
-            QJsonObject o{
-                {"result", result}, {"exchanges", exchanges_}, {"good", good_}, {"reason", reason}};
-            if (worst_) {
-                o["worst"] = QJsonObject{{"name", QuantityName(worst_->limit.quantity)},
-                                         {"value", worst_->value},
-                                         {"min", worst_->limit.min},
-                                         {"max", worst_->limit.max},
-                                         {"exchange", worst_->exchange}};
+            QJsonObject o{{"result", result},
+                          {"exchanges", tally_.exchanges()},
+                          {"good", tally_.good()},
+                          {"reason", reason}};
+            if (worst) {
+                o["worst"] = QJsonObject{{"name", QuantityName(worst->limit.quantity)},
+                                         {"value", worst->value},
+                                         {"min", worst->limit.min},
+                                         {"max", worst->limit.max},
+                                         {"exchange", worst->exchange}};
             }
             PrintResult(JsonLine(o));
             break;
         }
     }
-    if (valueFailed)
+    if (r.valueFailed)
         return kExitOutOfLimits;
-    return commFailed ? kExitCommunication : kExitGood;
+    return r.commFailed ? kExitCommunication : kExitGood;
 }
 
 void CheckCommand::describeUnit(results::UnitResult& unit) const {
     if (!reason_.isEmpty())
         unit.reason = reason_;
-    if (worst_) {
-        unit.worstQuantity = QuantityName(worst_->limit.quantity);
-        unit.worstValue = worst_->value;
+    if (const std::optional<CheckTally::Worst>& worst = tally_.worst()) {
+        unit.worstQuantity = QuantityName(worst->limit.quantity);
+        unit.worstValue = worst->value;
     }
 }
 
@@ -345,25 +258,10 @@ int SoakCommand::summarize(bool stopped) {
     const bool recorded = !recordPath_.isEmpty();
     const bool recordFailed = !recordError_.isEmpty();
     const record::Statistics& s = statistics_;
-    const auto latency = [&](double p) { return s.latencyPercentileMs(p); };
-    const std::pair<const char*, std::optional<double>> latencies[] = {{"p50", latency(50)},
-                                                                       {"p95", latency(95)},
-                                                                       {"p99", latency(99)},
-                                                                       {"max", s.latencyMaxMs()}};
     switch (options_.format) {
         case Format::Text: {
-            PrintResult(QStringLiteral("requests        %1").arg(s.requests()));
-            PrintResult(QStringLiteral("good            %1").arg(s.good()));
-            PrintResult(
-                QStringLiteral("success rate    %1 %").arg(100.0 * s.successRate(), 0, 'f', 2));
-            for (modbus::Verdict v : kVerdicts)
-                PrintResult(QStringLiteral("%1%2").arg(Key(v), -16).arg(s.count(v)));
-            for (const auto& [name, value] : latencies) {
-                PrintResult(QStringLiteral("latency %1     %2")
-                                .arg(QString::fromLatin1(name),
-                                     value ? QStringLiteral("%1 ms").arg(*value, 0, 'f', 1)
-                                           : QStringLiteral("-")));
-            }
+            for (const QString& line : StatisticsText(s))
+                PrintResult(line);
             if (recorded) {
                 PrintResult(
                     QStringLiteral("recorded        %1 of %2 rows%3")
@@ -374,18 +272,8 @@ int SoakCommand::summarize(bool stopped) {
             break;
         }
         case Format::Csv: {
-            QStringList header{"requests", "good", "success_rate"};
-            QStringList row{QString::number(s.requests()), QString::number(s.good()),
-                            QString::number(s.successRate())};
-            for (modbus::Verdict v : kVerdicts) {
-                header << Key(v);
-                row << QString::number(s.count(v));
-            }
-            for (const auto& [name, value] : latencies) {
-                header << QStringLiteral("latency_%1_ms").arg(QString::fromLatin1(name));
-                row << (value ? QString::number(record::LatencyForJson(*value), 'g', 12)
-                              : QString());
-            }
+            QStringList header = StatisticsCsvHeader();
+            QStringList row = StatisticsCsvRow(s);
             if (recorded) {
                 header << "recorded"
                        << "record_failed";
@@ -397,19 +285,8 @@ int SoakCommand::summarize(bool stopped) {
             break;
         }
         case Format::Json: {
-            QJsonObject verdicts;
-            for (modbus::Verdict v : kVerdicts)
-                verdicts[Key(v)] = static_cast<qint64>(s.count(v));
-            QJsonObject latencyObject;
-            for (const auto& [name, value] : latencies)
-                latencyObject[QString::fromLatin1(name)] =
-                    value ? QJsonValue(record::LatencyForJson(*value)) : QJsonValue();
-            QJsonObject summary{{"requests", static_cast<qint64>(s.requests())},
-                                {"good", static_cast<qint64>(s.good())},
-                                {"success_rate", s.successRate()},
-                                {"verdicts", verdicts},
-                                {"latency_ms", latencyObject},
-                                {"stopped", stopped}};
+            QJsonObject summary = StatisticsJson(s);
+            summary["stopped"] = stopped;
             if (recorded) {
                 summary["record"] =
                     QJsonObject{{"path", recordPath_},

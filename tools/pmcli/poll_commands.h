@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+#include "check_tally.h"
 #include "command.h"
 #include "database_options.h"
 #include "measurement_poller.h"
@@ -91,23 +92,8 @@ class CheckCommand : public PollCommand {
     void describeUnit(results::UnitResult& unit) const override;
 
   private:
-    struct Worst {
-        Limit limit;
-        double value = 0;
-        double margin = 0;
-        int exchange = 0;
-    };
-
-    QList<Limit> limits_;
-    int exchanges_ = 0;
-    int good_ = 0;
-    std::optional<Worst> worst_;
-    // The first exchange that was not good: its number, key and text.
-    int firstBad_ = 0;
-    QString firstBadText_;
-    // A value the sensor cannot have, when no limit was given for it.
-    int outOfRange_ = 0;
-    QString outOfRangeText_;
+    CheckTally tally_;
+    // The verdict's line, once summarized.
     QString reason_;
 };
 

@@ -60,6 +60,17 @@ Faults:
   --exception CODE       answer each request with this MODBUS exception code, 1-255
   --hang-up-after N      close the line after N replies, as a pulled-out adapter does
   --replug-after MS      after a hang-up, open a new pseudo-terminal at the same --link
+  --mute N               the sensor at address N hears requests but never answers
+  --refuse N=CODE        the sensor at address N answers each request with exception CODE
+
+Several lines (a rig without hardware):
+  --line                 starts the options of another line; what comes before the first
+                         --line holds for every line. Each line prints its device (or its
+                         --link) on a line of its own, in order, and hangs up and comes back
+                         by its own --hang-up-after and --replug-after. A line without a
+                         --seed of its own adds 1000 times its place (from 0) to the seed
+  --write-rig FILE       write a rig file naming every line's sensors, labelled L1-A1,
+                         L1-A2, ... (line, address), for pmcli --rig and the rig window
 
   --help                 this text
   --version              the version
@@ -125,6 +136,13 @@ bool ParseSensor(const std::string& text, SensorConfig& out) {
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
     Options o;
     std::vector<SensorConfig> named;  // by --sensor, in order
+    struct Faulty {
+        std::uint8_t address;
+        bool refuse;
+        std::uint8_t code;
+        std::string option;
+    };
+    std::vector<Faulty> faulty;  // by --mute and --refuse
     bool addressGiven = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& name = args[i];
@@ -193,6 +211,17 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             ok = value(v) && ParseWhole<std::uint8_t>(v, 1, 255, code);
             if (ok)
                 o.line.faults.exception = code;
+        } else if (name == "--mute" || name == "--refuse") {
+            const bool refuse = name == "--refuse";
+            ok = value(v);
+            const std::size_t equals = refuse ? v.find('=') : std::string::npos;
+            std::uint8_t address = 0;
+            std::uint8_t code = 0;
+            ok = ok && ParseWhole<std::uint8_t>(v.substr(0, equals), 1, 250, address) &&
+                 (!refuse || (equals != std::string::npos &&
+                              ParseWhole<std::uint8_t>(v.substr(equals + 1), 1, 255, code)));
+            if (ok)
+                faulty.push_back({address, refuse, code, name + " " + v});
         } else if (name == "--hang-up-after") {
             std::uint64_t n = 0;
             ok = value(v) && ParseWhole<std::uint64_t>(v, 1, UINT64_MAX / 2, n);
@@ -234,6 +263,22 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             o.sensors.push_back(s);
         }
         o.sensor = o.sensors.front();
+    }
+    for (const Faulty& f : faulty) {
+        bool found = false;
+        for (SensorConfig& s : o.sensors) {
+            if (s.address != f.address)
+                continue;
+            found = true;
+            if (f.refuse)
+                s.exception = f.code;
+            else
+                s.silent = true;
+        }
+        if (!found) {
+            error = f.option + ": no sensor at that address on this line";
+            return std::nullopt;
+        }
     }
     if (!o.device.empty() && (!o.link.empty() || o.replugAfter)) {
         error = "--device goes with neither --link nor --replug-after";

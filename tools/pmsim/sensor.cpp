@@ -56,6 +56,8 @@ Sensor::Sensor(SensorConfig config)
       fixed_(config.fixed.has_value()),
       echoAddressChange_(config.echoAddressChange),
       ignoreAddressWrite_(config.ignoreAddressWrite),
+      silent_(config.silent),
+      exception_(config.exception),
       random_(config.seed) {
     for (std::size_t i = 0; i < kMeasurementRegisters; ++i)
         values_[i] = kBands[i].start;
@@ -90,8 +92,10 @@ std::optional<std::uint16_t> Sensor::readRegister(std::uint16_t reg) const {
 std::optional<std::vector<std::uint8_t>> Sensor::answer(std::span<const std::uint8_t> request,
                                                         std::optional<std::uint8_t> exception) {
     std::optional<std::vector<std::uint8_t>> reply = body(request);
-    if (!reply)
+    if (!reply || silent_)
         return std::nullopt;
+    if (!exception)
+        exception = exception_;
     if (exception)
         *reply = ExceptionBody(address_, request[1], *exception);
     AppendCrc(*reply);

@@ -34,6 +34,10 @@ struct SensorConfig {
     // Acknowledge an address change as usual but keep the old address, as a sensor whose
     // setting did not take does.
     bool ignoreAddressWrite = false;
+    // Hears requests but never answers, as a sensor whose transmitter died.
+    bool silent = false;
+    // Answers every request for it with this MODBUS exception code.
+    std::optional<std::uint8_t> exception;
 };
 
 class Sensor {
@@ -64,6 +68,8 @@ class Sensor {
     bool fixed_;
     bool echoAddressChange_;
     bool ignoreAddressWrite_;
+    bool silent_;
+    std::optional<std::uint8_t> exception_;
     std::mt19937 random_;
 };
 

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QStringList>
+
+#include "record/statistics.h"
+
+namespace pmcli {
+
+// soak's statistics in each output form, for one sensor or for all of a rig's together.
+// The text block: requests, good, success rate, each verdict's count, latency p50 to max.
+QStringList StatisticsText(const record::Statistics& statistics);
+QStringList StatisticsCsvHeader();
+QStringList StatisticsCsvRow(const record::Statistics& statistics);
+// requests, good, success_rate, verdicts and latency_ms.
+QJsonObject StatisticsJson(const record::Statistics& statistics);
+
+}  // namespace pmcli
