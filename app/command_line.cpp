@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "results/database_url.h"
+
 namespace app {
 
 std::optional<StartOptions> ParseStartOptions(const QStringList& arguments, int& exitCode) {
@@ -30,6 +32,13 @@ std::optional<StartOptions> ParseStartOptions(const QStringList& arguments, int&
         QStringLiteral("The window's language: zh (Chinese, the default) or en (English)."),
         QStringLiteral("LANGUAGE"));
     parser.addOption(lang);
+    const QCommandLineOption database(
+        QStringLiteral("db"),
+        QStringLiteral("Also keep every exchange in this results database: sqlite:PATH or "
+                       "postgresql://USER@HOST[:PORT]/DBNAME (password from PGPASSWORD or "
+                       "~/.pgpass); empty for none. Without it, the one set in the window."),
+        QStringLiteral("URL"));
+    parser.addOption(database);
 
     if (!parser.parse(arguments)) {
         std::fprintf(stderr, "pmtest: %s\n%s\n", qPrintable(parser.errorText()),
@@ -64,6 +73,15 @@ std::optional<StartOptions> ParseStartOptions(const QStringList& arguments, int&
                          "pmtest: --lang: '%s' is not a language of the window (zh or en)\n"
                          "Try 'pmtest --help'.\n",
                          qPrintable(parser.value(lang)));
+            exitCode = 2;
+            return std::nullopt;
+        }
+    }
+    if (parser.isSet(database)) {
+        options.database = parser.value(database);
+        QString error;
+        if (!options.database->isEmpty() && !results::ParseDatabaseUrl(*options.database, error)) {
+            std::fprintf(stderr, "pmtest: --db: %s\nTry 'pmtest --help'.\n", qPrintable(error));
             exitCode = 2;
             return std::nullopt;
         }

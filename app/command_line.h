@@ -15,6 +15,9 @@ struct StartOptions {
     QString rig;           // --rig FILE: open 多路测试 with the rig of FILE
     // --lang en|zh: the window's language for this run
     std::optional<words::Language> language;
+    // --db URL: every exchange to this results database (checked), instead of the one
+    // remembered; given empty, none.
+    std::optional<QString> database;
 };
 
 // Parses the arguments (the program's name first). Without a value the program ends at

@@ -5,6 +5,7 @@
 #include "app/language_choice.h"
 #include "app/main_window.h"
 #include "app/monitor/monitor_host.h"
+#include "app/results_database.h"
 #include "app/rig/rig_window.h"
 #include "serial/event_loop_choice.h"
 
@@ -28,6 +29,11 @@ int main(int argc, char* argv[]) {
         app::ChooseLanguageForRun(*options->language);
     app::MainWindow window(nullptr, nullptr, app::MainWindow::PortStartUp::AfterFirstFrame);
     window.show();
+    if (options->database)
+        window.resultsDatabase().setUrl(*options->database, false);
+    else if (const QString remembered = app::ResultsDatabase::rememberedUrl();
+             !remembered.isEmpty())
+        window.resultsDatabase().setUrl(remembered, false);
     if (!options->record.isEmpty())
         window.startRecording(options->record);
     if (options->monitor)

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QCoreApplication>
+#include <QInputDialog>
 #include <QMenu>
 #include <QMessageBox>
 #include <QShortcut>
@@ -13,6 +14,7 @@
 #include "app/language_choice.h"
 #include "app/menu_keys.h"
 #include "app/monitor/monitor_host.h"
+#include "app/results_database.h"
 
 namespace app {
 namespace {
@@ -56,6 +58,25 @@ void AddLanguageMenu(QMenu& menu) {
 
 }  // namespace
 
+void AskForDatabase(ResultsDatabase& database, QWidget* parent) {
+    // Window-modal without a loop of its own: polling goes on while it is open.
+    auto* dialog = new QInputDialog(parent);
+    dialog->setObjectName(QStringLiteral("resultsDatabaseDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setWindowTitle(QCoreApplication::translate("app::MainContextMenu", "结果数据库"));
+    dialog->setLabelText(
+        QCoreApplication::translate("app::MainContextMenu",
+                                    "每次通讯都记入结果数据库（留空则不记录）：\n"
+                                    "sqlite:文件路径，或 postgresql://用户@主机[:端口]/数据库名\n"
+                                    "密码取自 PGPASSWORD 或 ~/.pgpass。"));
+    dialog->setTextValue(database.url());
+    dialog->resize(520, dialog->sizeHint().height());
+    QObject::connect(dialog, &QInputDialog::textValueSelected, &database,
+                     [&database](const QString& url) { database.setUrl(url.trimmed()); });
+    dialog->open();
+}
+
 QMenu* BuildMainContextMenu(MonitorHost& host, QWidget* parent, const MainMenuEntries& entries) {
     auto* menu = new QMenu(parent);
     menu->setObjectName(QStringLiteral("mainContextMenu"));
@@ -70,7 +91,7 @@ QMenu* BuildMainContextMenu(MonitorHost& host, QWidget* parent, const MainMenuEn
         &host, [&host, parent] { host.toggleRecording(parent); });
     record->setObjectName(QStringLiteral("actionRecord"));
     record->setShortcut(RecordKeys());
-    if (entries.findSensors || entries.reconnect || entries.openRig)
+    if (entries.findSensors || entries.reconnect || entries.database || entries.openRig)
         menu->addSeparator();
     if (entries.findSensors) {
         QAction* find = menu->addAction(
@@ -87,6 +108,15 @@ QMenu* BuildMainContextMenu(MonitorHost& host, QWidget* parent, const MainMenuEn
         again->setChecked(reconnect->enabled());
         QObject::connect(again, &QAction::toggled, reconnect,
                          [reconnect](bool on) { reconnect->setEnabled(on); });
+    }
+    if (ResultsDatabase* database = entries.database) {
+        QAction* choose =
+            menu->addAction(QCoreApplication::translate("MainContextMenu", "结果数据库…"), parent,
+                            [database, parent] { AskForDatabase(*database, parent); });
+        choose->setObjectName(QStringLiteral("actionResultsDatabase"));
+        choose->setShortcut(DatabaseKeys());
+        choose->setToolTip(database->stateText());
+        choose->setStatusTip(database->stateText());
     }
     if (entries.openRig) {
         QAction* rig = menu->addAction(QCoreApplication::translate("MainContextMenu", "多路测试…"),
@@ -123,6 +153,10 @@ void InstallMainContextMenu(QWidget& window, MonitorHost& host, MainMenuEntries 
     if (entries.evaluate) {
         QObject::connect(new QShortcut(EvaluateKeys(), &window), &QShortcut::activated, &host,
                          entries.evaluate);
+    }
+    if (ResultsDatabase* database = entries.database) {
+        QObject::connect(new QShortcut(DatabaseKeys(), &window), &QShortcut::activated, database,
+                         [database, &window] { AskForDatabase(*database, &window); });
     }
     // The entries' keys work with the menu closed, too.
     QObject::connect(new QShortcut(RecordKeys(), &window), &QShortcut::activated, &host,

@@ -22,6 +22,7 @@
 #include "app/paint_coalescer.h"
 #include "app/port_list_delegate.h"
 #include "app/qt_translations.h"
+#include "app/results_database.h"
 #include "app/rig/rig_window.h"
 #include "app/scan_dialog.h"
 #include "app/slim_combo_style.h"
@@ -115,6 +116,8 @@ MainWindow::MainWindow(form::MessageBoxes* messages, QWidget* parent, PortStartU
     const auto notify = [this](const QString& message) { messages_->notify({message, {}, true}); };
     connect(monitor_.get(), &MonitorHost::recordFailed, this, notify);
     connect(monitor_.get(), &MonitorHost::pictureSaveFailed, this, notify);
+    resultsDatabase_ = std::make_unique<ResultsDatabase>(monitor_->tracker());
+    connect(resultsDatabase_.get(), &ResultsDatabase::message, this, notify);
     painting_ = new PaintCoalescer(*this);
     ui_->txtCommand->setFrame(painting_);
     ui_->txtState->setFrame(painting_);
@@ -129,7 +132,7 @@ MainWindow::MainWindow(form::MessageBoxes* messages, QWidget* parent, PortStartU
     watchPorts();
     InstallMainContextMenu(*this, *monitor_,
                            {[this] { findSensors(); }, reconnect_.get(), [this] { openRig(); },
-                            [this] { openEvaluation(); }});
+                            [this] { openEvaluation(); }, resultsDatabase_.get()});
 }
 
 MainWindow::~MainWindow() = default;

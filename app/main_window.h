@@ -39,6 +39,7 @@ class PortWatcher;
 namespace app {
 
 class AutoReconnect;
+class ResultsDatabase;
 class CaretBlinkTimeout;
 class EvaluationWindow;
 class MonitorHost;
@@ -73,6 +74,8 @@ class MainWindow : public QWidget {
     void startRecording(const QString& path);
     // "断线后自动重连".
     AutoReconnect& autoReconnect() { return *reconnect_; }
+    // The results database the window's exchanges go to, when one is set.
+    ResultsDatabase& resultsDatabase() { return *resultsDatabase_; }
     // "查找传感器…": scans the form's port in a dialog, then reopens the port.
     void findSensors();
     // 多路测试, made hidden when first asked for.
@@ -115,6 +118,7 @@ class MainWindow : public QWidget {
     std::unique_ptr<address::AddressTool> address_;
     std::unique_ptr<CaretBlinkTimeout> caretBlink_;
     std::unique_ptr<MonitorHost> monitor_;
+    std::unique_ptr<ResultsDatabase> resultsDatabase_;
     PaintCoalescer* painting_ = nullptr;
     std::unique_ptr<serial::PortWatcher> adapters_;
     std::unique_ptr<AutoReconnect> reconnect_;

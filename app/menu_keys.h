@@ -17,6 +17,9 @@ inline QKeySequence FindSensorsKeys() {
 inline QKeySequence AutoReconnectKeys() {
     return QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R);
 }
+inline QKeySequence DatabaseKeys() {
+    return QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D);
+}
 inline QKeySequence RigKeys() {
     return QKeySequence(Qt::CTRL | Qt::Key_T);
 }

@@ -61,6 +61,7 @@ repeat stalled "$cost_runs" env QT_QPA_PLATFORM=offscreen "$bin/pmtest_bench" st
 repeat day "$cost_runs" env QT_QPA_PLATFORM=offscreen "$bin/pmtest_bench" day-memory
 repeat bare_memory "$runs" env QT_QPA_PLATFORM=offscreen "$bin/pmtest_bench" bare-memory
 repeat pmcli "$cost_runs" "$(dirname "$0")/pmcli_bench.sh" "$bin/pmcli" "$bin/pmsim" 20
+repeat results "$cost_runs" "$(dirname "$0")/results_bench.sh" "$bin/pmcli" "$bin/pmsim" 20
 repeat rig "$cost_runs" "$(dirname "$0")/rig_bench.sh" "$bin/pmcli" "$bin/pmsim" 20
 # A month of rows is written once: about 3.5 GB in a temporary folder, removed after.
 repeat evaluate 1 "$(dirname "$0")/evaluate_bench.sh" "$bin/pmcli" "$bin/pmsim" 30
@@ -214,6 +215,30 @@ mem=$(awk '/MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo)
     echo
     echo "Measured by \`bench/pmcli_bench.sh\`: each program polls a \`pmsim\` of its own, paced at"
     echo "9600 baud, pmcli every 40 ms and mbpoll 10 ms after each reply (about the same period)."
+    rb_csv=$(median csv_cpu_us_per_request results)
+    rb_none=$(median none_cpu_us_per_request results)
+    rb_lite=$(median sqlite_cpu_us_per_request results)
+    rb_pg=$(median postgresql_cpu_us_per_request results)
+    rb_pg_server=$(median postgresql_server_cpu_us_per_request results)
+    rb_idle_server=$(median none_server_cpu_us_per_request results)
+    rb_check=$(median check_to_postgresql_ms_median results)
+    rb_check_max=$(median check_to_postgresql_ms_max results)
+    echo
+    echo "## The results database"
+    echo
+    echo "| figure | with it | anchor | ratio | goal | |"
+    echo "|---|---|---|---|---|---|"
+    echo "| pmcli's CPU an exchange, every exchange to SQLite | $rb_lite µs | the CSV record $rb_csv µs | $(ratio "$rb_lite" "$rb_csv") | ≤ 1.5 | $(at_most "$rb_lite" "$rb_csv" 1.5) |"
+    echo "| pmcli's CPU an exchange, every exchange to PostgreSQL | $rb_pg µs | the CSV record $rb_csv µs | $(ratio "$rb_pg" "$rb_csv") | ≤ 2 | $(at_most "$rb_pg" "$rb_csv" 2) |"
+    echo "| the same with the server's CPU (idle: $rb_idle_server µs) | $(awk -v a="$rb_pg" -v b="$rb_pg_server" 'BEGIN { printf "%.2f", a + b }') µs | the CSV record $rb_csv µs | $(ratio "$(awk -v a="$rb_pg" -v b="$rb_pg_server" 'BEGIN { print a + b }')" "$rb_csv") | | |"
+    echo "| a check's verdict to its results in PostgreSQL, median of 20 (max $rb_check_max ms) | $rb_check ms | | | ≤ 50 ms | $(at_most "$rb_check" 50 1) |"
+    echo
+    echo "Measured by \`bench/results_bench.sh\`: \`pmcli soak\` polls a \`pmsim\` every 40 ms, in"
+    echo "turns with no record ($rb_none µs an exchange), the CSV record, every exchange to a SQLite file"
+    echo "and to a PostgreSQL server on a Unix socket, started by the bench; the CPU is read from"
+    echo "\`/proc/PID/task/*/schedstat\` from the second second to the last but one, start-up and end left"
+    echo "out. The server's CPU is that of all its processes, background ones too. A check's delay is"
+    echo "from its verdict on standard output to the program's end, after its results are committed."
     rig_wire=$(median rig_wire_exchanges_per_s rig)
     rig_low=$(median rig_lowest_line_exchanges_per_s rig)
     rig_cpu=$(median rig_cpu_us_per_exchange rig)

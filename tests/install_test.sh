@@ -21,6 +21,7 @@ expected=(
     usr/share/doc/pmtest/guide.md
     usr/share/doc/pmtest/window.png
     usr/share/doc/pmtest/monitor.png
+    usr/share/doc/pmtest/database.md
     usr/share/doc/pmtest/rig.ini
 )
 for size in 16 22 24 32 48 64 128 256; do

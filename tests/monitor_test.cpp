@@ -164,7 +164,7 @@ void MonitorTest::menuAndShortcutOpenTheMonitor() {
         for (QAction* action : menu->actions())
             texts << action->text();
         QCOMPARE(texts, (QStringList{"监视窗口…", "开始记录…", "", "查找传感器…", "断线后自动重连",
-                                     "多路测试…", "", "评估…", "", "语言 / Language"}));
+                                     "结果数据库…", "多路测试…", "", "评估…", "", "语言 / Language"}));
         menu->findChild<QAction*>("actionMonitor")->trigger();
     }
     QTRY_VERIFY(f.window->monitor().monitorMade() && f.window->monitor().monitor().isVisible());

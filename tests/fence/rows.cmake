@@ -51,3 +51,6 @@ pmtest_fence_row(report SEES report/pdf_report.h evaluate/evaluation.h
 # The words see the data they word, nothing above it.
 pmtest_fence_row(words SEES words/said.h serial/open_failure.h modbus/exchange_judge.h
     BLIND record/exchange.h form/form_state.h app/main_window.h)
+# The results database sees the record and the protocol, not the line nor anything above it.
+pmtest_fence_row(results SEES results/results_sink.h record/exchange.h modbus/crc16.h
+    BLIND serial/serial_port.h form/form_state.h app/main_window.h)

@@ -16,10 +16,12 @@ const char kExitCodesHelp[] =
     "  2    usage error: a bad option or value\n"
     "  3    communication failed: no port, port held, no reply, an exchange not good,\n"
     "       no exchange made; evaluate: a record, reference or targets file that cannot\n"
-    "       be read (the file, line and reason named)\n"
+    "       be read (the file, line and reason named); --db: the database refused us\n"
+    "       (password, newer schema), results kept\n"
     "  4    set-address: the sensor does not answer at its new address\n"
     "  5    soak --record: the record could not be written to the end (a full disk, the\n"
     "       file deleted or moved); the summary says how many rows it holds\n"
+    "       --db: the results could be kept neither in the database nor in the spool\n"
     "  130  stopped by Ctrl+C (SIGINT) before the work was done: the summary says what\n"
     "       was done, and a stopped check is a FAIL\n"
     "  143  stopped by SIGTERM, the same";

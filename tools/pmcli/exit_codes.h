@@ -9,7 +9,8 @@ enum ExitCode : int {
     kExitUsage = 2,            // a bad option or value
     kExitCommunication = 3,    // no port, port held, no reply, an exchange not good
     kExitNotConfirmed = 4,     // set-address: the sensor does not answer at its new address
-    kExitRecordFailed = 5,     // soak --record: the record could not be written to the end
+    kExitRecordFailed = 5,     // soak --record: the record could not be written to the end;
+                               // --db: the results could be kept nowhere
     kExitTargetNotMet = 1,     // evaluate: a target is not met
     kExitUnreadableInput = 3,  // evaluate: a record, reference or targets file unreadable
     // Stopped by a signal before the work was done, as a shell reports it: 128 + the signal,

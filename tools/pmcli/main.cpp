@@ -11,6 +11,8 @@
 #include "checked_number.h"
 #include "cli_options.h"
 #include "command.h"
+#include "database_options.h"
+#include "db_command.h"
 #include "evaluate_command.h"
 #include "exit_codes.h"
 #include "other_commands.h"
@@ -39,7 +41,23 @@ std::optional<CommonOptions> Common(const QCommandLineParser& parser, QString& e
     return ReadCommonOptions(parser, error);
 }
 
-std::unique_ptr<Command> MakeRead(const QCommandLineParser& p, QString& error) {
+// The command with --db and its companions, when they were given: one sensor's command
+// or a rig's.
+std::unique_ptr<Command> WithDatabase(std::unique_ptr<Command> command, const QCommandLineParser& p,
+                                      const QString& name, QString& error) {
+    std::optional<DatabaseOptions> database;
+    if (!command || !ReadDatabaseOptions(p, database, error))
+        return nullptr;
+    if (!database)
+        return command;
+    if (auto* single = qobject_cast<PollCommand*>(command.get()))
+        single->setDatabase(*database, name);
+    else if (auto* rig = qobject_cast<RigPollCommand*>(command.get()))
+        rig->setDatabase(*database, name);
+    return command;
+}
+
+std::unique_ptr<Command> MakeReadCommand(const QCommandLineParser& p, QString& error) {
     const auto sensors = ReadSensorsToPoll(p, "interval", error);
     if (!sensors)
         return nullptr;
@@ -53,7 +71,11 @@ std::unique_ptr<Command> MakeRead(const QCommandLineParser& p, QString& error) {
     return std::make_unique<ReadCommand>(sensors->common, *count, 0, *interval);
 }
 
-std::unique_ptr<Command> MakeCheck(const QCommandLineParser& p, QString& error) {
+std::unique_ptr<Command> MakeRead(const QCommandLineParser& p, QString& error) {
+    return WithDatabase(MakeReadCommand(p, error), p, QStringLiteral("read"), error);
+}
+
+std::unique_ptr<Command> MakeCheckCommand(const QCommandLineParser& p, QString& error) {
     const auto sensors = ReadSensorsToPoll(p, "interval", error);
     if (!sensors)
         return nullptr;
@@ -79,7 +101,11 @@ std::unique_ptr<Command> MakeCheck(const QCommandLineParser& p, QString& error) 
     return std::make_unique<CheckCommand>(sensors->common, limits, *count, *interval);
 }
 
-std::unique_ptr<Command> MakeSoak(const QCommandLineParser& p, QString& error) {
+std::unique_ptr<Command> MakeCheck(const QCommandLineParser& p, QString& error) {
+    return WithDatabase(MakeCheckCommand(p, error), p, QStringLiteral("check"), error);
+}
+
+std::unique_ptr<Command> MakeSoakCommand(const QCommandLineParser& p, QString& error) {
     const auto sensors = ReadSensorsToPoll(p, "interval", error);
     if (!sensors)
         return nullptr;
@@ -100,6 +126,35 @@ std::unique_ptr<Command> MakeSoak(const QCommandLineParser& p, QString& error) {
                                                 p.value("record"));
     return std::make_unique<SoakCommand>(sensors->common, std::llround(*seconds * 1000), *interval,
                                          p.value("record"));
+}
+
+std::unique_ptr<Command> MakeSoak(const QCommandLineParser& p, QString& error) {
+    return WithDatabase(MakeSoakCommand(p, error), p, QStringLiteral("soak"), error);
+}
+
+std::unique_ptr<Command> MakeDb(const QCommandLineParser& p, QString& error) {
+    const QStringList positional = p.positionalArguments();
+    if (positional.size() < 2 || positional.at(1) != QLatin1String("sync")) {
+        error = positional.size() < 2
+                    ? QStringLiteral("db: the action is missing (sync)")
+                    : QStringLiteral("db: unknown action '%1'").arg(positional.at(1));
+        return nullptr;
+    }
+    if (positional.size() > 2) {
+        error = QStringLiteral("unexpected argument '%1'").arg(positional.at(2));
+        return nullptr;
+    }
+    if (!p.isSet("db")) {
+        error = QStringLiteral("--db is missing");
+        return nullptr;
+    }
+    QString why;
+    const std::optional<results::DatabaseUrl> url = results::ParseDatabaseUrl(p.value("db"), why);
+    if (!url) {
+        error = QStringLiteral("--db: %1").arg(why);
+        return nullptr;
+    }
+    return std::make_unique<DbSyncCommand>(*url);
 }
 
 std::unique_ptr<Command> MakeScan(const QCommandLineParser& p, QString& error) {
@@ -186,6 +241,7 @@ const CommandEntry kCommands[] = {
          AddCommonOptions(p);
          AddRigOptions(p);
          AddCountAndInterval(p, "Number of requests (default 1); of each sensor's, for several.");
+         AddDatabaseOptions(p);
      },
      MakeRead},
     {"scan", "pmcli scan PORT [--bauds LIST] [--addresses RANGE]",
@@ -219,6 +275,7 @@ const CommandEntry kCommands[] = {
          p.addOption(
              {"limit", "A quantity's limits, e.g. pm25=0:50 (repeatable).", "NAME=MIN:MAX"});
          AddCountAndInterval(p, "Number of readings (default 1).");
+         AddDatabaseOptions(p);
      },
      MakeCheck},
     {"soak", "pmcli soak PORT... [--rig FILE] --duration SECONDS [-i MS] [--record FILE]",
@@ -235,6 +292,7 @@ const CommandEntry kCommands[] = {
                         "MS",
                         "1000"},
                        {"record", "Also write every exchange to this CSV record.", "FILE"}});
+         AddDatabaseOptions(p);
      },
      MakeSoak},
     {"evaluate",
@@ -254,6 +312,11 @@ const CommandEntry kCommands[] = {
          command->setReportWriter(PdfReportWriter());
          return command;
      }},
+    {"db", "pmcli db sync --db URL",
+     "Sends the runs the spool keeps for the database at URL (those kept while it could not "
+     "be reached), each exactly once. PMTEST_DB_SPOOL names the spool (default "
+     "~/.local/share/pmtest/results-spool.sqlite).",
+     [](QCommandLineParser& p) { AddDatabaseUrlOption(p); }, MakeDb},
 };
 
 const CommandEntry* FindCommand(const QString& name) {
@@ -343,6 +406,8 @@ int main(int argc, char* argv[]) {
             "several sensors on one line (a PORT alone: the sensor at -a).");
     } else if (name == QLatin1String("evaluate")) {
         parser.addPositionalArgument("RECORD", "CSV records of this program.", "RECORD...");
+    } else if (name == QLatin1String("db")) {
+        parser.addPositionalArgument("ACTION", "sync");
     } else if (name != QLatin1String("ports")) {
         parser.addPositionalArgument("PORT", "A device path or COMn.");
     }

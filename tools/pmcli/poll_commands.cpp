@@ -19,7 +19,14 @@ PollCommand::PollCommand(const CommonOptions& options, int count, qint64 duratio
       count_(count),
       durationMs_(durationMs),
       intervalMs_(intervalMs) {
-    connect(&poller_, &MeasurementPoller::judged, this, &PollCommand::judged);
+    connect(&poller_, &MeasurementPoller::judged, this, [this](const record::Exchange& exchange) {
+        if (sink_) {
+            unitStatistics_.add(exchange);
+            if (database_->exchanges)
+                sink_->addExchange(0, exchange);
+        }
+        judged(exchange);
+    });
     connect(&poller_, &MeasurementPoller::finished, this, [this] { end(false); });
     connect(&poller_, &MeasurementPoller::failed, this, [this](const QString& reason) {
         PrintMessage(QStringLiteral("the line hung up: %1").arg(reason));
@@ -30,11 +37,25 @@ PollCommand::PollCommand(const CommonOptions& options, int count, qint64 duratio
 void PollCommand::start() {
     if (ended_)
         return;  // stopped before it started
+    if (sink_)
+        sink_->begin(NewRun(*database_, command_));
     QString error;
     if (!line_.open(options_, error)) {
         PrintMessage(error);
         finishWith(kExitCommunication);
         return;
+    }
+    if (sink_) {
+        QString ignored;
+        if (const std::optional<int> number =
+                ResolvePort(options_.port, line_.port.directory(), ignored)) {
+            if (const auto entry = line_.port.directory().deviceForPort(*number)) {
+                devicePath_ = entry->path;
+                // The by-id name tells an adapter from another; a bare path tells nothing more.
+                if (entry->identity != entry->path)
+                    adapter_ = entry->identity;
+            }
+        }
     }
     if (!prepare()) {
         finishWith(kExitUsage);
@@ -58,7 +79,42 @@ void PollCommand::end(bool stopped, int stopSignal) {
     finishWith(stopSignal != 0 ? ExitForSignal(stopSignal) : code);
 }
 
+void PollCommand::setDatabase(const DatabaseOptions& options, const QString& command) {
+    database_ = options;
+    command_ = command;
+    sink_ = std::make_unique<results::ResultsSink>(options.url);
+}
+
+results::UnitResult PollCommand::unitResult(int code) const {
+    results::UnitResult unit;
+    unit.unit = 0;
+    unit.port = devicePath_.isEmpty() ? options_.port : devicePath_;
+    unit.address = options_.address;
+    unit.label = database_->unitLabel;
+    unit.adapter = adapter_;
+    unit.verdict = code == kExitGood          ? QLatin1String(results::kUnitPassed)
+                   : code == kExitOutOfLimits ? QLatin1String(results::kUnitLimitFailed)
+                                              : QLatin1String(results::kUnitCommunicationFailed);
+    const record::Statistics& s = unitStatistics_;
+    unit.requests = s.requests();
+    unit.good = s.good();
+    unit.latencyP50Ms = s.latencyPercentileMs(50);
+    unit.latencyP95Ms = s.latencyPercentileMs(95);
+    unit.reason = QStringLiteral("%1 of %2 exchanges good").arg(s.good()).arg(s.requests());
+    describeUnit(unit);
+    return unit;
+}
+
 void PollCommand::finishWith(int code) {
+    if (sink_ && sink_->begun()) {
+        // The unit's verdict is the test's; the run keeps the code it ends with, as far as it
+        // is known before the end is sent.
+        const results::UnitResult unit = unitResult(code);
+        code = ExitWithOutcome(code, sink_->outcome());
+        const results::SinkOutcome outcome = sink_->finish(code, {unit});
+        PrintMessage(OutcomeText(*database_, outcome));
+        code = ExitWithOutcome(code, outcome);
+    }
     ended_ = true;
     QMetaObject::invokeMethod(
         this, [this, code] { emit done(code); }, Qt::QueuedConnection);
@@ -110,6 +166,7 @@ int CheckCommand::summarize(bool stopped) {
     const std::optional<CheckTally::Worst>& worst = tally_.worst();
     const QString& result = r.word;
     const QString& reason = r.reason;
+    reason_ = reason;
     switch (options_.format) {
         case Format::Text:
             PrintResult(result + " " + reason);
@@ -145,6 +202,15 @@ int CheckCommand::summarize(bool stopped) {
     if (r.valueFailed)
         return kExitOutOfLimits;
     return r.commFailed ? kExitCommunication : kExitGood;
+}
+
+void CheckCommand::describeUnit(results::UnitResult& unit) const {
+    if (!reason_.isEmpty())
+        unit.reason = reason_;
+    if (const std::optional<CheckTally::Worst>& worst = tally_.worst()) {
+        unit.worstQuantity = QuantityName(worst->limit.quantity);
+        unit.worstValue = worst->value;
+    }
 }
 
 SoakCommand::SoakCommand(const CommonOptions& options, qint64 durationMs, int intervalMs,

@@ -7,6 +7,7 @@
 
 #include "check_tally.h"
 #include "command.h"
+#include "database_options.h"
 #include "measurement_poller.h"
 #include "record/recorder.h"
 #include "record/statistics.h"
@@ -23,6 +24,9 @@ class PollCommand : public Command {
                 QObject* parent = nullptr);
     void start() override;
     void stop(int signalNumber) override;
+    // Also keeps the run's results in a database: the unit's result, and with
+    // options.exchanges every exchange.
+    void setDatabase(const DatabaseOptions& options, const QString& command);
 
   protected:
     virtual bool prepare() { return true; }
@@ -32,6 +36,8 @@ class PollCommand : public Command {
     virtual int summarize(bool stopped) = 0;
     // The requests asked for; 0 for a duration.
     int count() const { return count_; }
+    // What the unit's result says beyond its counts: the reason, the worst value.
+    virtual void describeUnit(results::UnitResult& unit) const { Q_UNUSED(unit); }
 
     CommonOptions options_;
     Line line_;
@@ -40,6 +46,14 @@ class PollCommand : public Command {
   private:
     void end(bool stopped, int stopSignal = 0);
     void finishWith(int code);
+    results::UnitResult unitResult(int code) const;
+
+    std::optional<DatabaseOptions> database_;
+    QString command_;
+    std::unique_ptr<results::ResultsSink> sink_;
+    record::Statistics unitStatistics_;
+    QString devicePath_;
+    QString adapter_;
 
     int count_;
     qint64 durationMs_;
@@ -75,9 +89,12 @@ class CheckCommand : public PollCommand {
   protected:
     void judged(const record::Exchange& exchange) override;
     int summarize(bool stopped) override;
+    void describeUnit(results::UnitResult& unit) const override;
 
   private:
     CheckTally tally_;
+    // The verdict's line, once summarized.
+    QString reason_;
 };
 
 // soak: polls for a duration, then the statistics.

@@ -49,7 +49,15 @@ RigPollCommand::RigPollCommand(SensorsToPoll sensors, int rounds, qint64 duratio
       rounds_(rounds),
       durationMs_(durationMs) {
     scheduler_.setReconnect(sensors_.reconnect);
-    connect(&scheduler_, &record::RigScheduler::exchanged, this, &RigPollCommand::judged);
+    connect(&scheduler_, &record::RigScheduler::exchanged, this,
+            [this](const record::SensorKey& sensor, const record::Exchange& exchange) {
+                if (sink_) {
+                    unitStatistics_.at(static_cast<std::size_t>(sensor.index)).add(exchange);
+                    if (database_->exchanges)
+                        sink_->addExchange(sensor.index, exchange);
+                }
+                judged(sensor, exchange);
+            });
     connect(&scheduler_, &record::RigScheduler::lineEvent, this,
             [this](int, const record::Exchange& entry) { lineEvent(entry); });
     connect(
@@ -84,6 +92,8 @@ int RigPollCommand::nameWidth() const {
 void RigPollCommand::start() {
     if (ended_)
         return;  // stopped before it started
+    if (sink_)
+        sink_->begin(NewRun(*database_, command_));
     if (!prepare()) {
         finishWith(kExitUsage);
         return;
@@ -107,7 +117,46 @@ void RigPollCommand::end(bool stopped, int stopSignal) {
     finishWith(stopSignal != 0 ? ExitForSignal(stopSignal) : code);
 }
 
+void RigPollCommand::setDatabase(const DatabaseOptions& options, const QString& command) {
+    database_ = options;
+    command_ = command;
+    sink_ = std::make_unique<results::ResultsSink>(options.url);
+    unitStatistics_.assign(static_cast<std::size_t>(scheduler_.sensors().size()), {});
+}
+
+std::vector<results::UnitResult> RigPollCommand::unitResults() const {
+    std::vector<results::UnitResult> units;
+    const QList<record::SensorKey>& keys = scheduler_.sensors();
+    for (const record::SensorKey& key : keys) {
+        const record::Statistics& s = unitStatistics_.at(static_cast<std::size_t>(key.index));
+        results::UnitResult unit;
+        unit.unit = key.index;
+        unit.port = key.port;
+        unit.address = key.address;
+        // --unit names the one sensor of a run; a rig's sensors have the rig file's labels.
+        unit.label = key.label.isEmpty() && keys.size() == 1 ? database_->unitLabel : key.label;
+        unit.requests = s.requests();
+        unit.good = s.good();
+        unit.latencyP50Ms = s.latencyPercentileMs(50);
+        unit.latencyP95Ms = s.latencyPercentileMs(95);
+        unit.verdict = QLatin1String(s.requests() > 0 && s.good() == s.requests()
+                                         ? results::kUnitPassed
+                                         : results::kUnitCommunicationFailed);
+        unit.reason = QStringLiteral("%1 of %2 exchanges good").arg(s.good()).arg(s.requests());
+        describeUnit(key, unit);
+        units.push_back(unit);
+    }
+    return units;
+}
+
 void RigPollCommand::finishWith(int code) {
+    if (sink_ && sink_->begun()) {
+        const std::vector<results::UnitResult> units = unitResults();
+        code = ExitWithOutcome(code, sink_->outcome());
+        const results::SinkOutcome outcome = sink_->finish(code, units);
+        PrintMessage(OutcomeText(*database_, outcome));
+        code = ExitWithOutcome(code, outcome);
+    }
     ended_ = true;
     QMetaObject::invokeMethod(
         this, [this, code] { emit done(code); }, Qt::QueuedConnection);
@@ -192,6 +241,8 @@ int RigCheckCommand::summarize(bool stopped) {
         // A sensor whose port went away before its readings were made did not pass.
         const CheckTally::Result r =
             tally.result(stopped || tally.exchanges() < rounds(), rounds());
+        results_.resize(static_cast<std::size_t>(keys.size()));
+        results_.at(static_cast<std::size_t>(key.index)) = r;
         passed += r.passed ? 1 : 0;
         valueFailed += r.valueFailed ? 1 : 0;
         commFailed += !r.valueFailed && r.commFailed ? 1 : 0;
@@ -248,6 +299,22 @@ int RigCheckCommand::summarize(bool stopped) {
     if (valueFailed > 0)
         return kExitOutOfLimits;
     return all ? kExitGood : kExitCommunication;
+}
+
+void RigCheckCommand::describeUnit(const record::SensorKey& sensor,
+                                   results::UnitResult& unit) const {
+    const std::size_t i = static_cast<std::size_t>(sensor.index);
+    if (i < results_.size()) {
+        const CheckTally::Result& r = results_.at(i);
+        unit.verdict = QLatin1String(r.passed        ? results::kUnitPassed
+                                     : r.valueFailed ? results::kUnitLimitFailed
+                                                     : results::kUnitCommunicationFailed);
+        unit.reason = r.reason;
+    }
+    if (const auto& worst = tallies_.at(i).worst()) {
+        unit.worstQuantity = QuantityName(worst->limit.quantity);
+        unit.worstValue = worst->value;
+    }
 }
 
 RigSoakCommand::RigSoakCommand(SensorsToPoll sensors, qint64 durationMs, QString recordPath,

@@ -6,6 +6,7 @@
 
 #include "check_tally.h"
 #include "command.h"
+#include "database_options.h"
 #include "record/recorder.h"
 #include "record/rig_scheduler.h"
 #include "record/statistics.h"
@@ -24,10 +25,18 @@ class RigPollCommand : public Command {
     RigPollCommand(SensorsToPoll sensors, int rounds, qint64 durationMs, QObject* parent = nullptr);
     void start() override;
     void stop(int signalNumber) override;
+    // Also keeps the run's results in a database: a result per sensor, under its place in
+    // the rig and its label, and with options.exchanges every exchange.
+    void setDatabase(const DatabaseOptions& options, const QString& command);
 
   protected:
     virtual bool prepare() { return true; }
     virtual void judged(const record::SensorKey& sensor, const record::Exchange& exchange) = 0;
+    // What a sensor's result says beyond its counts: its verdict and reason, its worst value.
+    virtual void describeUnit(const record::SensorKey& sensor, results::UnitResult& unit) const {
+        Q_UNUSED(sensor);
+        Q_UNUSED(unit);
+    }
     virtual void lineEvent(const record::Exchange&) {}
     // The summary and the exit code; stopped: by a signal.
     virtual int summarize(bool stopped) = 0;
@@ -41,7 +50,12 @@ class RigPollCommand : public Command {
   private:
     void end(bool stopped, int stopSignal = 0);
     void finishWith(int code);
+    std::vector<results::UnitResult> unitResults() const;
 
+    std::optional<DatabaseOptions> database_;
+    QString command_;
+    std::unique_ptr<results::ResultsSink> sink_;
+    std::vector<record::Statistics> unitStatistics_;
     int rounds_;
     qint64 durationMs_;
     bool ended_ = false;
@@ -75,9 +89,12 @@ class RigCheckCommand : public RigPollCommand {
   protected:
     void judged(const record::SensorKey& sensor, const record::Exchange& exchange) override;
     int summarize(bool stopped) override;
+    void describeUnit(const record::SensorKey& sensor, results::UnitResult& unit) const override;
 
   private:
     std::vector<CheckTally> tallies_;
+    // Each sensor's verdict, once summarized.
+    std::vector<CheckTally::Result> results_;
 };
 
 // soak: each sensor's statistics beside the totals, and one record of every sensor.
