@@ -66,8 +66,10 @@ class ResultsWindowTest : public QObject {
         QCOMPARE(
             Count(path, "SELECT count(*) FROM runs WHERE command = 'pmtest' AND ended_at IS NULL"),
             qint64(1));
-        std::unique_ptr<QMenu> menu(app::BuildMainContextMenu(
-            f.window->monitor(), f.window.get(), {{}, nullptr, &f.window->resultsDatabase()}));
+        app::MainMenuEntries entries;
+        entries.database = &f.window->resultsDatabase();
+        std::unique_ptr<QMenu> menu(
+            app::BuildMainContextMenu(f.window->monitor(), f.window.get(), entries));
         QAction* entry = menu->findChild<QAction*>("actionResultsDatabase");
         QVERIFY(entry);
         QCOMPARE(entry->text(), QString("结果数据库…"));

@@ -97,6 +97,10 @@
         <source>评估…</source>
         <translation>Evaluate…</translation>
     </message>
+    <message>
+        <source>结果数据库…</source>
+        <translation>Results database…</translation>
+    </message>
 </context>
 <context>
     <name>Measurement</name>
@@ -584,7 +588,7 @@
     </message>
     <message>
         <source>超出量程：%1</source>
-        <translation>outside the sensor's range: %1</translation>
+        <translation>outside the sensor&apos;s range: %1</translation>
     </message>
     <message>
         <source>；</source>
@@ -751,6 +755,44 @@
     <message>
         <source>PDF (*.pdf)</source>
         <translation>PDF (*.pdf)</translation>
+    </message>
+</context>
+<context>
+    <name>app::MainContextMenu</name>
+    <message>
+        <source>结果数据库</source>
+        <translation>Results database</translation>
+    </message>
+    <message>
+        <source>每次通讯都记入结果数据库（留空则不记录）：
+sqlite:文件路径，或 postgresql://用户@主机[:端口]/数据库名
+密码取自 PGPASSWORD 或 ~/.pgpass。</source>
+        <translation>Every exchange goes to the results database (empty: none):
+sqlite:PATH, or postgresql://USER@HOST[:PORT]/DBNAME
+The password comes from PGPASSWORD or ~/.pgpass.</translation>
+    </message>
+</context>
+<context>
+    <name>app::ResultsDatabase</name>
+    <message>
+        <source>结果数据库地址无效：%1</source>
+        <translation>The results database address is not valid: %1</translation>
+    </message>
+    <message>
+        <source>未设置结果数据库</source>
+        <translation>No results database set</translation>
+    </message>
+    <message>
+        <source>结果已发送至 %1</source>
+        <translation>Results sent to %1</translation>
+    </message>
+    <message>
+        <source>结果数据库无法写入，结果暂存本地（%1），稍后发送：%2</source>
+        <translation>The results database cannot be written; the results are kept here (%1) and sent later: %2</translation>
+    </message>
+    <message>
+        <source>结果无法保存：%1</source>
+        <translation>The results cannot be kept: %1</translation>
     </message>
 </context>
 <context>
