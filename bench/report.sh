@@ -63,6 +63,8 @@ repeat bare_memory "$runs" env QT_QPA_PLATFORM=offscreen "$bin/pmtest_bench" bar
 repeat pmcli "$cost_runs" "$(dirname "$0")/pmcli_bench.sh" "$bin/pmcli" "$bin/pmsim" 20
 repeat results "$cost_runs" "$(dirname "$0")/results_bench.sh" "$bin/pmcli" "$bin/pmsim" 20
 repeat rig "$cost_runs" "$(dirname "$0")/rig_bench.sh" "$bin/pmcli" "$bin/pmsim" 20
+# A month of rows is written once: about 3.5 GB in a temporary folder, removed after.
+repeat evaluate 1 "$(dirname "$0")/evaluate_bench.sh" "$bin/pmcli" "$bin/pmsim" 30
 
 rt50=$(median roundtrip_p50_ms roundtrip)
 rt99=$(median roundtrip_p99_ms roundtrip)
@@ -258,6 +260,23 @@ mem=$(awk '/MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo)
     echo "\`--write-rig\` for the rig file), one \`pmcli soak --rig\` polls them (\`-i 1\`: each round at"
     echo "once after the last); the wire allows a request, its reply and the two silences of 3.5"
     echo "characters, 28 characters of 10 bits. mbpoll polls its own such line 10 ms after each round."
+    ev_rows=$(median evaluate_rows evaluate)
+    ev_mib=$(median evaluate_mib evaluate)
+    ev_s=$(median evaluate_s evaluate)
+    ev_awk=$(median awk_s evaluate)
+    ev_awk_name=$(sed -n 's/^awk_name=//p' "$work"/evaluate.1)
+    ev_rss=$(median evaluate_rss_mib evaluate)
+    ev_tenth=$(median evaluate_tenth_rss_mib evaluate)
+    echo
+    echo "## pmcli evaluate"
+    echo
+    echo "| figure | pmcli evaluate | anchor | ratio | goal | |"
+    echo "|---|---|---|---|---|---|"
+    echo "| a month of 1-second polling of 8 units ($ev_rows rows, $ev_mib MiB), 1 h and 24 h, one pass | $ev_s s | $ev_awk_name summing one column of the same file $ev_awk s | $(ratio "$ev_s" "$ev_awk") | < 1 | $(verdict "$(awk -v a="$ev_s" -v b="$ev_awk" 'BEGIN{print a<b}')") |"
+    echo "| its peak resident memory | $ev_rss MiB | the same month polled every 10 s (a tenth of the rows, the same intervals) $ev_tenth MiB | $(ratio "$ev_rss" "$ev_tenth") | ≤ 1.1 | $(at_most "$ev_rss" "$ev_tenth" 1.1) |"
+    echo
+    echo "Measured by \`bench/evaluate_bench.sh\` on a data set \`pmsim --colocation\` writes, in"
+    echo "one run: the file read once before, so that both programs find it in the page cache."
     cat "$(dirname "$0")/analysis.md"
 } >"$out"
 cat "$out"

@@ -8,13 +8,19 @@ PMSIM=$1
 fail() { echo "FAIL: $*" >&2; exit 1; }
 wait_for() { for _ in $(seq 100); do [ -e "$1" ] && return 0; sleep 0.05; done; fail "no $1"; }
 
-"$PMSIM" --help | grep -q -- '--hang-up-after' || fail "--help lists the options"
+# Read from a file: grep -q leaving a pipe early would cut a long help short with SIGPIPE.
+"$PMSIM" --help >"$work/help" || fail "--help failed"
+grep -q -- '--hang-up-after' "$work/help" || fail "--help lists the options"
+grep -q -- '--colocation FOLDER' "$work/help" || fail "--help lists the data set's options"
 for bad in "--bogus" "--drop 2" "--address 0" "--address 251" "--values 1,2,3" "--baud x" "--split" \
     "--sensor 0" "--sensor 251" "--sensor 3=1,2" "--address 3 --sensor 4" \
     "--strict-baud --device /dev/null" "--strict-baud --baud 14400" \
     "--drop nan" "--corrupt inf" "--corrupt -0.1" "--values nan,1,2,3" "--values 1,2,3,-inf" \
     "--sensor 3=1,2,3,nan" "--delay -1" "--baud 1e9" "--mute 2" "--sensor 1 --refuse 1=0" \
-    "--line --link $work/x --line --link $work/x" "--write-rig"; do
+    "--line --link $work/x --line --link $work/x" "--write-rig" \
+    "--response 1:0" "--response inf:0:0" "--response 1:nan:0" "--response 1:0:-1" \
+    "--units 0" "--units 248" "--days nan" "--days 0" "--period 5" "--unit 1:x:1" \
+    "--outage 1:nan:1" "--outage 5:0:1" "--units 1 --unit 1:0:0 --unit 1:0:0"; do
     rc=0
     # shellcheck disable=SC2086
     timeout 10 "$PMSIM" $bad >/dev/null 2>"$work/err" || rc=$?

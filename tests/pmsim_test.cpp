@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <thread>
 
@@ -191,6 +192,31 @@ TEST(Sensor, ValuesWanderWithinTheirBandsUnlessFixed) {
     for (int i = 0; i < 10; ++i)
         fixed.answer(kRead);
     EXPECT_EQ(fixed.measurements(), (Measurements{123, 200, 270, 600}));
+}
+
+TEST(Sensor, ReadsTheParticlesThroughItsGainOffsetAndNoise) {
+    // Worked values PM2.5 12.3, PM10 20: times 2 plus 1 gives 25.6 and 41; the temperature
+    // and humidity stay.
+    SensorConfig config = Worked();
+    config.gain = 2;
+    config.offset = 1;
+    Sensor sensor(config);
+    EXPECT_EQ(sensor.answer(kRead),
+              WithCrc({0x01, 0x03, 0x08, 0x01, 0x00, 0x01, 0x9A, 0x01, 0x0E, 0x02, 0x58}));
+    config.noise = 3;
+    Sensor noisy(config);
+    double sum = 0;
+    double squares = 0;
+    const int n = 2000;
+    for (int i = 0; i < n; ++i) {
+        const Bytes reply = *noisy.answer(kRead);
+        const double pm25 = ((reply[3] << 8) | reply[4]) / 10.0;
+        sum += pm25;
+        squares += pm25 * pm25;
+    }
+    const double mean = sum / n;
+    EXPECT_NEAR(mean, 25.6, 0.3);
+    EXPECT_NEAR(std::sqrt(squares / n - mean * mean), 3.0, 0.3);
 }
 
 bool GoodCrc(const Bytes& frame) {

@@ -41,3 +41,9 @@ pmtest_fence_row(record_test SEES record/exchange.h modbus/crc16.h
 # The results database sees the record and the protocol, not the line nor anything above it.
 pmtest_fence_row(results SEES results/results_sink.h record/exchange.h modbus/crc16.h
     BLIND serial/serial_port.h form/form_state.h app/main_window.h)
+# Co-location arithmetic: standard library only, it names no room.
+pmtest_fence_row(evaluate SEES evaluate/evaluator.h
+    BLIND modbus/crc16.h serial/serial_port.h record/exchange.h form/form_state.h)
+# The co-location's readers see the arithmetic and nothing of the exchanges.
+pmtest_fence_row(colocation SEES colocation/record_reader.h evaluate/evaluator.h
+    BLIND record/exchange.h serial/serial_port.h modbus/crc16.h app/main_window.h)

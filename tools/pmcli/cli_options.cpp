@@ -12,10 +12,11 @@ namespace pmcli {
 const char kExitCodesHelp[] =
     "Exit codes:\n"
     "  0    all good (check: passed)\n"
-    "  1    check: a value outside its limits\n"
+    "  1    check: a value outside its limits; evaluate: a target not met\n"
     "  2    usage error: a bad option or value\n"
     "  3    communication failed: no port, port held, no reply, an exchange not good,\n"
-    "       no exchange made\n"
+    "       no exchange made; evaluate: a record, reference or targets file that cannot\n"
+    "       be read (the file, line and reason named)\n"
     "       --db: the database refused us (password, newer schema); results kept\n"
     "  4    set-address: the sensor does not answer at its new address\n"
     "  5    soak --record: the record could not be written to the end (a full disk, the\n"

@@ -12,6 +12,7 @@
 #include "command.h"
 #include "database_options.h"
 #include "db_command.h"
+#include "evaluate_command.h"
 #include "exit_codes.h"
 #include "other_commands.h"
 #include "poll_commands.h"
@@ -296,6 +297,20 @@ const CommandEntry kCommands[] = {
      "be reached), each exactly once. PMTEST_DB_SPOOL names the spool (default "
      "~/.local/share/pmtest/results-spool.sqlite).",
      [](QCommandLineParser& p) { AddDatabaseUrlOption(p); }, MakeDb},
+    {"evaluate", "pmcli evaluate RECORD... --reference FILE [--average LIST] [--format F]",
+     "Co-location: averages each unit's good readings of the records (units told apart by "
+     "port and address) to the intervals, an interval valid with 75 % of the readings its "
+     "polling period expects, and compares them with the reference: each unit's slope, "
+     "intercept, R-squared, uptime and RMSE, the group's RMSE, NRMSE, SD and CV, each beside its "
+     "target (the US EPA's for PM2.5 and PM10 by default). Exit 0 when every target is met, "
+     "1 when one is not, 3 when an input cannot be read.",
+     AddEvaluateOptions,
+     [](const QCommandLineParser& p, QString& error) -> std::unique_ptr<Command> {
+         auto options = ReadEvaluateOptions(p, error);
+         if (!options)
+             return nullptr;
+         return std::make_unique<EvaluateCommand>(std::move(*options));
+     }},
 };
 
 const CommandEntry* FindCommand(const QString& name) {
@@ -384,6 +399,8 @@ int main(int argc, char* argv[]) {
             "several sensors on one line (a PORT alone: the sensor at -a).");
     } else if (name == QLatin1String("db")) {
         parser.addPositionalArgument("ACTION", "sync");
+    } else if (name == QLatin1String("evaluate")) {
+        parser.addPositionalArgument("RECORD", "CSV records of this program.", "RECORD...");
     } else if (name != QLatin1String("ports")) {
         parser.addPositionalArgument("PORT", "A device path or COMn.");
     }

@@ -52,6 +52,17 @@ int main(int argc, char* argv[]) {
         return 0;
     }
 
+    // A co-location data set is written without a line.
+    if (const pmsim::Options& first = options->lines.front(); !first.colocationFolder.empty()) {
+        if (!pmsim::WriteDataSet(first.plan, first.colocationFolder, error)) {
+            std::fprintf(stderr, "pmsim: %s\n", error.c_str());
+            return 1;
+        }
+        std::printf("%s/record.csv\n%s/reference.csv\n", first.colocationFolder.c_str(),
+                    first.colocationFolder.c_str());
+        return 0;
+    }
+
     // The signals are taken by sigtimedwait below, never by a handler on the lines' threads.
     sigset_t stopSignals;
     sigemptyset(&stopSignals);

@@ -72,6 +72,23 @@ Several lines (a rig without hardware):
   --write-rig FILE       write a rig file naming every line's sensors, labelled L1-A1,
                          L1-A2, ... (line, address), for pmcli --rig and the rig window
 
+How it reads the air (the sensor on a line, or every --sensor):
+  --response G:O:N       PM2.5 and PM10 as gain G x the values + offset O + noise of
+                         standard deviation N ug/m3 (default 1:0:0)
+
+A co-location data set, written without a line:
+  --colocation FOLDER    write FOLDER/record.csv (the record's format, every unit on one
+                         port, addresses 1 to N) and FOLDER/reference.csv (the air, hourly:
+                         time,pm25,pm10), then exit
+  --units N              units side by side, 1-247 (default 3)
+  --days D               days from 2027-01-01T00:00Z, up to 366 (default 7)
+  --period MS            polling period, 10-3600000 ms (default 60000)
+  --unit G:O:N           the next unit's gain, offset and noise, as --response; repeat it
+                         for each unit in turn (default: gains 0.9 to 1.1, offsets -1 to 1,
+                         noise 1.5)
+  --outage U:H:LEN       unit U answers nothing from hour H for LEN hours (repeatable)
+  --seed N               also seeds the air and the units' noise
+
   --help                 this text
   --version              the version
 )";
@@ -129,6 +146,34 @@ bool ParseSensor(const std::string& text, SensorConfig& out) {
         return false;
     out.fixed = m;
     return true;
+}
+
+bool ParseFinite(const std::string& text, double low, double high, double& out) {
+    std::istringstream in(text);
+    in >> out;
+    return in && in.eof() && std::isfinite(out) && out >= low && out <= high;
+}
+
+// G:O:N, each a finite number: gain 0-100, offset -1000 to 1000, noise 0-1000.
+bool ParseResponse(const std::string& text, UnitResponse& out) {
+    const std::size_t first = text.find(':');
+    const std::size_t second = first == std::string::npos ? first : text.find(':', first + 1);
+    if (second == std::string::npos)
+        return false;
+    return ParseFinite(text.substr(0, first), 0, 100, out.gain) &&
+           ParseFinite(text.substr(first + 1, second - first - 1), -1000, 1000, out.offset) &&
+           ParseFinite(text.substr(second + 1), 0, 1000, out.noise);
+}
+
+// U:H:LEN
+bool ParseOutage(const std::string& text, Outage& out) {
+    const std::size_t first = text.find(':');
+    const std::size_t second = first == std::string::npos ? first : text.find(':', first + 1);
+    if (second == std::string::npos)
+        return false;
+    return ParseWhole<std::size_t>(text.substr(0, first), 1, 247, out.unit) &&
+           ParseFinite(text.substr(first + 1, second - first - 1), 0, 366 * 24, out.fromHour) &&
+           ParseFinite(text.substr(second + 1), 0, 366 * 24, out.hours);
 }
 
 }  // namespace
@@ -227,6 +272,28 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             ok = value(v) && ParseWhole<std::uint64_t>(v, 1, UINT64_MAX / 2, n);
             if (ok)
                 o.line.faults.hangUpAfter = n;
+        } else if (name == "--response") {
+            UnitResponse r;
+            ok = value(v) && ParseResponse(v, r);
+            o.sensor.gain = r.gain;
+            o.sensor.offset = r.offset;
+            o.sensor.noise = r.noise;
+        } else if (name == "--colocation") {
+            ok = value(o.colocationFolder) && !o.colocationFolder.empty();
+        } else if (name == "--units") {
+            ok = value(v) && ParseWhole<std::size_t>(v, 1, 247, o.plan.units);
+        } else if (name == "--days") {
+            ok = value(v) && ParseFinite(v, 0.001, 366, o.plan.days);
+        } else if (name == "--period") {
+            ok = value(v) && ParseWhole<std::int64_t>(v, 10, 3'600'000, o.plan.periodMs);
+        } else if (name == "--unit") {
+            UnitResponse r;
+            ok = value(v) && ParseResponse(v, r);
+            o.plan.responses.push_back(r);
+        } else if (name == "--outage") {
+            Outage outage;
+            ok = value(v) && ParseOutage(v, outage);
+            o.plan.outages.push_back(outage);
         } else {
             error = "unknown option " + name + " (see --help)";
             return std::nullopt;
@@ -234,6 +301,18 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         if (!ok) {
             if (error.empty())
                 error = "bad value '" + v + "' for " + name + " (see --help)";
+            return std::nullopt;
+        }
+    }
+    o.plan.seed = o.sensor.seed;
+    if (o.plan.responses.size() > o.plan.units) {
+        error = "more --unit than --units";
+        return std::nullopt;
+    }
+    for (const Outage& outage : o.plan.outages) {
+        if (outage.unit > o.plan.units) {
+            error = "--outage names unit " + std::to_string(outage.unit) + " of " +
+                    std::to_string(o.plan.units);
             return std::nullopt;
         }
     }

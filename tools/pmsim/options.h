@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "colocation_data.h"
 #include "line_server.h"
 #include "sensor.h"
 
@@ -18,6 +19,9 @@ struct Options {
     std::string link;    // a symbolic link to the pseudo-terminal
     std::string device;  // a real serial device instead of a pseudo-terminal
     std::optional<std::chrono::milliseconds> replugAfter;
+    // --colocation FOLDER: write a co-location data set there instead of serving a line.
+    std::string colocationFolder;
+    DataSetPlan plan;
     bool help = false;
     bool version = false;
 };

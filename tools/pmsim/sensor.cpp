@@ -58,7 +58,10 @@ Sensor::Sensor(SensorConfig config)
       ignoreAddressWrite_(config.ignoreAddressWrite),
       silent_(config.silent),
       exception_(config.exception),
-      random_(config.seed) {
+      random_(config.seed),
+      gain_(config.gain),
+      offset_(config.offset),
+      noise_(config.noise) {
     for (std::size_t i = 0; i < kMeasurementRegisters; ++i)
         values_[i] = kBands[i].start;
     if (config.fixed)
@@ -142,11 +145,20 @@ std::vector<std::uint8_t> Sensor::bodyOfRead(std::span<const std::uint8_t> reque
                         : readRegister(static_cast<std::uint16_t>(reg));
         if (!value)
             return ExceptionBody(address_, request[1], Exception::IllegalDataAddress);
-        PutWord(reply, *value);
+        PutWord(reply, addressView ? *value : reading(reg));
     }
     if (!addressView)
         walk();
     return reply;
+}
+
+std::uint16_t Sensor::reading(std::size_t reg) {
+    const std::uint16_t air = *readRegister(static_cast<std::uint16_t>(reg));
+    if (reg > 1 || (gain_ == 1 && offset_ == 0 && noise_ == 0))
+        return air;
+    std::normal_distribution<double> noise(0, noise_ > 0 ? noise_ : 1);
+    const double value = gain_ * air / 10.0 + offset_ + (noise_ > 0 ? noise(random_) : 0);
+    return static_cast<std::uint16_t>(std::clamp(std::lround(value * 10), 0L, 65535L));
 }
 
 // The sensor acknowledges a new address with six bytes: its address, 06, a byte count of 1,

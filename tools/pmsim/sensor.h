@@ -38,6 +38,11 @@ struct SensorConfig {
     bool silent = false;
     // Answers every request for it with this MODBUS exception code.
     std::optional<std::uint8_t> exception;
+    // How it reads the air: PM2.5 and PM10 as gain × air + offset + noise (a standard
+    // deviation in ug/m3), the air being its wandering or fixed values.
+    double gain = 1;
+    double offset = 0;
+    double noise = 0;
 };
 
 class Sensor {
@@ -71,6 +76,11 @@ class Sensor {
     bool silent_;
     std::optional<std::uint8_t> exception_;
     std::mt19937 random_;
+    double gain_;
+    double offset_;
+    double noise_;
+    // The particulate registers as this sensor reads the air.
+    std::uint16_t reading(std::size_t reg);
 };
 
 // Appends the CRC-16 of the bytes, low-order byte first.
