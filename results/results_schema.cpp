@@ -33,9 +33,9 @@ const char* const kStep1[] = {
     "CREATE INDEX exchanges_time ON exchanges (time)",
     "CREATE TABLE evaluations (run_id TEXT NOT NULL REFERENCES runs (run_id),"
     " subject_kind TEXT NOT NULL CHECK (subject_kind IN ('unit', 'group')),"
-    " subject TEXT NOT NULL, metric TEXT NOT NULL, value %D, target %D, mark TEXT,"
-    " period TEXT, averaging TEXT, reference TEXT,"
-    " PRIMARY KEY (run_id, subject_kind, subject, metric))",
+    " subject TEXT NOT NULL, averaging TEXT NOT NULL, metric TEXT NOT NULL, value %D,"
+    " target_min %D, target_max %D, mark TEXT, period TEXT, reference TEXT,"
+    " PRIMARY KEY (run_id, subject_kind, subject, averaging, metric))",
     "INSERT INTO schema_version (only_row, version) VALUES (1, 0)",
 };
 

@@ -283,19 +283,21 @@ bool ResultsStore::writeEnd(const RunInfo& run, const std::vector<UnitResult>& u
     }
     QSqlQuery evaluation(db_);
     evaluation.prepare(QStringLiteral(
-        "INSERT INTO evaluations (run_id, subject_kind, subject, metric, value, target, mark,"
-        " period, averaging, reference) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
-        " ON CONFLICT (run_id, subject_kind, subject, metric) DO NOTHING"));
+        "INSERT INTO evaluations (run_id, subject_kind, subject, averaging, metric, value,"
+        " target_min, target_max, mark, period, reference)"
+        " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
+        " ON CONFLICT (run_id, subject_kind, subject, averaging, metric) DO NOTHING"));
     for (const EvaluationRow& e : evaluations) {
         evaluation.addBindValue(run.runId);
         evaluation.addBindValue(e.subjectKind);
         evaluation.addBindValue(e.subject);
+        evaluation.addBindValue(e.averaging);
         evaluation.addBindValue(e.metric);
         evaluation.addBindValue(Nullable(e.value));
-        evaluation.addBindValue(Nullable(e.target));
+        evaluation.addBindValue(Nullable(e.targetMin));
+        evaluation.addBindValue(Nullable(e.targetMax));
         evaluation.addBindValue(Nullable(e.mark));
         evaluation.addBindValue(Nullable(e.period));
-        evaluation.addBindValue(Nullable(e.averaging));
         evaluation.addBindValue(Nullable(e.reference));
         if (!evaluation.exec()) {
             fail(db_.isOpen() ? StoreFault::Failed : StoreFault::Unreachable,
@@ -364,8 +366,8 @@ bool ResultsStore::readUnits(const QString& runId, std::vector<UnitResult>& unit
 bool ResultsStore::readEvaluations(const QString& runId, std::vector<EvaluationRow>& rows) {
     QSqlQuery query(db_);
     query.prepare(QStringLiteral(
-        "SELECT subject_kind, subject, metric, value, target, mark, period, averaging,"
-        " reference FROM evaluations WHERE run_id = ?"));
+        "SELECT subject_kind, subject, averaging, metric, value, target_min, target_max, mark,"
+        " period, reference FROM evaluations WHERE run_id = ?"));
     query.addBindValue(runId);
     if (!query.exec())
         return fail(StoreFault::Failed, query.lastError().text());
@@ -373,13 +375,14 @@ bool ResultsStore::readEvaluations(const QString& runId, std::vector<EvaluationR
         EvaluationRow e;
         e.subjectKind = query.value(0).toString();
         e.subject = query.value(1).toString();
-        e.metric = query.value(2).toString();
-        e.value = OptionalDouble(query.value(3));
-        e.target = OptionalDouble(query.value(4));
-        e.mark = query.value(5).toString();
-        e.period = query.value(6).toString();
-        e.averaging = query.value(7).toString();
-        e.reference = query.value(8).toString();
+        e.averaging = query.value(2).toString();
+        e.metric = query.value(3).toString();
+        e.value = OptionalDouble(query.value(4));
+        e.targetMin = OptionalDouble(query.value(5));
+        e.targetMax = OptionalDouble(query.value(6));
+        e.mark = query.value(7).toString();
+        e.period = query.value(8).toString();
+        e.reference = query.value(9).toString();
         rows.push_back(e);
     }
     return true;

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QSqlDatabase>
-#include <QString>
 #include <QSqlQuery>
+#include <QString>
 #include <functional>
 #include <memory>
 #include <vector>

@@ -73,12 +73,14 @@ struct ExchangeRow {
 struct EvaluationRow {
     QString subjectKind;  // "unit" or "group"
     QString subject;      // the unit's label or the group's name
-    QString metric;
+    QString averaging;    // the averaging interval's name: "1h", "24h"
+    QString metric;       // "pm25 slope", "pm10 rmse"
     std::optional<double> value;
-    std::optional<double> target;
-    QString mark;  // whether the value meets its target, as the evaluation words it
-    QString period;
-    QString averaging;
+    // The target's range; an open side is empty.
+    std::optional<double> targetMin;
+    std::optional<double> targetMax;
+    QString mark;    // met, not-met or not-applicable
+    QString period;  // the first and the last reading, UTC: FIRST/LAST
     QString reference;
 };
 

@@ -69,6 +69,18 @@ got=$(sqlite "$work/rig.sqlite" "SELECT u.unit, u.port, u.address, u.label, u.ve
 [ "$rc" -eq 1 ] && [ "$got" = "0|$work/ra|1|L1-A1|pass|2|2|1 1|$work/ra|2|L1-A2|limit-failed|2|2|1 2|$work/rb|1|L2-A1|pass|2|2|1 " ]
 expect "a rig's sensors" $? "exit $rc, $got"
 
+# An evaluation: each unit's figures and the group's, per averaging, beside their targets.
+mkdir -p "$work/colo"
+"$PMSIM" --colocation "$work/colo" --units 3 --days 3 --period 60000 --seed 3 >/dev/null
+run evaluate "$work/colo/record.csv" --reference "$work/colo/reference.csv" --db "sqlite:$work/eval.sqlite" --station lab
+got=$(sqlite "$work/eval.sqlite" "SELECT r.command, r.station, r.exit_code, count(*), count(DISTINCT e.subject), sum(e.subject_kind = 'group'), sum(e.mark = 'met'), min(e.averaging) FROM runs r JOIN evaluations e USING (run_id)")
+slope=$(sqlite "$work/eval.sqlite" "SELECT count(*) FROM evaluations WHERE metric = 'pm25 slope' AND subject_kind = 'unit' AND target_min IS NOT NULL AND target_max IS NOT NULL AND value BETWEEN target_min AND target_max AND mark = 'met'")
+[ "$rc" -eq 0 ] && grep -q "results: sent" "$work/err" && [[ "$got" == "evaluate|lab|0|"* ]] && [ "$slope" -ge 3 ]
+expect "an evaluation's figures" $? "exit $rc, $got, $slope slopes met, $(cat "$work/err")"
+run evaluate "$work/colo/record.csv" --reference "$work/colo/reference.csv" --db-exchanges --db "sqlite:$work/eval.sqlite"
+[ "$rc" -eq 2 ]
+expect "evaluate takes no --db-exchanges" $? "exit $rc"
+
 # Without --db nothing changes: the same output, and no spool.
 "$PMCLI" check "$work/line" -n 2 -i 100 --limit pm25=0:50 >"$work/plain.out" 2>"$work/plain.err"
 run check "$work/line" -n 2 -i 100 --limit pm25=0:50 --db "sqlite:$lite"

@@ -18,21 +18,28 @@ void AddDatabaseUrlOption(QCommandLineParser& parser) {
                       "URL"});
 }
 
-void AddDatabaseOptions(QCommandLineParser& parser) {
+void AddDatabaseOptions(QCommandLineParser& parser, bool sensors) {
     AddDatabaseUrlOption(parser);
     parser.addOptions({
         {"station", "The station the results name (default: the host name).", "NAME"},
         {"operator", "Who ran the test.", "NAME"},
-        {"unit", "The label of the sensor under test.", "LABEL"},
-        {"db-exchanges", "Also keep every exchange in the database."},
     });
+    if (sensors) {
+        parser.addOptions({
+            {"unit", "The label of the sensor under test.", "LABEL"},
+            {"db-exchanges", "Also keep every exchange in the database."},
+        });
+    }
 }
 
 bool ReadDatabaseOptions(const QCommandLineParser& parser, std::optional<DatabaseOptions>& options,
-                         QString& error) {
+                         QString& error, bool sensors) {
     options.reset();
     if (!parser.isSet("db")) {
         for (const char* name : {"station", "operator", "unit", "db-exchanges"}) {
+            if (!sensors && (QLatin1String(name) == QLatin1String("unit") ||
+                             QLatin1String(name) == QLatin1String("db-exchanges")))
+                continue;
             if (parser.isSet(QLatin1String(name))) {
                 error = QStringLiteral("--%1 needs --db").arg(QLatin1String(name));
                 return false;
@@ -55,8 +62,10 @@ bool ReadDatabaseOptions(const QCommandLineParser& parser, std::optional<Databas
         return false;
     }
     o.operatorName = parser.value("operator");
-    o.unitLabel = parser.value("unit");
-    o.exchanges = parser.isSet("db-exchanges");
+    if (sensors) {
+        o.unitLabel = parser.value("unit");
+        o.exchanges = parser.isSet("db-exchanges");
+    }
     options = o;
     return true;
 }

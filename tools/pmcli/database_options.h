@@ -19,11 +19,12 @@ struct DatabaseOptions {
     bool exchanges = false;  // every exchange too, not only the unit's result
 };
 
-// --db, --station, --operator, --unit and --db-exchanges.
-void AddDatabaseOptions(QCommandLineParser& parser);
+// --db, --station, --operator, and for a command that talks to sensors --unit and
+// --db-exchanges.
+void AddDatabaseOptions(QCommandLineParser& parser, bool sensors = true);
 // Without --db, nothing (and the others are refused); on a bad value error names the option.
 bool ReadDatabaseOptions(const QCommandLineParser& parser, std::optional<DatabaseOptions>& options,
-                         QString& error);
+                         QString& error, bool sensors = true);
 // Only --db, for db sync.
 void AddDatabaseUrlOption(QCommandLineParser& parser);
 

@@ -8,6 +8,7 @@
 #include "colocation/record_reader.h"
 #include "colocation/targets_file.h"
 #include "evaluation_output.h"
+#include "evaluation_rows.h"
 #include "exit_codes.h"
 #include "record/rig_file.h"
 
@@ -64,6 +65,7 @@ void AddEvaluateOptions(QCommandLineParser& p) {
         {"format", "Output: text, json or csv.", "FORMAT", "text"},
         {"report", "Also write the report, a PDF, to this file.", "FILE.pdf"},
     });
+    AddDatabaseOptions(p, false);
 }
 
 std::optional<EvaluateOptions> ReadEvaluateOptions(const QCommandLineParser& p, QString& error) {
@@ -171,6 +173,8 @@ std::optional<EvaluateOptions> ReadEvaluateOptions(const QCommandLineParser& p, 
         error = QStringLiteral("--report: no file named");
         return std::nullopt;
     }
+    if (!ReadDatabaseOptions(p, o.database, error, false))
+        return std::nullopt;
     return o;
 }
 
@@ -179,7 +183,21 @@ void EvaluateCommand::start() {
     // the process as the signal does, never with 0.
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
-    emit done(run());
+    emit done(keep(run()));
+}
+
+int EvaluateCommand::keep(int code) {
+    if (!options_.database)
+        return code;
+    const DatabaseOptions& db = *options_.database;
+    results::ResultsSink sink(db.url);
+    sink.begin(NewRun(db, QStringLiteral("evaluate")));
+    code = ExitWithOutcome(code, sink.outcome());
+    const results::SinkOutcome outcome = sink.finish(
+        code, {},
+        evaluation_ ? EvaluationRows(*evaluation_) : std::vector<results::EvaluationRow>{});
+    PrintMessage(OutcomeText(db, outcome));
+    return ExitWithOutcome(code, outcome);
 }
 
 int EvaluateCommand::run() {
@@ -244,6 +262,7 @@ int EvaluateCommand::run() {
             return unreadable(QStringLiteral("%1: %2").arg(options_.reportPath, *reason));
         }
     }
+    evaluation_ = evaluation;
     return evaluation.AllMet() ? kExitGood : kExitTargetNotMet;
 }
 

@@ -10,6 +10,7 @@
 
 #include "colocation/reference_reader.h"
 #include "command.h"
+#include "database_options.h"
 #include "evaluate/evaluator.h"
 #include "exchange_output.h"
 
@@ -24,7 +25,8 @@ struct EvaluateOptions {
     QString targetsFile;
     QHash<QString, QString> labels;  // PORT@ADDRESS -> label, from --rig
     Format format = Format::Text;
-    QString reportPath;  // --report FILE.pdf
+    QString reportPath;                       // --report FILE.pdf
+    std::optional<DatabaseOptions> database;  // --db: the figures kept there too
 };
 
 // Writes the evaluation somewhere beside the output (the PDF report): nothing when written,
@@ -47,6 +49,10 @@ class EvaluateCommand : public Command {
 
   private:
     int run();
+    // The evaluation's figures into --db; the exit code once their fate is known.
+    int keep(int code);
+
+    std::optional<evaluate::Evaluation> evaluation_;
 
     EvaluateOptions options_;
     EvaluationWriter reportWriter_;

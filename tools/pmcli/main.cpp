@@ -295,8 +295,12 @@ const CommandEntry kCommands[] = {
          AddDatabaseOptions(p);
      },
      MakeSoak},
-    {"evaluate",
-     "pmcli evaluate RECORD... --reference FILE [--average LIST] [--format F] [--report FILE.pdf]",
+    {"db", "pmcli db sync --db URL",
+     "Sends the runs the spool keeps for the database at URL (those kept while it could not "
+     "be reached), each exactly once. PMTEST_DB_SPOOL names the spool (default "
+     "~/.local/share/pmtest/results-spool.sqlite).",
+     [](QCommandLineParser& p) { AddDatabaseUrlOption(p); }, MakeDb},
+    {"evaluate", "pmcli evaluate RECORD... --reference FILE [--average LIST] [--format F] [--report FILE.pdf]",
      "Co-location: averages each unit's good readings of the records (units told apart by "
      "port and address) to the intervals, an interval valid with 75 % of the readings its "
      "polling period expects, and compares them with the reference: each unit's slope, "
@@ -312,11 +316,6 @@ const CommandEntry kCommands[] = {
          command->setReportWriter(PdfReportWriter());
          return command;
      }},
-    {"db", "pmcli db sync --db URL",
-     "Sends the runs the spool keeps for the database at URL (those kept while it could not "
-     "be reached), each exactly once. PMTEST_DB_SPOOL names the spool (default "
-     "~/.local/share/pmtest/results-spool.sqlite).",
-     [](QCommandLineParser& p) { AddDatabaseUrlOption(p); }, MakeDb},
 };
 
 const CommandEntry* FindCommand(const QString& name) {
