@@ -182,7 +182,7 @@ run db sync --db "$pg"
 got=$(pg_sql -d line -c "SELECT count(*), count(DISTINCT seq), min(seq), max(seq) FROM exchanges e JOIN runs r USING (run_id) WHERE r.command = 'soak'")
 [ "$rc" -eq 0 ] && grep -q '^1 runs sent' "$work/out" && [ "$got" = "$requests|$requests|0|$((requests - 1))" ] && [ "$(spooled)" = 0 ] &&
     [ "$(pg_sql -d line -c "SELECT exit_code FROM runs WHERE command = 'soak'")" = 0 ]
-expect "synced after the restart, nothing lost" $? "exit $rc, $got of $requests, $(cat "$work/out" "$work/err")"
+expect "synced after the restart, nothing lost" $? "exit $rc, $got of $requests, spooled $(spooled), soak's exit code $(pg_sql -d line -c "SELECT exit_code FROM runs WHERE command = 'soak'"), $(cat "$work/out" "$work/err" "$work/soak.err")"
 run db sync --db "$pg"
 [ "$rc" -eq 0 ] && grep -q '^0 runs sent' "$work/out" &&
     [ "$(pg_sql -d line -c "SELECT count(*) FROM exchanges e JOIN runs r USING (run_id) WHERE r.command = 'soak'")" = "$requests" ]
