@@ -15,9 +15,9 @@ const char kWrongAddress[] =
     QT_TRANSLATE_NOOP("AddressTool", "请指定正确的设备地址，正确值范围为1-250");
 constexpr double kMaxNewAddress = 250;
 
-// An address box's number, its fraction dropped.
-std::optional<double> AddressIn(const QLineEdit& box) {
-    const std::optional<double> value = form::NumberIn(box);
+// An address field's number, its fraction dropped.
+std::optional<double> AddressIn(const QString& text) {
+    const std::optional<double> value = form::NumberIn(text);
     if (!value)
         return std::nullopt;
     return modbus::IntegerPart(*value);
@@ -46,12 +46,13 @@ void AddressTool::cmdReadAddClick() {
 }
 
 void AddressTool::cmdChangeIDClick() {
-    const std::optional<double> current = AddressIn(*controls_.txtSetID[0]);
+    const std::optional<double> current =
+        AddressIn(model_.field(form::FormModel::Field::CurrentAddress));
     if (!current) {
         messages_.show({QCoreApplication::translate("AddressTool", "你输入的原设备地址格式有误!")});
         return;
     }
-    const std::optional<double> next = AddressIn(*controls_.txtSetID[1]);
+    const std::optional<double> next = AddressIn(model_.field(form::FormModel::Field::NewAddress));
     if (!next) {
         messages_.show(
             {QCoreApplication::translate("AddressTool", "你输入的目标设备地址格式有误!")});

@@ -1,9 +1,5 @@
 #pragma once
 
-#include <QLabel>
-#include <QLineEdit>
-#include <array>
-
 #include "form/handler_context.h"
 #include "form/hex_box.h"
 #include "form/window_seams.h"
@@ -11,8 +7,8 @@
 
 namespace address {
 
+// The boxes the address requests write; the two addresses they read from the model.
 struct AddressControls {
-    std::array<QLineEdit*, 2> txtSetID;  // 0: current address, 1: new address
     form::HexBox* txtState;
     form::HexBox* txtCommand;
 };

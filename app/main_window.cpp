@@ -28,6 +28,7 @@
 #include "app/slim_combo_style.h"
 #include "app/status_picture.h"
 #include "form/exchange_view.h"
+#include "form/form_binding.h"
 #include "form/receive_handler.h"
 #include "measure/measurement.h"
 #include "measure/polling.h"
@@ -96,22 +97,18 @@ MainWindow::MainWindow(form::MessageBoxes* messages, QWidget* parent, PortStartU
     runner.setRecordsHangUps(false);
     const form::HandlerContext context{MSComm1_,   state_,           model_, *ui_->Picture2,
                                        *messages_, runner.tracker(), runner};
-    ports_ =
-        std::make_unique<port::PortHandlers>(context, port::PortControls{ui_->Combo1, ui_->Combo2});
+    ports_ = std::make_unique<port::PortHandlers>(context);
     measurement_ = std::make_unique<measure::Measurement>(
-        context, measure::MeasurementControls{ui_->txtStationID, ui_->txtFunID, ui_->txtStartID,
-                                              ui_->txtDataLength, ui_->txtState, ui_->txtCommand});
+        context, measure::MeasurementControls{ui_->txtState, ui_->txtCommand});
     receive_ =
         std::make_unique<form::ReceiveHandler>(context, form::ReceiveControls{ui_->txtState});
     exchangeView_ = std::make_unique<form::ExchangeView>(
         context, form::ExchangeViewControls{
                      ui_->txtState, {ui_->imgNotConnected, ui_->ImgYellow, ui_->imgConnected}});
-    polling_ = std::make_unique<measure::Polling>(
-        context, *measurement_, measure::PollingControls{ui_->txtTimerSet, ui_->txtDataLength});
+    polling_ = std::make_unique<measure::Polling>(context, *measurement_);
     polling_->setCountersRestarted([this] { monitor_->clearStatistics(); });
     address_ = std::make_unique<address::AddressTool>(
-        context, address::AddressControls{
-                     {ui_->txtSetID_0, ui_->txtSetID_1}, ui_->txtState, ui_->txtCommand});
+        context, address::AddressControls{ui_->txtState, ui_->txtCommand});
     // Not the form's own messages: shown without holding the polling.
     const auto notify = [this](const QString& message) { messages_->notify({message, {}, true}); };
     connect(monitor_.get(), &MonitorHost::recordFailed, this, notify);
@@ -283,6 +280,24 @@ void MainWindow::openRig() {
 // and the rate list, whose handler runs as for the user's pick.
 void MainWindow::bindModel(const form::ReplyBoxes& replyBoxes) {
     form::BindReplyBoxes(model_, replyBoxes);
+    using Field = form::FormModel::Field;
+    const std::pair<Field, QLineEdit*> fields[] = {
+        {Field::StationID, ui_->txtStationID},    {Field::FunID, ui_->txtFunID},
+        {Field::StartAdd, ui_->txtStartID},       {Field::DataLength, ui_->txtDataLength},
+        {Field::CurrentAddress, ui_->txtSetID_0}, {Field::NewAddress, ui_->txtSetID_1},
+        {Field::TimerSet, ui_->txtTimerSet},
+    };
+    for (const auto& [field, box] : fields)
+        form::BindField(model_, field, *box);
+    form::FollowPort(model_, MSComm1_);
+    // The lists' choices, made by the user or the program, reach the model before the
+    // handler of activated() reads them.
+    const auto choosePort = [this] { model_.setPortChoice(ui_->Combo1->currentIndex()); };
+    const auto chooseRate = [this] { model_.setRateChoice(ui_->Combo2->currentText()); };
+    choosePort();
+    chooseRate();
+    connect(ui_->Combo1, &QComboBox::currentIndexChanged, &model_, choosePort);
+    connect(ui_->Combo2, &QComboBox::currentIndexChanged, &model_, chooseRate);
     connect(&model_, &form::FormModel::requestCountChanged, ui_->lblCounter,
             [this](std::int64_t count) { ui_->lblCounter->setText(QString::number(count)); });
     connect(&model_, &form::FormModel::receiveCountChanged, ui_->lblErrCounter,

@@ -31,7 +31,11 @@ auto WithBytes(const QString& text, Parse parse) {
 }  // namespace
 
 std::optional<double> NumberIn(const QLineEdit& box) {
-    return WithBytes(box.text(), modbus::ParseNumber);
+    return NumberIn(box.text());
+}
+
+std::optional<double> NumberIn(const QString& text) {
+    return WithBytes(text, modbus::ParseNumber);
 }
 
 }  // namespace form

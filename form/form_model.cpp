@@ -35,4 +35,19 @@ void FormModel::valuesDone() {
         emit valuesChanged(boxes);
 }
 
+void FormModel::setField(Field f, const QString& text) {
+    QString& held = fields_[static_cast<std::size_t>(f)];
+    if (held == text)
+        return;
+    held = text;
+    emit fieldChanged(f, text);
+}
+
+void FormModel::setPort(const Port& port) {
+    if (port_ == port)
+        return;
+    port_ = port;
+    emit portChanged(port_);
+}
+
 }  // namespace form

@@ -46,6 +46,37 @@ class FormModel : public QObject {
     // The address a reply reported, for both address boxes.
     void reportAddress(int address) { emit addressReported(address); }
 
+    // The form's text fields, as typed: the handlers read them here, never from a widget.
+    enum class Field {
+        StationID,       // 设备地址 txtStationID
+        FunID,           // 功能码 txtFunID
+        StartAdd,        // 超始地址 txtStartID
+        DataLength,      // 数据长度 txtDataLength
+        CurrentAddress,  // txtSetID_0
+        NewAddress,      // txtSetID_1
+        TimerSet,        // the period Text1 (txtTimerSet)
+    };
+    static constexpr int kFields = 7;
+    const QString& field(Field f) const { return fields_[static_cast<std::size_t>(f)]; }
+    // Tells fieldChanged() only when the text differs, so a widget bound both ways settles.
+    void setField(Field f, const QString& text);
+
+    // The serial port as the form sees it.
+    struct Port {
+        bool open = false;
+        QString device;  // the device of the open port
+        int rate = 9600;
+        bool operator==(const Port&) const = default;
+    };
+    const Port& port() const { return port_; }
+    void setPort(const Port& port);
+    // The entries chosen in the port list (entry i is COM(i + 1), -1 none) and the rate list
+    // (its text), as the lists show them.
+    int portChoice() const { return portChoice_; }
+    void setPortChoice(int index) { portChoice_ = index; }
+    const QString& rateChoice() const { return rateChoice_; }
+    void setRateChoice(const QString& text) { rateChoice_ = text; }
+
   signals:
     void requestCountChanged(std::int64_t count);
     void receiveCountChanged(std::int32_t count);
@@ -53,12 +84,18 @@ class FormModel : public QObject {
     // boxes: one bit a value box that was renewed or marked stale.
     void valuesChanged(int boxes);
     void addressReported(int address);
+    void fieldChanged(form::FormModel::Field field, const QString& text);
+    void portChanged(const form::FormModel::Port& port);
 
   private:
     std::int64_t requestCount_ = 0;
     std::int32_t receiveCount_ = 0;
     std::array<Value, modbus::kValueBoxes> values_;
     int changedBoxes_ = 0;
+    std::array<QString, kFields> fields_;
+    Port port_;
+    int portChoice_ = -1;
+    QString rateChoice_;
 };
 
 }  // namespace form

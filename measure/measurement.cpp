@@ -14,12 +14,13 @@
 namespace measure {
 
 using form::NumberIn;
+using Field = form::FormModel::Field;
 
 namespace {
 
 // A field's byte: its value converted as the field requires (tested to fit before).
-std::uint8_t FrameByte(const QLineEdit& box, double (*convert)(double)) {
-    return modbus::ToFrameByte(convert(NumberIn(box).value_or(0))).value_or(0);
+std::uint8_t FrameByte(const QString& text, double (*convert)(double)) {
+    return modbus::ToFrameByte(convert(NumberIn(text).value_or(0))).value_or(0);
 }
 
 }  // namespace
@@ -35,35 +36,35 @@ Measurement::Measurement(const form::HandlerContext& context, MeasurementControl
 
 bool Measurement::fieldsAreValid() {
     // The register count is tested before the start register.
-    const std::pair<QLineEdit*, const char*> numericTests[] = {
-        {controls_.txtStationID, QT_TRANSLATE_NOOP("Measurement", "你输入的设备地址格式有误!")},
-        {controls_.txtFunID, QT_TRANSLATE_NOOP("Measurement", "你输入的功能码格式有误!")},
-        {controls_.txtDataLength, QT_TRANSLATE_NOOP("Measurement", "你输入的数据长度格式有误!")},
-        {controls_.txtStartID, QT_TRANSLATE_NOOP("Measurement", "你输入的起始地址格式有误!")},
+    const std::pair<Field, const char*> numericTests[] = {
+        {Field::StationID, QT_TRANSLATE_NOOP("Measurement", "你输入的设备地址格式有误!")},
+        {Field::FunID, QT_TRANSLATE_NOOP("Measurement", "你输入的功能码格式有误!")},
+        {Field::DataLength, QT_TRANSLATE_NOOP("Measurement", "你输入的数据长度格式有误!")},
+        {Field::StartAdd, QT_TRANSLATE_NOOP("Measurement", "你输入的起始地址格式有误!")},
     };
-    for (const auto& [box, message] : numericTests) {
-        if (!NumberIn(*box)) {
+    for (const auto& [field, message] : numericTests) {
+        if (!NumberIn(model_.field(field))) {
             messages_.show({QCoreApplication::translate("Measurement", message)});
             return false;
         }
     }
-    const double count = modbus::IntegerPart(*NumberIn(*controls_.txtDataLength));
+    const double count = modbus::IntegerPart(*NumberIn(model_.field(Field::DataLength)));
     if (count < modbus::kMinRegisterCount || count > modbus::kMaxRegisterCount) {
         messages_.show({QCoreApplication::translate(
             "Measurement", "你输入的数据长度格式有误,正确的值应该为1-9!")});
         return false;
     }
     // Each of these travels in one byte: a value that does not fit is refused, not sent as 0.
-    const std::tuple<QLineEdit*, double (*)(double), const char*> byteTests[] = {
-        {controls_.txtStationID, modbus::IntegerPart,
+    const std::tuple<Field, double (*)(double), const char*> byteTests[] = {
+        {Field::StationID, modbus::IntegerPart,
          QT_TRANSLATE_NOOP("Measurement", "你输入的设备地址格式有误,正确的值应该为0-255!")},
-        {controls_.txtFunID, modbus::RoundHalfEven,
+        {Field::FunID, modbus::RoundHalfEven,
          QT_TRANSLATE_NOOP("Measurement", "你输入的功能码格式有误,正确的值应该为0-255!")},
-        {controls_.txtStartID, modbus::IntegerPart,
+        {Field::StartAdd, modbus::IntegerPart,
          QT_TRANSLATE_NOOP("Measurement", "你输入的起始地址格式有误,正确的值应该为0-255!")},
     };
-    for (const auto& [box, convert, message] : byteTests) {
-        if (!modbus::ToFrameByte(convert(*NumberIn(*box)))) {
+    for (const auto& [field, convert, message] : byteTests) {
+        if (!modbus::ToFrameByte(convert(*NumberIn(model_.field(field))))) {
             messages_.show({QCoreApplication::translate("Measurement", message)});
             return false;
         }
@@ -77,7 +78,7 @@ void Measurement::comDoOnceClick() {
         return;
     form::SetBoxText(*controls_.txtState, {});
 
-    if (!MSComm1_.PortOpen()) {
+    if (!model_.port().open) {
         messages_.show({form::WithPortReason(
             QCoreApplication::translate("Measurement", "打开串口出错，请确定串口是否已被占用"),
             MSComm1_)});
@@ -92,10 +93,10 @@ void Measurement::comDoOnceClick() {
     runner_.send(
         [this, &frame] {
             frame = modbus::BuildMeasurementFrame(
-                FrameByte(*controls_.txtStationID, modbus::IntegerPart),
-                FrameByte(*controls_.txtFunID, modbus::RoundHalfEven),
-                FrameByte(*controls_.txtStartID, modbus::IntegerPart),
-                FrameByte(*controls_.txtDataLength, modbus::IntegerPart));
+                FrameByte(model_.field(Field::StationID), modbus::IntegerPart),
+                FrameByte(model_.field(Field::FunID), modbus::RoundHalfEven),
+                FrameByte(model_.field(Field::StartAdd), modbus::IntegerPart),
+                FrameByte(model_.field(Field::DataLength), modbus::IntegerPart));
             form::RecordCrc(state_, frame);
             state_.ReplyLength = static_cast<std::int16_t>(modbus::ReplyLengthFor(frame[5]));
             state_.ReplyKind = modbus::ReplyKind::Measurement;

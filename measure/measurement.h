@@ -1,8 +1,5 @@
 #pragma once
 
-#include <QLabel>
-#include <QLineEdit>
-
 #include "form/handler_context.h"
 #include "form/hex_box.h"
 #include "form/window_seams.h"
@@ -10,12 +7,8 @@
 
 namespace measure {
 
-// The controls the measurement request reads and writes.
+// The boxes the measurement request writes; its fields it reads from the model.
 struct MeasurementControls {
-    QLineEdit* txtStationID;   // device address
-    QLineEdit* txtFunID;       // function code
-    QLineEdit* txtStartID;     // start register
-    QLineEdit* txtDataLength;  // register count
     form::HexBox* txtState;
     form::HexBox* txtCommand;
 };

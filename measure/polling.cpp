@@ -9,6 +9,7 @@ namespace measure {
 
 using namespace std::chrono_literals;
 using form::NumberIn;
+using Field = form::FormModel::Field;
 
 namespace {
 
@@ -18,12 +19,10 @@ const char kPeriodMessage[] =
 
 }  // namespace
 
-Polling::Polling(const form::HandlerContext& context, Measurement& measurement,
-                 PollingControls controls)
+Polling::Polling(const form::HandlerContext& context, Measurement& measurement)
     : measurement_(measurement),
       state_(context.state),
       model_(context.model),
-      controls_(controls),
       messages_(context.messages),
       tracker_(context.tracker) {
     QObject::connect(&Timer2_, &PollTimer::Timer, [this] { Timer2Timer(); });
@@ -47,7 +46,7 @@ void Polling::cmdOneMClick() {
     if (countersRestarted_)
         countersRestarted_();
 
-    const std::optional<double> period = NumberIn(*controls_.txtTimerSet);
+    const std::optional<double> period = NumberIn(model_.field(Field::TimerSet));
     if (!period || modbus::IntegerPart(*period) < kMinPeriodMs ||
         modbus::IntegerPart(*period) > kMaxPeriodMs) {
         messages_.show({QCoreApplication::translate("Polling", kPeriodMessage)});
@@ -94,8 +93,8 @@ void Polling::takeTick() {
     // one box at a time.
     if (messages_.showing())
         return;
-    if (!NumberIn(*controls_.txtDataLength))
-        controls_.txtDataLength->setText(QStringLiteral("1"));
+    if (!NumberIn(model_.field(Field::DataLength)))
+        model_.setField(Field::DataLength, QStringLiteral("1"));
     if (model_.requestCount() > kMaxRequestCount)
         model_.setRequestCount(0);
     if (state_.PortReady)

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QLabel>
-#include <QLineEdit>
 #include <QTimer>
 #include <functional>
 
@@ -12,11 +10,6 @@
 
 namespace measure {
 
-struct PollingControls {
-    QLineEdit* txtTimerSet;  // the period in milliseconds
-    QLineEdit* txtDataLength;
-};
-
 constexpr int kMinPeriodMs = 50;
 constexpr int kMaxPeriodMs = 60000;
 // Past this the request count starts again from 0.
@@ -25,8 +18,8 @@ constexpr std::int64_t kMaxRequestCount = 65535;
 // "循环" and "停止": repeats the measurement request at the chosen period.
 class Polling {
   public:
-    Polling(const form::HandlerContext& context, Measurement& measurement,
-            PollingControls controls);
+    // The period (in milliseconds) and the register count it reads from the model.
+    Polling(const form::HandlerContext& context, Measurement& measurement);
 
     void cmdOneMClick();
     void cmdStopOnceClick();
@@ -47,7 +40,6 @@ class Polling {
     Measurement& measurement_;
     form::FormState& state_;
     form::FormModel& model_;
-    PollingControls controls_;
     form::MessageBoxes& messages_;
     record::ExchangeTracker& tracker_;
     PollTimer Timer2_;

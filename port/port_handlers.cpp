@@ -7,10 +7,10 @@
 
 namespace port {
 
-PortHandlers::PortHandlers(const form::HandlerContext& context, PortControls controls)
+PortHandlers::PortHandlers(const form::HandlerContext& context)
     : MSComm1_(context.MSComm1),
       state_(context.state),
-      controls_(controls),
+      model_(context.model),
       status_(context.status),
       messages_(context.messages) {}
 
@@ -25,9 +25,9 @@ void PortHandlers::OpenOnComm() {
 
 // Every step of the port handler may fail; a failed step is passed over and the next runs.
 void PortHandlers::Combo1Click() {
-    if (MSComm1_.PortOpen())
+    if (model_.port().open)
         MSComm1_.setPortOpen(false);
-    const int index = controls_.Combo1->currentIndex();
+    const int index = model_.portChoice();
     if (index < 0) {
         messages_.show({QCoreApplication::translate("PortHandlers", "请选择端口")});
         return;
@@ -36,7 +36,7 @@ void PortHandlers::Combo1Click() {
     MSComm1_.setCommPort(index + 1);
     state_.CommNum = static_cast<std::int16_t>(MSComm1_.CommPort());
     MSComm1_.setSettings(settingsText());
-    if (MSComm1_.PortOpen())
+    if (model_.port().open)
         return;
     // A port that cannot be opened stays closed, without a message, but not behind a green
     // disc.
@@ -47,15 +47,12 @@ void PortHandlers::Combo1Click() {
 }
 
 void PortHandlers::Combo2Click() {
-    const int index = controls_.Combo2->currentIndex();
-    if (index < 0)
-        return;
     bool ok = false;
-    const int rate = controls_.Combo2->itemText(index).toInt(&ok);
+    const int rate = model_.rateChoice().toInt(&ok);
     if (!ok)
         return;
     state_.CommRate = static_cast<std::int16_t>(rate);
-    if (MSComm1_.PortOpen()) {
+    if (model_.port().open) {
         MSComm1_.setPortOpen(false);
         MSComm1_.setSettings(settingsText());
         // A reopen that fails leaves the port closed; the next request reports it.
@@ -66,7 +63,7 @@ void PortHandlers::Combo2Click() {
 }
 
 void PortHandlers::cmdComClick() {
-    if (!MSComm1_.PortOpen()) {
+    if (!model_.port().open) {
         MSComm1_.setSettings(settingsText());
         status_.bringToFront(form::StatusImage::imgConnected);
     } else {
@@ -85,7 +82,7 @@ void PortHandlers::cmdComClick() {
 
 void PortHandlers::Command1Click() {
     status_.bringToFront(form::StatusImage::imgNotConnected);
-    if (MSComm1_.PortOpen())
+    if (model_.port().open)
         MSComm1_.setPortOpen(false);
 }
 

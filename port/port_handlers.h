@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QComboBox>
 #include <QString>
 
 #include "form/handler_context.h"
@@ -9,16 +8,11 @@
 
 namespace port {
 
-// The controls of the port frame that the handlers touch.
-struct PortControls {
-    QComboBox* Combo1;  // port list: entry i is COM(i + 1)
-    QComboBox* Combo2;  // baud rates
-};
-
 // The port, rate, open and close handlers.
 class PortHandlers {
   public:
-    PortHandlers(const form::HandlerContext& context, PortControls controls);
+    // The lists' choices it reads from the model.
+    explicit PortHandlers(const form::HandlerContext& context);
 
     // Combo1's selection: closes the port and opens the chosen one; reports nothing.
     void Combo1Click();
@@ -36,7 +30,7 @@ class PortHandlers {
   private:
     serial::SerialPort& MSComm1_;
     form::FormState& state_;
-    PortControls controls_;
+    form::FormModel& model_;
     form::StatusIndicator& status_;
     form::MessageBoxes& messages_;
 };

@@ -57,6 +57,7 @@ bool SerialPort::setSettings(const QString& settings) {
     }
     settingsText_ = settings;
     settings_ = *parsed;
+    emit portStateChanged();
     if (!line_.isOpen())
         return true;
     return line_.apply(settings_);
@@ -68,11 +69,14 @@ bool SerialPort::PortOpen() const {
 
 bool SerialPort::setPortOpen(bool open) {
     if (!open) {
-        if (line_.isOpen())
+        const bool wasOpen = line_.isOpen();
+        if (wasOpen)
             qCDebug(lcSerial).noquote() << "closed" << devicePath_;
         closeLine();
         faulted_ = false;
         failure_ = {};
+        if (wasOpen)
+            emit portStateChanged();
         return true;
     }
     if (line_.isOpen()) {
@@ -112,6 +116,7 @@ bool SerialPort::setPortOpen(bool open) {
     qCDebug(lcSerial).noquote() << "opened" << devicePath_ << "as"
                                 << QStringLiteral("COM%1").arg(commPort_) << "at"
                                 << settingsText_ + (lowLatency_ ? ", low latency" : "");
+    emit portStateChanged();
     return true;
 }
 
@@ -281,6 +286,7 @@ void SerialPort::fault(int systemError) {
     writeNotifier_->setEnabled(false);
     failure_ = HungUpFailure(commPort_, devicePath_);  // the reason from the first moment on
     emit lineLost();
+    emit portStateChanged();
     // Closing inside a notification of the line is unsafe; close on the next pass.
     QMetaObject::invokeMethod(this, &SerialPort::hangUp, Qt::QueuedConnection);
 }

@@ -101,6 +101,9 @@ class SerialPort : public QObject {
     // follows on a later pass of the event loop, maybe after a timer tick. Emitted from
     // wherever the fault showed, so a slot must not open or close the port.
     void lineLost();
+    // PortOpen(), devicePath() or baudRate() may have changed: an open, a close, a hang-up or
+    // new settings.
+    void portStateChanged();
 
   private:
     void scheduleReceiveCheck();

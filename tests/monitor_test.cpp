@@ -35,13 +35,13 @@
 #include <csignal>
 
 #include "app/main_context_menu.h"
-#include "app/monitor/exchange_log_model.h"
 #include "app/monitor/exchange_log_view.h"
 #include "app/monitor/monitor_placement.h"
 #include "app/monitor/monitor_settings.h"
 #include "app/monitor/statistics_view.h"
 #include "app/monitor/trend_view.h"
 #include "modbus/exchange_judge.h"
+#include "monitor_data/exchange_log_model.h"
 #include "sensor.h"
 #include "support/monitored_line.h"
 #include "support/sim_window_fixture.h"

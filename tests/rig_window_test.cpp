@@ -15,7 +15,6 @@
 
 #include "app/command_line.h"
 #include "app/main_window.h"
-#include "app/monitor/exchange_log_model.h"
 #include "app/monitor/exchange_log_view.h"
 #include "app/monitor/monitor_window.h"
 #include "app/monitor/trend_view.h"
@@ -25,6 +24,7 @@
 #include "app/rig/rig_window.h"
 #include "app/scan_dialog.h"
 #include "line_server.h"
+#include "monitor_data/exchange_log_model.h"
 #include "record/exchange.h"
 #include "support/sim_window_fixture.h"
 

@@ -7,7 +7,7 @@
 
 #include <malloc.h>
 
-#include "app/monitor/monitor_data.h"
+#include "monitor_data/monitor_data.h"
 #include "support/sim_window_fixture.h"
 
 using testing_support::SimWindowFixture;

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "app/monitor/trend_model.h"
+#include "monitor_data/trend_model.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "app/monitor/exchange_log_model.h"
+#include "monitor_data/exchange_log_model.h"
 
 class QCheckBox;
 class QTableView;

@@ -4,7 +4,7 @@
 #include <QWidget>
 #include <memory>
 
-#include "app/monitor/monitor_data.h"
+#include "monitor_data/monitor_data.h"
 #include "record/exchange_runner.h"
 #include "record/exchange_tracker.h"
 #include "record/recorder.h"

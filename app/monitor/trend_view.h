@@ -4,8 +4,8 @@
 #include <QWidget>
 #include <array>
 
-#include "app/monitor/monitor_data.h"
-#include "app/monitor/trend_model.h"
+#include "monitor_data/monitor_data.h"
+#include "monitor_data/trend_model.h"
 
 class QCustomPlot;
 class QCPGraph;

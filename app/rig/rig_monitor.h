@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <memory>
 
-#include "app/monitor/monitor_data.h"
+#include "monitor_data/monitor_data.h"
 #include "record/exchange_tracker.h"
 #include "record/statistics.h"
 #include "serial/serial_port.h"

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "app/monitor/exchange_log_model.h"
 #include "app/paint_coalescer.h"
+#include "monitor_data/exchange_log_model.h"
 #include "record/exchange.h"
 
 namespace app {

@@ -27,9 +27,9 @@ pmtest_fence_row(measure SEES measure/polling.h form/form_state.h
 pmtest_fence_row(address SEES address/address_tool.h form/form_state.h
     BLIND port/port_handlers.h measure/polling.h app/main_window.h)
 pmtest_fence_row(app SEES app/main_window.h port/port_handlers.h modbus/crc16.h)
-# The trend's data is a part of app/ that sees only itself.
-pmtest_fence_row(trend_model SEES app/monitor/trend_model.h
-    BLIND app/main_window.h app/monitor/monitor_window.h record/exchange.h)
+# The monitor's data sees the exchanges it keeps, not the window that shows them.
+pmtest_fence_row(monitor_data SEES monitor_data/trend_model.h record/exchange.h modbus/crc16.h
+    BLIND app/main_window.h app/monitor/monitor_window.h serial/serial_port.h form/form_state.h)
 # The simulator sees the pure MODBUS room and its own files, not the tree around it.
 pmtest_fence_row(pmsim_lib SEES sensor.h modbus/crc16.h
     BLIND serial/serial_port.h app/main_window.h tools/pmsim/sensor.h tests/support/pty_peer.h)

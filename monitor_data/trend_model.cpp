@@ -1,4 +1,4 @@
-#include "app/monitor/trend_model.h"
+#include "monitor_data/trend_model.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,8 +2,8 @@
 
 #include <QObject>
 
-#include "app/monitor/exchange_log_model.h"
-#include "app/monitor/trend_model.h"
+#include "monitor_data/exchange_log_model.h"
+#include "monitor_data/trend_model.h"
 
 namespace record {
 struct Exchange;

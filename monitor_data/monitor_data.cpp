@@ -1,4 +1,4 @@
-#include "app/monitor/monitor_data.h"
+#include "monitor_data/monitor_data.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "app/monitor/exchange_log_model.h"
+#include "monitor_data/exchange_log_model.h"
 
 #include <QCoreApplication>
 
