@@ -13,8 +13,10 @@
 #include <QThread>
 #include <QVBoxLayout>
 
+#include "app/control_names.h"
 #include "app/evaluation/evaluation_view.h"
 #include "app/file_dialog_options.h"
+#include "app/keyboard_use.h"
 #include "colocation/record_reader.h"
 #include "colocation/reference_reader.h"
 #include "evaluate/evaluator.h"
@@ -79,15 +81,20 @@ EvaluationWindow::EvaluationWindow(form::MessageBoxes& messages, QWidget* parent
     chooseReference->setObjectName(QStringLiteral("evaluationChooseReference"));
     records_->setSelectionMode(QAbstractItemView::ExtendedSelection);
 
+    auto* recordsLabel = new QLabel(tr("记录："), this);
+    NameByLabel(*recordsLabel, *records_);
+    auto* referenceLabel = new QLabel(tr("参考："), this);
+    NameByLabel(*referenceLabel, *reference_);
+
     auto* inputs = new QGridLayout;
-    inputs->addWidget(new QLabel(tr("记录："), this), 0, 0, Qt::AlignTop);
+    inputs->addWidget(recordsLabel, 0, 0, Qt::AlignTop);
     inputs->addWidget(records_, 0, 1);
     auto* recordButtons = new QVBoxLayout;
     recordButtons->addWidget(addRecords);
     recordButtons->addWidget(removeRecords);
     recordButtons->addStretch(1);
     inputs->addLayout(recordButtons, 0, 2);
-    inputs->addWidget(new QLabel(tr("参考："), this), 1, 0);
+    inputs->addWidget(referenceLabel, 1, 0);
     inputs->addWidget(reference_, 1, 1);
     inputs->addWidget(chooseReference, 1, 2);
     auto* actions = new QHBoxLayout;
@@ -109,6 +116,12 @@ EvaluationWindow::EvaluationWindow(form::MessageBoxes& messages, QWidget* parent
     connect(evaluateButton_, &QPushButton::clicked, this, &EvaluationWindow::evaluate);
     connect(saveButton_, &QPushButton::clicked, this, &EvaluationWindow::saveAsked);
     resize(1100, 760);
+    // Tab reads as the window does: the records, the reference, the actions, the results.
+    const QList<QWidget*> order = {records_,        addRecords,      removeRecords, reference_,
+                                   chooseReference, evaluateButton_, saveButton_,   view_};
+    for (qsizetype i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
+    PressButtonsWithEnter(*this);
     updateButtons();
 }
 
