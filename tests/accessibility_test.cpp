@@ -4,6 +4,7 @@
 #include <QGroupBox>
 #include <QListWidget>
 #include <QMenu>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
 
@@ -332,6 +333,12 @@ class AccessibilityTest : public QObject {
         rig.setRecordFileChooser([path](QWidget*, const QString&) { return path; });
         Press(Qt::Key_Return);
         QVERIFY(rig.recorder().recording());
+        // The recording's state is read with its button.
+        auto* recordState = rig.findChild<QLabel*>("rigRecordState");
+        QTRY_VERIFY(!recordState->text().isEmpty());
+        QCOMPARE(QAccessible::queryAccessibleInterface(QApplication::focusWidget())
+                     ->text(QAccessible::Description),
+                 recordState->text());
         Press(Qt::Key_Enter, Qt::KeypadModifier);
         QVERIFY(!rig.recorder().recording());
         rig.findChild<QWidget*>("rigMonitorButton")->setFocus();
@@ -356,6 +363,15 @@ class AccessibilityTest : public QObject {
             evaluation, {"evaluationRecords", "evaluationAddRecords", "evaluationRemoveRecords",
                          "evaluationReference", "evaluationChooseReference", "evaluationRun",
                          "qt_tabwidget_tabbar", "evaluationTable"});
+        // The state is read with 评估.
+        evaluation.findChild<QWidget*>("evaluationRun")->setFocus();
+        Press(Qt::Key_Return);
+        QSignalSpy failed(&evaluation, &app::EvaluationWindow::evaluationFailed);
+        QVERIFY(failed.wait(5000));
+        auto* state = evaluation.findChild<QLabel*>("evaluationState");
+        QVERIFY(!state->text().isEmpty());
+        QCOMPARE(evaluation.findChild<QWidget*>("evaluationRun")->accessibleDescription(),
+                 state->text());
         // Space chooses the record in the list, and 移除 by Enter takes it.
         records->setFocus();
         Press(Qt::Key_Space);

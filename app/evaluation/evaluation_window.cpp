@@ -148,7 +148,7 @@ void EvaluationWindow::evaluate() {
     if (evaluating_ || records_->count() == 0 || reference_->text().isEmpty())
         return;
     evaluating_ = true;
-    state_->setText(tr("正在评估…"));
+    showState(tr("正在评估…"));
     updateButtons();
     // The thread owns copies of what it reads and hands its outcome back through the
     // window's loop; a window closed meanwhile simply no longer takes it.
@@ -175,12 +175,12 @@ void EvaluationWindow::finished(std::optional<evaluate::Evaluation> evaluation,
         const bool met = evaluation->AllMet();
         view_->setEvaluation(std::move(*evaluation));
         hasResult_ = true;
-        state_->setText(met ? tr("全部目标达标") : tr("有目标未达标"));
+        showState(met ? tr("全部目标达标") : tr("有目标未达标"));
         updateButtons();
         emit evaluated();
         return;
     }
-    state_->setText(tr("评估失败"));
+    showState(tr("评估失败"));
     updateButtons();
     const QString message = tr("无法评估：%1").arg(error);
     messages_.notify({message, {}, true});
@@ -190,7 +190,7 @@ void EvaluationWindow::finished(std::optional<evaluate::Evaluation> evaluation,
 QString EvaluationWindow::savePdf(const QString& path) {
     const QString reason = report::WritePdfReport(view_->evaluation(), path);
     if (reason.isEmpty()) {
-        state_->setText(tr("报告已保存：%1").arg(QDir::toNativeSeparators(path)));
+        showState(tr("报告已保存：%1").arg(QDir::toNativeSeparators(path)));
         return {};
     }
     const QString message = tr("无法保存报告 %1：%2").arg(QDir::toNativeSeparators(path), reason);
@@ -219,6 +219,12 @@ void EvaluationWindow::saveAsked() {
                                      tr("PDF (*.pdf)"), nullptr, FileDialogOptions());
     if (!path.isEmpty())
         savePdf(path);
+}
+
+void EvaluationWindow::showState(const QString& text) {
+    state_->setText(text);
+    // A screen reader reads it with 评估.
+    evaluateButton_->setAccessibleDescription(text);
 }
 
 void EvaluationWindow::updateButtons() {
