@@ -1,6 +1,7 @@
 #include "app/control_names.h"
 
 #include <QCoreApplication>
+#include <QLabel>
 
 #include "ui_main_window.h"
 
@@ -58,6 +59,14 @@ class FormNames {
 
 void NameFormControls(Ui::frmMain& ui) {
     FormNames::apply(ui);
+}
+
+void NameByLabel(QLabel& label, QWidget& control) {
+    label.setBuddy(&control);
+    QString name = label.text().trimmed();
+    if (name.endsWith(QChar(0xFF1A)) || name.endsWith(QLatin1Char(':')))
+        name.chop(1);
+    control.setAccessibleName(name.trimmed());
 }
 
 }  // namespace app

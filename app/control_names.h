@@ -1,5 +1,8 @@
 #pragma once
 
+class QLabel;
+class QWidget;
+
 namespace Ui {
 class frmMain;
 }
@@ -10,5 +13,8 @@ namespace app {
 // the label at its left becomes its buddy, a box between two words takes its word, the
 // counters say what they count. Nothing drawn changes.
 void NameFormControls(Ui::frmMain& ui);
+
+// control is read by label's text, without the colon that ends it; label becomes its buddy.
+void NameByLabel(QLabel& label, QWidget& control);
 
 }  // namespace app

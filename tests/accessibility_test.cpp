@@ -4,11 +4,17 @@
 #include <QGroupBox>
 #include <QListWidget>
 #include <QMenu>
+#include <QSignalSpy>
+#include <QTableView>
 #include <QTemporaryDir>
 
 #include "app/auto_reconnect.h"
+#include "app/evaluation/evaluation_window.h"
 #include "app/monitor/monitor_window.h"
 #include "app/monitor/trend_view.h"
+#include "app/rig/rig_monitor.h"
+#include "app/rig/rig_pm25_overlay.h"
+#include "app/rig/rig_window.h"
 #include "app/scan_dialog.h"
 #include "measure/poll_timer.h"
 #include "support/assistive_tools.h"
@@ -45,6 +51,19 @@ QStringList LabelsOf(QWidget* widget) {
     return labels;
 }
 
+// The label's words a screen reader reads for a control (a trailing colon is not read).
+bool ReadAs(QWidget* control, QString label) {
+    if (label.endsWith(QChar(0xFF1A)))
+        label.chop(1);
+    for (QString name : LabelsOf(control)) {
+        if (name.endsWith(QChar(0xFF1A)))
+            name.chop(1);
+        if (name == label)
+            return true;
+    }
+    return false;
+}
+
 void ShowActive(QWidget& window) {
     window.show();
     window.activateWindow();
@@ -72,16 +91,18 @@ void TabTo(const char* name) {
 // again, each below or right of the one before and each named.
 void ExpectNamedInReadingOrder(QWidget& window, const QStringList& expected) {
     QStringList reached;
-    QPoint last(-1, -1);
+    QRect last(-1, -1, 0, 0);
     for (qsizetype i = 0; i <= expected.size(); ++i) {
         QWidget* focus = QApplication::focusWidget();
         QVERIFY(focus != nullptr && window.isAncestorOf(focus));
         const QString name = NameOf(focus);
         QVERIFY2(!name.isEmpty(), qPrintable(focus->objectName()));
         reached << (focus->objectName().isEmpty() ? name : focus->objectName());
-        const QPoint at = focus->mapTo(&window, QPoint());
+        // Right of the one before on its line (the two overlap in height), or below it.
+        const QRect at(focus->mapTo(&window, QPoint()), focus->size());
         if (i < expected.size()) {
-            QVERIFY2(at.y() > last.y() || (at.y() == last.y() && at.x() > last.x()),
+            const bool sameLine = at.top() <= last.bottom() && at.bottom() >= last.top();
+            QVERIFY2(at.top() > last.top() || (sameLine && at.left() > last.left()),
                      qPrintable(reached.join(" → ")));
             last = at;
             Press(Qt::Key_Tab);
@@ -278,6 +299,85 @@ class AccessibilityTest : public QObject {
         QCOMPARE(f.window->autoReconnect().enabled(), !reconnecting);
         Press(Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(f.window->autoReconnect().enabled(), reconnecting);
+    }
+
+    void theRigWindowReadsInOrderAndRunsByKeys() {
+        const QTemporaryDir folder;
+        WindowFixture f;
+        app::RigWindow& rig = f.window->rig();
+        for (int address : {1, 2}) {
+            app::RigSensor sensor;
+            sensor.port = folder.filePath("line");
+            sensor.address = address;
+            QVERIFY(rig.addSensor(sensor));
+        }
+        QVERIFY(ReadAs(rig.findChild<QWidget*>("rigFindPort"), "串口"));
+        QVERIFY(ReadAs(rig.findChild<QWidget*>("rigFollow"), "监视"));
+        QCOMPARE(NameOf(&rig.table()), QString("传感器读数"));
+        ShowActive(rig);
+        rig.findChild<QWidget*>("rigOpen")->setFocus();
+        // 停止 waits for a run.
+        ExpectNamedInReadingOrder(
+            rig, {"rigOpen", "rigFindPort", "rigFind", "rigReconnect", "rigStart", "rigTable",
+                  "rigRecord", "rigFollow", "rigMonitorButton"});
+        // In the table the arrows go from row to row.
+        rig.table().setFocus();
+        Press(Qt::Key_Down);
+        Press(Qt::Key_Down);
+        QCOMPARE(rig.table().currentIndex().row(), 1);
+        QVERIFY(rig.table().selectionModel()->isRowSelected(1, {}));
+        Press(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QString("rigRecord"));
+
+        const QString path = folder.filePath("rig.csv");
+        rig.setRecordFileChooser([path](QWidget*, const QString&) { return path; });
+        Press(Qt::Key_Return);
+        QVERIFY(rig.recorder().recording());
+        // The recording's state is read with its button.
+        auto* recordState = rig.findChild<QLabel*>("rigRecordState");
+        QTRY_VERIFY(!recordState->text().isEmpty());
+        QCOMPARE(QAccessible::queryAccessibleInterface(QApplication::focusWidget())
+                     ->text(QAccessible::Description),
+                 recordState->text());
+        Press(Qt::Key_Enter, Qt::KeypadModifier);
+        QVERIFY(!rig.recorder().recording());
+        rig.findChild<QWidget*>("rigMonitorButton")->setFocus();
+        Press(Qt::Key_Return);
+        QTRY_VERIFY(rig.monitor().overlay().isVisible());  // every PM2.5, as 监视 chose
+    }
+
+    void theEvaluationWindowReadsInOrderAndRunsByKeys() {
+        WindowFixture f;
+        app::EvaluationWindow evaluation(f.messages);
+        evaluation.addRecords({"record.csv"});
+        evaluation.setReference("reference.csv");
+        auto* records = evaluation.findChild<QWidget*>("evaluationRecords");
+        QVERIFY2(ReadAs(records, "记录"), qPrintable(LabelsOf(records).join("|")));
+        QVERIFY(ReadAs(evaluation.findChild<QWidget*>("evaluationReference"), "参考"));
+        QVERIFY(ReadAs(evaluation.findChild<QWidget*>("evaluationSection"), "图表"));
+        QCOMPARE(NameOf(evaluation.findChild<QWidget*>("evaluationTable")), QString("指标"));
+        ShowActive(evaluation);
+        records->setFocus();
+        // 保存 PDF 报告… waits for a result.
+        ExpectNamedInReadingOrder(
+            evaluation, {"evaluationRecords", "evaluationAddRecords", "evaluationRemoveRecords",
+                         "evaluationReference", "evaluationChooseReference", "evaluationRun",
+                         "qt_tabwidget_tabbar", "evaluationTable"});
+        // The state is read with 评估.
+        evaluation.findChild<QWidget*>("evaluationRun")->setFocus();
+        Press(Qt::Key_Return);
+        QSignalSpy failed(&evaluation, &app::EvaluationWindow::evaluationFailed);
+        QVERIFY(failed.wait(5000));
+        auto* state = evaluation.findChild<QLabel*>("evaluationState");
+        QVERIFY(!state->text().isEmpty());
+        QCOMPARE(evaluation.findChild<QWidget*>("evaluationRun")->accessibleDescription(),
+                 state->text());
+        // Space chooses the record in the list, and 移除 by Enter takes it.
+        records->setFocus();
+        Press(Qt::Key_Space);
+        evaluation.findChild<QWidget*>("evaluationRemoveRecords")->setFocus();
+        Press(Qt::Key_Return);
+        QVERIFY(evaluation.records().isEmpty());
     }
 };
 

@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "app/evaluation/evaluation_view.h"
 #include "app/evaluation/evaluation_window.h"
 #include "app/language_choice.h"
 #include "app/main_window.h"
@@ -154,6 +155,23 @@ QString Clipped(QWidget& widget) {
         .arg(widget.objectName(), text)
         .arg(needed)
         .arg(room);
+}
+
+// How many labels, frames and buttons window shows; those whose text is cut are added to
+// clipped.
+int LookForClipped(QWidget& window, QStringList& clipped) {
+    int looked = 0;
+    for (QWidget* widget : window.findChildren<QWidget*>()) {
+        if (!widget->isVisible())
+            continue;
+        if (!qobject_cast<QLabel*>(widget) && !qobject_cast<QGroupBox*>(widget) &&
+            !qobject_cast<QAbstractButton*>(widget))
+            continue;
+        ++looked;
+        if (const QString c = Clipped(*widget); !c.isEmpty())
+            clipped << window.objectName() + QStringLiteral(" ") + c;
+    }
+    return looked;
 }
 
 }  // namespace
@@ -291,6 +309,13 @@ class LanguageTest : public QObject {
         QSignalSpy evaluated(&evaluation, &app::EvaluationWindow::evaluated);
         evaluation.evaluate();
         QVERIFY(evaluated.wait(20000));
+        // Each plot is read by its title.
+        QVERIFY(!evaluation.view().plots().isEmpty());
+        for (QCustomPlot* plot : evaluation.view().plots()) {
+            const auto* title = qobject_cast<QCPTextElement*>(plot->plotLayout()->element(0, 0));
+            QVERIFY(title != nullptr && !title->text().isEmpty());
+            QCOMPARE(plot->accessibleName(), title->text());
+        }
         for (QTabWidget* tabs : evaluation.findChildren<QTabWidget*>()) {
             for (int i = 0; i < tabs->count(); ++i) {
                 tabs->setCurrentIndex(i);
@@ -305,18 +330,34 @@ class LanguageTest : public QObject {
         f.window->show();
         QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
         QStringList clipped;
-        int looked = 0;
-        for (QWidget* widget : f.window->findChildren<QWidget*>()) {
-            if (!widget->isVisible())
-                continue;
-            if (!qobject_cast<QLabel*>(widget) && !qobject_cast<QGroupBox*>(widget) &&
-                !qobject_cast<QAbstractButton*>(widget))
-                continue;
-            ++looked;
-            if (const QString c = Clipped(*widget); !c.isEmpty())
-                clipped << c;
+        QVERIFY(LookForClipped(*f.window, clipped) >= 30);
+        QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join('\n')));
+    }
+
+    // At their default sizes, with every control enabled and each tab shown in turn.
+    void theRigAndTheEvaluationFitTheirBoxes() {
+        WindowFixture f;
+        app::RigWindow& rig = f.window->rig();
+        app::RigSensor sensor;
+        sensor.port = QStringLiteral("/dev/null");
+        QVERIFY(rig.addSensor(sensor));
+        app::EvaluationWindow evaluation(f.messages);
+        QStringList clipped;
+        for (QWidget* window : {static_cast<QWidget*>(&rig), static_cast<QWidget*>(&evaluation)}) {
+            window->show();
+            QVERIFY(QTest::qWaitForWindowExposed(window));
+            for (QWidget* control : window->findChildren<QWidget*>())
+                control->setEnabled(true);
+            QList<QTabWidget*> tabs = window->findChildren<QTabWidget*>();
+            int looked = LookForClipped(*window, clipped);
+            for (QTabWidget* tab : tabs) {
+                for (int i = 1; i < tab->count(); ++i) {
+                    tab->setCurrentIndex(i);
+                    looked += LookForClipped(*window, clipped);
+                }
+            }
+            QVERIFY(looked >= 5);
         }
-        QVERIFY(looked >= 30);
         QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join('\n')));
     }
 };

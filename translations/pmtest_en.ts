@@ -1010,6 +1010,18 @@ The password comes from PGPASSWORD or ~/.pgpass.</translation>
         <source>加入</source>
         <translation>Add</translation>
     </message>
+    <message>
+        <source>串口：</source>
+        <translation>Port:</translation>
+    </message>
+    <message>
+        <source>监视：</source>
+        <translation>Follow:</translation>
+    </message>
+    <message>
+        <source>传感器读数</source>
+        <translation>Sensor readings</translation>
+    </message>
 </context>
 <context>
     <name>form::HexBox</name>

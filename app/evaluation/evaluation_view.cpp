@@ -10,6 +10,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "app/control_names.h"
 #include "app/evaluation/metric_table_model.h"
 #include "report/evaluation_plots.h"
 #include "report/metric_rows.h"
@@ -20,11 +21,18 @@ namespace {
 constexpr int kPlotHeight = 260;
 constexpr int kScatterSide = 300;
 
+// A plot is read by its title.
+void NameByTitle(QCustomPlot& plot) {
+    if (auto* title = qobject_cast<QCPTextElement*>(plot.plotLayout()->element(0, 0)))
+        plot.setAccessibleName(title->text());
+}
+
 }  // namespace
 
 EvaluationView::EvaluationView(QWidget* parent)
     : QWidget(parent),
       model_(new MetricTableModel(this)),
+      tabs_(new QTabWidget(this)),
       tableView_(new QTableView(this)),
       section_(new QComboBox(this)),
       plotsHolder_(new QWidget(this)),
@@ -36,6 +44,8 @@ EvaluationView::EvaluationView(QWidget* parent)
     tableView_->verticalHeader()->setDefaultSectionSize(tableView_->fontMetrics().height() + 6);
     tableView_->horizontalHeader()->setStretchLastSection(true);
     tableView_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    // Tab leaves the table; arrows move through its rows.
+    tableView_->setTabKeyNavigation(false);
     section_->setObjectName(QStringLiteral("evaluationSection"));
     connect(section_, &QComboBox::currentIndexChanged, this, &EvaluationView::showSection);
 
@@ -46,18 +56,22 @@ EvaluationView::EvaluationView(QWidget* parent)
     auto* plotsPaneLayout = new QVBoxLayout(plotsPane);
     plotsPaneLayout->setContentsMargins(0, 0, 0, 0);
     auto* chooser = new QHBoxLayout;
-    chooser->addWidget(new QLabel(tr("图表："), this));
+    auto* sectionLabel = new QLabel(tr("图表："), this);
+    NameByLabel(*sectionLabel, *section_);
+    chooser->addWidget(sectionLabel);
     chooser->addWidget(section_, 1);
     plotsPaneLayout->addLayout(chooser);
     plotsPaneLayout->addWidget(scroll, 1);
 
-    auto* tabs = new QTabWidget(this);
-    tabs->setObjectName(QStringLiteral("evaluationTabs"));
-    tabs->addTab(tableView_, tr("指标"));
-    tabs->addTab(plotsPane, tr("图表"));
+    tabs_->setObjectName(QStringLiteral("evaluationTabs"));
+    tabs_->addTab(tableView_, tr("指标"));
+    tabs_->addTab(plotsPane, tr("图表"));
+    // The table and the plots are read by their tabs' titles.
+    tableView_->setAccessibleName(tabs_->tabText(0));
+    scroll->setAccessibleName(tabs_->tabText(1));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(tabs);
+    layout->addWidget(tabs_);
 }
 
 void EvaluationView::setEvaluation(evaluate::Evaluation evaluation) {
@@ -114,8 +128,10 @@ void EvaluationView::showSection(int index) {
         plot->setMinimumWidth(kScatterSide);
         report::FillScatter(*plot, scatters[i]);
     }
-    for (QCustomPlot* plot : plots())
+    for (QCustomPlot* plot : plots()) {
+        NameByTitle(*plot);
         plot->replot();
+    }
 }
 
 }  // namespace app

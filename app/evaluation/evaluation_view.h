@@ -7,6 +7,7 @@
 class QComboBox;
 class QCustomPlot;
 class QGridLayout;
+class QTabWidget;
 class QTableView;
 class QVBoxLayout;
 
@@ -35,6 +36,8 @@ class EvaluationView : public QWidget {
 
     evaluate::Evaluation evaluation_;
     MetricTableModel* model_;
+    // Before the pages: Tab reaches the tabs, then their page.
+    QTabWidget* tabs_;
     QTableView* tableView_;
     QComboBox* section_;
     QWidget* plotsHolder_;

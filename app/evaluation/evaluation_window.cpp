@@ -13,8 +13,10 @@
 #include <QThread>
 #include <QVBoxLayout>
 
+#include "app/control_names.h"
 #include "app/evaluation/evaluation_view.h"
 #include "app/file_dialog_options.h"
+#include "app/keyboard_use.h"
 #include "colocation/record_reader.h"
 #include "colocation/reference_reader.h"
 #include "evaluate/evaluator.h"
@@ -79,15 +81,20 @@ EvaluationWindow::EvaluationWindow(form::MessageBoxes& messages, QWidget* parent
     chooseReference->setObjectName(QStringLiteral("evaluationChooseReference"));
     records_->setSelectionMode(QAbstractItemView::ExtendedSelection);
 
+    auto* recordsLabel = new QLabel(tr("记录："), this);
+    NameByLabel(*recordsLabel, *records_);
+    auto* referenceLabel = new QLabel(tr("参考："), this);
+    NameByLabel(*referenceLabel, *reference_);
+
     auto* inputs = new QGridLayout;
-    inputs->addWidget(new QLabel(tr("记录："), this), 0, 0, Qt::AlignTop);
+    inputs->addWidget(recordsLabel, 0, 0, Qt::AlignTop);
     inputs->addWidget(records_, 0, 1);
     auto* recordButtons = new QVBoxLayout;
     recordButtons->addWidget(addRecords);
     recordButtons->addWidget(removeRecords);
     recordButtons->addStretch(1);
     inputs->addLayout(recordButtons, 0, 2);
-    inputs->addWidget(new QLabel(tr("参考："), this), 1, 0);
+    inputs->addWidget(referenceLabel, 1, 0);
     inputs->addWidget(reference_, 1, 1);
     inputs->addWidget(chooseReference, 1, 2);
     auto* actions = new QHBoxLayout;
@@ -109,6 +116,12 @@ EvaluationWindow::EvaluationWindow(form::MessageBoxes& messages, QWidget* parent
     connect(evaluateButton_, &QPushButton::clicked, this, &EvaluationWindow::evaluate);
     connect(saveButton_, &QPushButton::clicked, this, &EvaluationWindow::saveAsked);
     resize(1100, 760);
+    // Tab reads as the window does: the records, the reference, the actions, the results.
+    const QList<QWidget*> order = {records_,        addRecords,      removeRecords, reference_,
+                                   chooseReference, evaluateButton_, saveButton_,   view_};
+    for (qsizetype i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
+    PressButtonsWithEnter(*this);
     updateButtons();
 }
 
@@ -135,7 +148,7 @@ void EvaluationWindow::evaluate() {
     if (evaluating_ || records_->count() == 0 || reference_->text().isEmpty())
         return;
     evaluating_ = true;
-    state_->setText(tr("正在评估…"));
+    showState(tr("正在评估…"));
     updateButtons();
     // The thread owns copies of what it reads and hands its outcome back through the
     // window's loop; a window closed meanwhile simply no longer takes it.
@@ -162,12 +175,12 @@ void EvaluationWindow::finished(std::optional<evaluate::Evaluation> evaluation,
         const bool met = evaluation->AllMet();
         view_->setEvaluation(std::move(*evaluation));
         hasResult_ = true;
-        state_->setText(met ? tr("全部目标达标") : tr("有目标未达标"));
+        showState(met ? tr("全部目标达标") : tr("有目标未达标"));
         updateButtons();
         emit evaluated();
         return;
     }
-    state_->setText(tr("评估失败"));
+    showState(tr("评估失败"));
     updateButtons();
     const QString message = tr("无法评估：%1").arg(error);
     messages_.notify({message, {}, true});
@@ -177,7 +190,7 @@ void EvaluationWindow::finished(std::optional<evaluate::Evaluation> evaluation,
 QString EvaluationWindow::savePdf(const QString& path) {
     const QString reason = report::WritePdfReport(view_->evaluation(), path);
     if (reason.isEmpty()) {
-        state_->setText(tr("报告已保存：%1").arg(QDir::toNativeSeparators(path)));
+        showState(tr("报告已保存：%1").arg(QDir::toNativeSeparators(path)));
         return {};
     }
     const QString message = tr("无法保存报告 %1：%2").arg(QDir::toNativeSeparators(path), reason);
@@ -206,6 +219,12 @@ void EvaluationWindow::saveAsked() {
                                      tr("PDF (*.pdf)"), nullptr, FileDialogOptions());
     if (!path.isEmpty())
         savePdf(path);
+}
+
+void EvaluationWindow::showState(const QString& text) {
+    state_->setText(text);
+    // A screen reader reads it with 评估.
+    evaluateButton_->setAccessibleDescription(text);
 }
 
 void EvaluationWindow::updateButtons() {

@@ -50,6 +50,7 @@ class EvaluationWindow : public QWidget {
     void chooseReference();
     void saveAsked();
     void finished(std::optional<evaluate::Evaluation> evaluation, const QString& error);
+    void showState(const QString& text);
     void updateButtons();
 
     form::MessageBoxes& messages_;

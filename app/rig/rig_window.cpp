@@ -17,7 +17,9 @@
 #include <QVBoxLayout>
 
 #include "app/app_icon.h"
+#include "app/control_names.h"
 #include "app/file_dialog_options.h"
+#include "app/keyboard_use.h"
 #include "app/rig/rig_monitor.h"
 #include "app/rig/rig_table_model.h"
 #include "app/scan_dialog.h"
@@ -114,8 +116,18 @@ RigWindow::RigWindow(MainPortHold mainPort, QWidget* parent)
     table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     table_->horizontalHeader()->setStretchLastSection(false);
 
+    // The lists are read by the labels before them; the table by what it holds.
+    auto* findPortLabel = new QLabel(tr("串口："), this);
+    NameByLabel(*findPortLabel, *findPort_);
+    auto* followLabel = new QLabel(tr("监视："), this);
+    NameByLabel(*followLabel, *follow_);
+    table_->setAccessibleName(tr("传感器读数"));
+    // Tab leaves the table; arrows move through its rows.
+    table_->setTabKeyNavigation(false);
+
     auto* sensors = new QHBoxLayout;
     sensors->addWidget(openButton_);
+    sensors->addWidget(findPortLabel);
     sensors->addWidget(findPort_);
     sensors->addWidget(findButton_);
     sensors->addStretch(1);
@@ -125,6 +137,7 @@ RigWindow::RigWindow(MainPortHold mainPort, QWidget* parent)
     auto* record = new QHBoxLayout;
     record->addWidget(recordButton_);
     record->addWidget(recordState_, 1);
+    record->addWidget(followLabel);
     record->addWidget(follow_);
     record->addWidget(monitorButton_);
     auto* layout = new QVBoxLayout(this);
@@ -133,6 +146,13 @@ RigWindow::RigWindow(MainPortHold mainPort, QWidget* parent)
     layout->addWidget(status_);
     layout->addLayout(record);
     resize(900, 420);
+    // Tab reads as the window does: the sensors' row, the table, the recording's row.
+    const QList<QWidget*> order = {openButton_,  findPort_,     findButton_, reconnect_,
+                                   startButton_, stopButton_,   table_,      recordButton_,
+                                   follow_,      monitorButton_};
+    for (qsizetype i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
+    PressButtonsWithEnter(*this);
 
     QSettings settings;
     reconnect_->setChecked(settings.value(QLatin1String(kReconnectKey), false).toBool());
@@ -353,6 +373,7 @@ void RigWindow::showRecordState() {
                                    .arg(recorder_->rowsWritten())
                              : QString());
     recordState_->setToolTip(on ? recorder_->path() : QString());
+    recordButton_->setAccessibleDescription(recordState_->text());
 }
 
 void RigWindow::findSensors() {
