@@ -588,7 +588,7 @@
     </message>
     <message>
         <source>超出量程：%1</source>
-        <translation>outside the sensor&apos;s range: %1</translation>
+        <translation>outside the sensor's range: %1</translation>
     </message>
     <message>
         <source>；</source>
