@@ -252,9 +252,9 @@ mem=$(awk '/MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo)
     echo
     echo "| figure | pmcli | anchor | ratio | goal | |"
     echo "|---|---|---|---|---|---|"
-    echo "| exchanges a second on the slowest of 8 lines at 9600 baud, 8 sensors each, polled back to back, 20 s | $rig_low | what the wire allows $rig_wire | $(ratio "$rig_low" "$rig_wire") | ≥ 0.95 | $(verdict "$(awk -v a="$rig_low" -v b="$rig_wire" 'BEGIN{print a >= 0.95 * b}')") |"
+    echo "| exchanges a second on the slowest of 8 lines at 9600 baud, 8 sensors each, polled back to back, 20 s | $rig_low | what the wire allows $rig_wire | $(ratio "$rig_low" "$rig_wire") | ≥ 0.95 | $(verdict "$(awk -v a="$rig_low" -v b="$rig_wire" 'BEGIN{print (a >= 0.95 * b)}')") |"
     echo "| CPU an exchange, 64 sensors, start-up included | $rig_cpu µs | mbpoll polling 8 addresses of one such line $rig_mb µs | $(ratio "$rig_cpu" "$rig_mb") | ≤ 1 | $(at_most "$rig_cpu" "$rig_mb" 1) |"
-    echo "| exchanges a second on lines 2 to 8 while a sensor of line 1 answers nothing | $rig_muted | the same lines, every sensor answering, $rig_before | $(ratio "$rig_muted" "$rig_before") | ≥ 0.99 | $(verdict "$(awk -v a="$rig_muted" -v b="$rig_before" 'BEGIN{print a >= 0.99 * b}')") |"
+    echo "| exchanges a second on lines 2 to 8 while a sensor of line 1 answers nothing | $rig_muted | the same lines, every sensor answering, $rig_before | $(ratio "$rig_muted" "$rig_before") | ≥ 0.99 | $(verdict "$(awk -v a="$rig_muted" -v b="$rig_before" 'BEGIN{print (a >= 0.99 * b)}')") |"
     echo "| memory a sensor costs: peak resident size with 64 sensors less that with one, over 63 | $rig_kib KiB | 64 sensors in all $rig_peak KiB | | | |"
     echo
     echo "Measured by \`bench/rig_bench.sh\`: one \`pmsim\` serves the 8 lines (\`--line\`, with"
