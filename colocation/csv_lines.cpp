@@ -118,4 +118,19 @@ QString HeaderKey(std::string_view name) {
     return key;
 }
 
+std::optional<InputError> OpenWithHeader(CsvLines& lines, const QString& path,
+                                         std::vector<std::string_view>& fields,
+                                         std::string& scratch) {
+    QString reason;
+    if (!lines.open(path, reason))
+        return InputError{path, 0, reason};
+    std::string_view line;
+    if (!lines.next(line)) {
+        return InputError{
+            path, 0, lines.error().isEmpty() ? QStringLiteral("the file is empty") : lines.error()};
+    }
+    SplitCsv(line, fields, scratch);
+    return std::nullopt;
+}
+
 }  // namespace colocation

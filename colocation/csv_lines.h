@@ -3,8 +3,11 @@
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <optional>
 #include <string_view>
 #include <vector>
+
+#include "colocation/input_error.h"
 
 // A CSV file read line by line in large blocks, and a line split into its fields.
 namespace colocation {
@@ -34,5 +37,11 @@ bool SplitCsv(std::string_view line, std::vector<std::string_view>& fields, std:
 
 // A header name for matching: lower case, letters and digits only ("PM2.5 (µg/m³)" -> "pm25gm3").
 QString HeaderKey(std::string_view name);
+
+// Opens path and splits its first line, the header, into fields; the error names the file
+// when it cannot be opened or holds no line.
+std::optional<InputError> OpenWithHeader(CsvLines& lines, const QString& path,
+                                         std::vector<std::string_view>& fields,
+                                         std::string& scratch);
 
 }  // namespace colocation

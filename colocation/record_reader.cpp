@@ -36,18 +36,11 @@ QString UnitId(const QString& port, int address) {
 std::optional<InputError> ReadRecord(const QString& path, evaluate::Evaluator& evaluator,
                                      const QHash<QString, QString>& labels) {
     CsvLines lines;
-    QString reason;
-    if (!lines.open(path, reason)) {
-        return InputError{path, 0, reason};
-    }
-    std::string_view line;
     std::vector<std::string_view> fields;
     std::string scratch;
-    if (!lines.next(line)) {
-        return InputError{
-            path, 0, lines.error().isEmpty() ? QStringLiteral("the file is empty") : lines.error()};
-    }
-    SplitCsv(line, fields, scratch);
+    if (auto error = OpenWithHeader(lines, path, fields, scratch))
+        return error;
+    std::string_view line;
     Columns c;
     for (int i = 0; i < static_cast<int>(fields.size()); ++i) {
         const std::string_view name = fields[static_cast<std::size_t>(i)];

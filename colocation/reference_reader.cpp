@@ -41,18 +41,11 @@ int Find(const std::vector<std::string_view>& header, const QString& name,
 std::optional<InputError> ReadReference(const QString& path, evaluate::Evaluator& evaluator,
                                         const ReferenceReading& reading) {
     CsvLines lines;
-    QString reason;
-    if (!lines.open(path, reason)) {
-        return InputError{path, 0, reason};
-    }
-    std::string_view line;
     std::vector<std::string_view> fields;
     std::string scratch;
-    if (!lines.next(line)) {
-        return InputError{
-            path, 0, lines.error().isEmpty() ? QStringLiteral("the file is empty") : lines.error()};
-    }
-    SplitCsv(line, fields, scratch);
+    if (auto error = OpenWithHeader(lines, path, fields, scratch))
+        return error;
+    std::string_view line;
     const std::vector<std::string_view> header(fields.begin(), fields.end());
     // The header's views point into the line's block, which the next read may move.
     std::vector<std::string> names(header.begin(), header.end());
