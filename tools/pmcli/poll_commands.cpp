@@ -263,11 +263,7 @@ int SoakCommand::summarize(bool stopped) {
             for (const QString& line : StatisticsText(s))
                 PrintResult(line);
             if (recorded) {
-                PrintResult(
-                    QStringLiteral("recorded        %1 of %2 rows%3")
-                        .arg(recorder_.rowsWritten())
-                        .arg(rowsOffered_)
-                        .arg(recordFailed ? QStringLiteral(", the record failed") : QString()));
+                PrintResult(RecordedText(recorder_.rowsWritten(), rowsOffered_, recordFailed));
             }
             break;
         }

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "reasons.h"
 #include "exchange_output.h"
 #include "exit_codes.h"
+#include "reasons.h"
 #include "record/csv_record.h"
 #include "record/exchange_json.h"
 #include "statistics_fields.h"
@@ -392,11 +392,7 @@ int RigSoakCommand::summarize(bool stopped) {
             for (const QString& text : StatisticsText(total_))
                 PrintResult(text);
             if (recorded) {
-                PrintResult(
-                    QStringLiteral("recorded        %1 of %2 rows%3")
-                        .arg(recorder_.rowsWritten())
-                        .arg(rowsOffered_)
-                        .arg(recordFailed ? QStringLiteral(", the record failed") : QString()));
+                PrintResult(RecordedText(recorder_.rowsWritten(), rowsOffered_, recordFailed));
             }
             break;
         }

@@ -86,4 +86,11 @@ QJsonObject StatisticsJson(const record::Statistics& s) {
             {"latency_ms", latency}};
 }
 
+QString RecordedText(qint64 rowsWritten, qint64 rowsOffered, bool failed) {
+    return QStringLiteral("recorded        %1 of %2 rows%3")
+        .arg(rowsWritten)
+        .arg(rowsOffered)
+        .arg(failed ? QStringLiteral(", the record failed") : QString());
+}
+
 }  // namespace pmcli
