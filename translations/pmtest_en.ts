@@ -820,42 +820,6 @@ The password comes from PGPASSWORD or ~/.pgpass.</translation>
 <context>
     <name>app::RigTableModel</name>
     <message>
-        <source>正常</source>
-        <translation>OK</translation>
-    </message>
-    <message>
-        <source>无应答</source>
-        <translation>No reply</translation>
-    </message>
-    <message>
-        <source>应答不完整</source>
-        <translation>Incomplete</translation>
-    </message>
-    <message>
-        <source>CRC 校验错误</source>
-        <translation>CRC wrong</translation>
-    </message>
-    <message>
-        <source>异常应答</source>
-        <translation>Exception</translation>
-    </message>
-    <message>
-        <source>地址不符</source>
-        <translation>Other address</translation>
-    </message>
-    <message>
-        <source>功能码不符</source>
-        <translation>Other function</translation>
-    </message>
-    <message>
-        <source>字节数不符</source>
-        <translation>Byte count wrong</translation>
-    </message>
-    <message>
-        <source>数值超出量程</source>
-        <translation>Out of range</translation>
-    </message>
-    <message>
         <source>已断线</source>
         <translation>Gone</translation>
     </message>

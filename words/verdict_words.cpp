@@ -184,4 +184,39 @@ QString VerdictText(const modbus::Judgement& judgement, std::span<const std::uin
     return text;
 }
 
+QString VerdictTitle(modbus::Verdict verdict, Wording wording) {
+    using modbus::Verdict;
+    const char* title = nullptr;
+    switch (verdict) {
+        case Verdict::Ok:
+            title = QT_TRANSLATE_NOOP("Statistics", "正常");
+            break;
+        case Verdict::NoReply:
+            title = QT_TRANSLATE_NOOP("Statistics", "无应答");
+            break;
+        case Verdict::Incomplete:
+            title = QT_TRANSLATE_NOOP("Statistics", "应答不完整");
+            break;
+        case Verdict::Crc:
+            title = QT_TRANSLATE_NOOP("Statistics", "CRC 校验错误");
+            break;
+        case Verdict::Exception:
+            title = QT_TRANSLATE_NOOP("Statistics", "异常应答");
+            break;
+        case Verdict::OtherAddress:
+            title = QT_TRANSLATE_NOOP("Statistics", "地址不符");
+            break;
+        case Verdict::OtherFunction:
+            title = QT_TRANSLATE_NOOP("Statistics", "功能码不符");
+            break;
+        case Verdict::ByteCount:
+            title = QT_TRANSLATE_NOOP("Statistics", "字节数不符");
+            break;
+        case Verdict::OutOfRange:
+            title = QT_TRANSLATE_NOOP("Statistics", "数值超出量程");
+            break;
+    }
+    return title ? Said(wording, "Statistics", title) : QString();
+}
+
 }  // namespace words

@@ -15,4 +15,7 @@ namespace words {
 QString VerdictText(const modbus::Judgement& judgement, std::span<const std::uint8_t> request,
                     std::span<const std::uint8_t> reply, std::size_t unkeptBytes, Wording wording);
 
+// A verdict's short name, as a table or a count titles it: "CRC 校验错误".
+QString VerdictTitle(modbus::Verdict verdict, Wording wording);
+
 }  // namespace words

@@ -8,26 +8,24 @@
 #include <QLabel>
 
 #include "record/statistics.h"
+#include "words/verdict_words.h"
 
 namespace app {
 namespace {
 
 constexpr int kRefreshIntervalMs = 100;
 
-struct VerdictTitle {
-    modbus::Verdict verdict;
-    const char* title;
-};
-const VerdictTitle kVerdicts[] = {
-    {modbus::Verdict::Ok, QT_TRANSLATE_NOOP("Statistics", "正常")},
-    {modbus::Verdict::NoReply, QT_TRANSLATE_NOOP("Statistics", "无应答")},
-    {modbus::Verdict::Incomplete, QT_TRANSLATE_NOOP("Statistics", "应答不完整")},
-    {modbus::Verdict::Crc, QT_TRANSLATE_NOOP("Statistics", "CRC 校验错误")},
-    {modbus::Verdict::Exception, QT_TRANSLATE_NOOP("Statistics", "异常应答")},
-    {modbus::Verdict::OtherAddress, QT_TRANSLATE_NOOP("Statistics", "地址不符")},
-    {modbus::Verdict::OtherFunction, QT_TRANSLATE_NOOP("Statistics", "功能码不符")},
-    {modbus::Verdict::ByteCount, QT_TRANSLATE_NOOP("Statistics", "字节数不符")},
-    {modbus::Verdict::OutOfRange, QT_TRANSLATE_NOOP("Statistics", "数值超出量程")},
+// The verdicts counted, in the order they are listed.
+constexpr modbus::Verdict kVerdicts[] = {
+    modbus::Verdict::Ok,
+    modbus::Verdict::NoReply,
+    modbus::Verdict::Incomplete,
+    modbus::Verdict::Crc,
+    modbus::Verdict::Exception,
+    modbus::Verdict::OtherAddress,
+    modbus::Verdict::OtherFunction,
+    modbus::Verdict::ByteCount,
+    modbus::Verdict::OutOfRange,
 };
 
 QString Milliseconds(std::optional<double> ms) {
@@ -56,9 +54,9 @@ StatisticsView::StatisticsView(const record::Statistics& statistics, QWidget* pa
               QCoreApplication::translate("Statistics", "最大"));
     auto* verdicts = new QGroupBox(QCoreApplication::translate("Statistics", "各结果次数"), this);
     auto* verdictForm = new QFormLayout(verdicts);
-    for (const VerdictTitle& v : kVerdicts) {
-        addFigure(*verdictForm, QString::fromUtf8(modbus::VerdictKey(v.verdict)),
-                  QCoreApplication::translate("Statistics", v.title));
+    for (const modbus::Verdict verdict : kVerdicts) {
+        addFigure(*verdictForm, QString::fromUtf8(modbus::VerdictKey(verdict)),
+                  words::VerdictTitle(verdict, words::Wording::Translated));
     }
 
     auto* left = new QVBoxLayout;
@@ -120,9 +118,9 @@ void StatisticsView::refresh() {
     set(QStringLiteral("latencyP50"), Milliseconds(statistics_.latencyPercentileMs(50)));
     set(QStringLiteral("latencyP95"), Milliseconds(statistics_.latencyPercentileMs(95)));
     set(QStringLiteral("latencyMax"), Milliseconds(statistics_.latencyMaxMs()));
-    for (const VerdictTitle& v : kVerdicts) {
-        set(QString::fromUtf8(modbus::VerdictKey(v.verdict)),
-            QString::number(statistics_.count(v.verdict)));
+    for (const modbus::Verdict verdict : kVerdicts) {
+        set(QString::fromUtf8(modbus::VerdictKey(verdict)),
+            QString::number(statistics_.count(verdict)));
     }
 }
 

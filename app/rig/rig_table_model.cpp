@@ -5,6 +5,7 @@
 #include "app/paint_coalescer.h"
 #include "monitor_data/exchange_log_model.h"
 #include "record/exchange.h"
+#include "words/verdict_words.h"
 
 namespace app {
 namespace {
@@ -161,27 +162,7 @@ int RigTableModel::columnCount(const QModelIndex& parent) const {
 }
 
 QString RigTableModel::VerdictWord(modbus::Verdict verdict) {
-    switch (verdict) {
-        case modbus::Verdict::Ok:
-            return tr("正常");
-        case modbus::Verdict::NoReply:
-            return tr("无应答");
-        case modbus::Verdict::Incomplete:
-            return tr("应答不完整");
-        case modbus::Verdict::Crc:
-            return tr("CRC 校验错误");
-        case modbus::Verdict::Exception:
-            return tr("异常应答");
-        case modbus::Verdict::OtherAddress:
-            return tr("地址不符");
-        case modbus::Verdict::OtherFunction:
-            return tr("功能码不符");
-        case modbus::Verdict::ByteCount:
-            return tr("字节数不符");
-        case modbus::Verdict::OutOfRange:
-            return tr("数值超出量程");
-    }
-    return {};
+    return words::VerdictTitle(verdict, words::Wording::Translated);
 }
 
 QVariant RigTableModel::data(const QModelIndex& index, int role) const {
