@@ -1,8 +1,8 @@
 #include "monitor_data/exchange_log_model.h"
 
 #include <QCoreApplication>
-
 #include <QDateTime>
+#include <QMetaMethod>
 #include <algorithm>
 
 #include "record/exchange.h"
@@ -76,11 +76,21 @@ void ExchangeLogModel::add(const record::Exchange& exchange) {
     row.latencyMs = exchange.latencyMs.value_or(-1.0);
     row.look = LookOf(exchange);
     pending_.push_back(std::move(row));
+    // With no view to relayout, a row goes in at once: gathering it would only cost a wake-up.
+    if (!watched()) {
+        flush();
+        return;
+    }
     // Only the last capacity_ exchanges can ever be shown.
     if (pending_.size() > 2 * static_cast<std::size_t>(capacity_))
         pending_.erase(pending_.begin(), pending_.end() - capacity_);
     if (!flush_.isActive())
         flush_.start();
+}
+
+bool ExchangeLogModel::watched() const {
+    static const QMetaMethod inserted = QMetaMethod::fromSignal(&QAbstractItemModel::rowsInserted);
+    return isSignalConnected(inserted);
 }
 
 void ExchangeLogModel::flush() {

@@ -20,9 +20,10 @@ enum class RowLook { Good, Warning, Failed, HangUp, Reconnected };
 QColor RowColour(RowLook look);
 
 // 通讯记录: the last exchanges in a ring buffer, oldest first. New exchanges are gathered
-// and shown at most ten times a second, so that fast polling does not relayout the table on
-// every reply. A row keeps the bytes, not their text, and of a long frame only its first
-// bytes and the count of the rest, so that a line full of noise cannot fill the memory.
+// and shown at most ten times a second while a view follows them, so that fast polling does
+// not relayout the table on every reply. A row keeps the bytes, not their text, and of a long frame
+// only its first bytes and the count of the rest, so that a line full of noise cannot fill the
+// memory.
 class ExchangeLogModel : public QAbstractTableModel {
     Q_OBJECT
 
@@ -65,6 +66,8 @@ class ExchangeLogModel : public QAbstractTableModel {
         RowLook look = RowLook::Good;
     };
     const Row& rowAt(int row) const;
+    // True once a view or proxy follows the rows.
+    bool watched() const;
     static Frame Kept(const std::vector<std::uint8_t>& bytes);
     static QString Text(const Frame& frame);
     static std::size_t HeldBytes(const Row& row);

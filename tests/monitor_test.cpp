@@ -111,6 +111,7 @@ class MonitorTest : public QObject {
     void recordingFromTheMonitorWritesThatSpan();
     void tableKeepsTheLastExchangesAndFollowsTheNewest();
     void aLongReplyKeepsItsFirstBytesAndTheCountOfTheRest();
+    void rowsAreGatheredOnlyWhileAViewFollowsThem();
     void trendFollowsUntilTheUserZoomsOrDrags_data();
     void trendFollowsUntilTheUserZoomsOrDrags();
     void commandLine_data();
@@ -163,8 +164,9 @@ void MonitorTest::menuAndShortcutOpenTheMonitor() {
         QStringList texts;
         for (QAction* action : menu->actions())
             texts << action->text();
-        QCOMPARE(texts, (QStringList{"监视窗口…", "开始记录…", "", "查找传感器…", "断线后自动重连",
-                                     "结果数据库…", "多路测试…", "", "评估…", "", "语言 / Language"}));
+        QCOMPARE(texts,
+                 (QStringList{"监视窗口…", "开始记录…", "", "查找传感器…", "断线后自动重连",
+                              "结果数据库…", "多路测试…", "", "评估…", "", "语言 / Language"}));
         menu->findChild<QAction*>("actionMonitor")->trigger();
     }
     QTRY_VERIFY(f.window->monitor().monitorMade() && f.window->monitor().monitor().isVisible());
@@ -467,6 +469,24 @@ void MonitorTest::tableKeepsTheLastExchangesAndFollowsTheNewest() {
     log.failuresOnly().click();
     QCOMPARE(shown->rowCount(), 2);
     QCOMPARE(shown->index(1, app::ExchangeLogModel::Verdict).data().toString(), hangUp.detail());
+}
+
+// Nobody looking, a row goes in at once and no timer wakes the program for it; with a view,
+// rows are gathered and shown together.
+void MonitorTest::rowsAreGatheredOnlyWhileAViewFollowsThem() {
+    pmsim::Sensor sensor;
+    const record::Exchange e = Polled(sensor, QDateTime::currentDateTimeUtc());
+    app::ExchangeLogModel model(100);
+    model.add(e);
+    QCOMPARE(model.rowCount(), 1);
+
+    QTableView view;
+    view.setModel(&model);
+    model.add(e);
+    model.add(e);
+    QCOMPARE(model.rowCount(), 1);
+    QCOMPARE(view.model()->rowCount(), 1);
+    QTRY_COMPARE(view.model()->rowCount(), 3);
 }
 
 // A good reply followed by 4000 bytes of noise: the row keeps the first bytes and says how
