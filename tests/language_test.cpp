@@ -32,6 +32,8 @@
 #include "line_server.h"
 #include "modbus/crc16.h"
 #include "support/window_fixture.h"
+#include "words/language.h"
+#include "words/said.h"
 
 using testing_support::WindowFixture;
 
@@ -182,7 +184,15 @@ class LanguageTest : public QObject {
   private slots:
     void initTestCase() {
         QVERIFY(!app::RememberedLanguage());  // the tests' settings hold no choice
+        // A text said before the language is chosen is said again in it afterwards.
+        const char* crc = QT_TRANSLATE_NOOP("Verdict", "CRC 校验错误");
+        QCOMPARE(words::Said(words::Wording::Translated, "Verdict", crc), QString::fromUtf8(crc));
         app::ChooseLanguageForRun(words::Language::English);
+        QVERIFY(words::SpeakLanguage(words::Language::English));
+        const QString english = words::Said(words::Wording::Translated, "Verdict", crc);
+        QVERIFY2(!HasCjk(english), qPrintable(english));
+        QCOMPARE(english, QCoreApplication::translate("Verdict", crc));
+        QCOMPARE(words::Said(words::Wording::Source, "Verdict", crc), QString::fromUtf8(crc));
     }
 
     void noWindowShowsChinese() {

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QTranslator>
 
+#include "words/said.h"
+
 namespace words {
 namespace {
 
@@ -45,6 +47,7 @@ bool SpeakLanguage(Language language) {
         return false;
     }
     QCoreApplication::installTranslator(translator);
+    TranslatorsChanged();
     return true;
 }
 

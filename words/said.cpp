@@ -2,12 +2,52 @@
 
 #include <QCoreApplication>
 
+#include <atomic>
+#include <functional>
+#include <unordered_map>
+
 namespace words {
+namespace {
+
+// Bumped when a translator is installed: every text said before is said anew.
+std::atomic<unsigned> generation{0};
+
+struct Key {
+    Wording wording;
+    const char* context;
+    const char* source;
+    bool operator==(const Key&) const = default;
+};
+
+struct KeyHash {
+    std::size_t operator()(const Key& key) const {
+        const std::size_t a = std::hash<const void*>{}(key.context);
+        const std::size_t b = std::hash<const void*>{}(key.source);
+        return (a * 31 + b) * 2 + (key.wording == Wording::Translated ? 1 : 0);
+    }
+};
+
+}  // namespace
 
 QString Said(Wording wording, const char* context, const char* source) {
-    if (wording == Wording::Translated)
-        return QCoreApplication::translate(context, source);
-    return QString::fromUtf8(source);
+    // A verdict's sentence is made for every exchange: looking a text up among the
+    // translators costs more than the rest of the sentence, so each is looked up once.
+    thread_local std::unordered_map<Key, QString, KeyHash> said;
+    thread_local unsigned saidIn = generation.load();
+    if (const unsigned now = generation.load(); now != saidIn) {
+        said.clear();
+        saidIn = now;
+    }
+    const auto [it, isNew] = said.try_emplace(Key{wording, context, source});
+    if (isNew) {
+        it->second = wording == Wording::Translated ? QCoreApplication::translate(context, source)
+                                                    : QString::fromUtf8(source);
+    }
+    return it->second;
+}
+
+void TranslatorsChanged() {
+    ++generation;
 }
 
 QString Filled(const QString& text, const QStringList& args) {

@@ -10,8 +10,12 @@ namespace words {
 enum class Wording { Source, Translated };
 
 // A source text of the context, in the wording asked. Mark the source with
-// QT_TRANSLATE_NOOP(context, text) so that lupdate finds it.
+// QT_TRANSLATE_NOOP(context, text) so that lupdate finds it. Context and source are texts
+// that live as long as the program (literals): each is looked up once, by its address.
 QString Said(Wording wording, const char* context, const char* source);
+
+// Says every text anew from now on; called when a translator is installed.
+void TranslatorsChanged();
 
 // The text with %1 ... %9 replaced by the arguments, in one pass. A translation may use the
 // arguments in another order or leave some out, and an argument's own '%' stays as it is.
