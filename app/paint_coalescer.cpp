@@ -25,6 +25,8 @@ void PaintCoalescer::requestSent() {
 
 void PaintCoalescer::replyHandled() {
     awaitingReply_ = false;
+    if (!window_.isVisible())
+        return;  // the widgets settle when the window is shown
     // What the request changed, its reply may have changed back: asked now, the widgets
     // mark for the next frame only what still differs from their last paint.
     settleAll();
@@ -34,7 +36,9 @@ void PaintCoalescer::replyHandled() {
 
 void PaintCoalescer::changed(form::Settling& widget) {
     if (!window_.isVisible()) {
-        widget.settle();  // nothing is painted: nothing to hold
+        // Nothing is painted: the widget settles once, when the window is shown.
+        if (std::find(hidden_.begin(), hidden_.end(), &widget) == hidden_.end())
+            hidden_.push_back(&widget);
         return;
     }
     const qint64 at = now();
@@ -65,6 +69,11 @@ qint64 PaintCoalescer::nextChance(qint64 at) const {
 }
 
 bool PaintCoalescer::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == &window_ && event->type() == QEvent::Show) {
+        for (form::Settling* widget : std::exchange(hidden_, {}))
+            widget->settle();
+        return false;
+    }
     if (watched != &window_ || event->type() != QEvent::UpdateRequest || passing_)
         return false;
     if (std::exchange(passNext_, false))

@@ -62,6 +62,7 @@ class PaintCoalescer : public QObject, public form::SettlingFrame {
     bool passing_ = false;
     bool passNext_ = false;  // the update request a frame's settling made is let through
     std::vector<form::Settling*> settling_;
+    std::vector<form::Settling*> hidden_;  // changed while the window was not shown
     qint64 settlingSince_ = 0;
     qint64 firstPending_ = 0;
     bool awaitingReply_ = false;

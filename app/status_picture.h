@@ -24,6 +24,8 @@ class StatusPicture : public QWidget, public form::StatusIndicator, public form:
 
     void bringToFront(form::StatusImage image) override;
     form::StatusImage front() const { return front_; }
+    // The image on top of the three, the one drawn.
+    form::StatusImage drawnInFront() const;
     bool settle() override;
 
   protected:
@@ -33,8 +35,6 @@ class StatusPicture : public QWidget, public form::StatusIndicator, public form:
 
   private:
     QLabel* labelFor(form::StatusImage image) const;
-    // The image on top of the three, the one drawn.
-    form::StatusImage drawnInFront() const;
 
     std::array<QLabel*, 3> images_{};
     form::StatusImage front_ = form::StatusImage::imgNotConnected;

@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "app/paint_coalescer.h"
+#include "app/status_picture.h"
 #include "support/sim_window_fixture.h"
 
 using testing_support::SimWindowFixture;
@@ -119,6 +120,26 @@ class PaintPassTest : public QObject {
             if (click == 1)
                 QCOMPARE(counter.passes, 1);
         }
+    }
+
+    // Before the window is shown nothing is painted and the widgets wait; shown, it shows
+    // where the exchanges left them.
+    void aWindowShownLateShowsTheLastState() {
+        SimWindowFixture f;
+        auto* painting = f.window->findChild<app::PaintCoalescer*>();
+        QVERIFY(painting);
+        for (int i = 1; i <= 2; ++i) {
+            f.click("comDoOnce");
+            QTRY_COMPARE(f.text("lblErrCounter").toInt(), i);
+        }
+        QVERIFY(!painting->pending());
+        auto* disc = f.window->findChild<app::StatusPicture*>();
+        QVERIFY(disc);
+        QCOMPARE(disc->front(), form::StatusImage::imgConnected);
+        f.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+        QCOMPARE(disc->drawnInFront(), form::StatusImage::imgConnected);
+        QTRY_VERIFY(ScreenShowsTheState(*f.window));
     }
 
     void pollingPaintsAFewFramesASecondAndEndsOnTheLastState() {
