@@ -205,28 +205,24 @@ struct TimedWindow {
         qputenv("PMTEST_PORTS", QByteArray::fromStdString(port));
         window = std::make_unique<app::MainWindow>(&messages);
         once = window->findChild<QPushButton*>("comDoOnce");
-        QObject::connect(&window->MSComm1(), &serial::SerialPort::OnComm, [this] {
-            replied = Clock::now();
-            // Only a cycle() waits here; a quit with no loop running would still wake the
-            // window's event loop once a reply, and that pass would count as the window's.
-            if (waiting.isRunning())
-                waiting.quit();
-        });
+        QObject::connect(&window->MSComm1(), &serial::SerialPort::OnComm,
+                         [this] { replied = Clock::now(); });
     }
     // One click and its reply, with the window's thread asleep in its event loop meanwhile.
+    // The loop is left by looking at the reply, not by quitting it: a quit wakes the loop
+    // once more, and that wake-up would be the bench's, not the window's.
     double cycle() {
         replied.reset();
         const Clock::time_point start = Clock::now();
         once->click();
-        if (!replied)
-            waiting.exec();
+        while (!replied)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         return Ms(*replied - start);
     }
     testing_support::RecordingMessages messages;
     std::unique_ptr<app::MainWindow> window;
     QPushButton* once = nullptr;
     std::optional<Clock::time_point> replied;
-    QEventLoop waiting;
 };
 
 // The simulated sensor on a pseudo-terminal, served on a thread of this process; null when
