@@ -1,5 +1,7 @@
 #include "form/form_model.h"
 
+#include "form/field_numbers.h"
+
 namespace form {
 
 FormModel::FormModel(QObject* parent) : QObject(parent) {}
@@ -40,6 +42,7 @@ void FormModel::setField(Field f, const QString& text) {
     if (held == text)
         return;
     held = text;
+    numbers_[static_cast<std::size_t>(f)] = NumberIn(text);
     emit fieldChanged(f, text);
 }
 

@@ -4,6 +4,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "modbus/reply_kind.h"
 
@@ -58,6 +59,8 @@ class FormModel : public QObject {
     };
     static constexpr int kFields = 7;
     const QString& field(Field f) const { return fields_[static_cast<std::size_t>(f)]; }
+    // The field's number (form::NumberIn of its text), read once when the text changes.
+    std::optional<double> number(Field f) const { return numbers_[static_cast<std::size_t>(f)]; }
     // Tells fieldChanged() only when the text differs, so a widget bound both ways settles.
     void setField(Field f, const QString& text);
 
@@ -93,6 +96,7 @@ class FormModel : public QObject {
     std::array<Value, modbus::kValueBoxes> values_;
     int changedBoxes_ = 0;
     std::array<QString, kFields> fields_;
+    std::array<std::optional<double>, kFields> numbers_;
     Port port_;
     int portChoice_ = -1;
     QString rateChoice_;

@@ -22,7 +22,8 @@ void SetValueColour(QLineEdit& box, const QColor& colour) {
 void ShowJudgedReply(FormModel& model, const modbus::Judgement& judgement) {
     if (!judgement.showsValues())
         return;
-    const std::string separator = QLocale::system().decimalPoint().toStdString();
+    // The system's locale is read once, at start-up.
+    static const std::string separator = QLocale::system().decimalPoint().toStdString();
     for (int box = 0; box < modbus::kValueBoxes; ++box) {
         const std::optional<std::uint16_t> tenths =
             judgement.value(static_cast<modbus::Quantity>(box));

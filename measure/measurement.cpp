@@ -4,7 +4,6 @@
 
 #include <tuple>
 
-#include "form/field_numbers.h"
 #include "form/port_message.h"
 #include "form/request_steps.h"
 #include "form/text_box.h"
@@ -13,14 +12,13 @@
 
 namespace measure {
 
-using form::NumberIn;
 using Field = form::FormModel::Field;
 
 namespace {
 
 // A field's byte: its value converted as the field requires (tested to fit before).
-std::uint8_t FrameByte(const QString& text, double (*convert)(double)) {
-    return modbus::ToFrameByte(convert(NumberIn(text).value_or(0))).value_or(0);
+std::uint8_t FrameByte(std::optional<double> number, double (*convert)(double)) {
+    return modbus::ToFrameByte(convert(number.value_or(0))).value_or(0);
 }
 
 }  // namespace
@@ -43,12 +41,12 @@ bool Measurement::fieldsAreValid() {
         {Field::StartAdd, QT_TRANSLATE_NOOP("Measurement", "你输入的起始地址格式有误!")},
     };
     for (const auto& [field, message] : numericTests) {
-        if (!NumberIn(model_.field(field))) {
+        if (!model_.number(field)) {
             messages_.show({QCoreApplication::translate("Measurement", message)});
             return false;
         }
     }
-    const double count = modbus::IntegerPart(*NumberIn(model_.field(Field::DataLength)));
+    const double count = modbus::IntegerPart(*model_.number(Field::DataLength));
     if (count < modbus::kMinRegisterCount || count > modbus::kMaxRegisterCount) {
         messages_.show({QCoreApplication::translate(
             "Measurement", "你输入的数据长度格式有误,正确的值应该为1-9!")});
@@ -64,7 +62,7 @@ bool Measurement::fieldsAreValid() {
          QT_TRANSLATE_NOOP("Measurement", "你输入的起始地址格式有误,正确的值应该为0-255!")},
     };
     for (const auto& [field, convert, message] : byteTests) {
-        if (!modbus::ToFrameByte(convert(*NumberIn(model_.field(field))))) {
+        if (!modbus::ToFrameByte(convert(*model_.number(field)))) {
             messages_.show({QCoreApplication::translate("Measurement", message)});
             return false;
         }
@@ -93,10 +91,10 @@ void Measurement::comDoOnceClick() {
     runner_.send(
         [this, &frame] {
             frame = modbus::BuildMeasurementFrame(
-                FrameByte(model_.field(Field::StationID), modbus::IntegerPart),
-                FrameByte(model_.field(Field::FunID), modbus::RoundHalfEven),
-                FrameByte(model_.field(Field::StartAdd), modbus::IntegerPart),
-                FrameByte(model_.field(Field::DataLength), modbus::IntegerPart));
+                FrameByte(model_.number(Field::StationID), modbus::IntegerPart),
+                FrameByte(model_.number(Field::FunID), modbus::RoundHalfEven),
+                FrameByte(model_.number(Field::StartAdd), modbus::IntegerPart),
+                FrameByte(model_.number(Field::DataLength), modbus::IntegerPart));
             form::RecordCrc(state_, frame);
             state_.ReplyLength = static_cast<std::int16_t>(modbus::ReplyLengthFor(frame[5]));
             state_.ReplyKind = modbus::ReplyKind::Measurement;

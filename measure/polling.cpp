@@ -2,13 +2,11 @@
 
 #include <QCoreApplication>
 
-#include "form/field_numbers.h"
 #include "modbus/field_number.h"
 
 namespace measure {
 
 using namespace std::chrono_literals;
-using form::NumberIn;
 using Field = form::FormModel::Field;
 
 namespace {
@@ -46,7 +44,7 @@ void Polling::cmdOneMClick() {
     if (countersRestarted_)
         countersRestarted_();
 
-    const std::optional<double> period = NumberIn(model_.field(Field::TimerSet));
+    const std::optional<double> period = model_.number(Field::TimerSet);
     if (!period || modbus::IntegerPart(*period) < kMinPeriodMs ||
         modbus::IntegerPart(*period) > kMaxPeriodMs) {
         messages_.show({QCoreApplication::translate("Polling", kPeriodMessage)});
@@ -93,7 +91,7 @@ void Polling::takeTick() {
     // one box at a time.
     if (messages_.showing())
         return;
-    if (!NumberIn(model_.field(Field::DataLength)))
+    if (!model_.number(Field::DataLength))
         model_.setField(Field::DataLength, QStringLiteral("1"));
     if (model_.requestCount() > kMaxRequestCount)
         model_.setRequestCount(0);
