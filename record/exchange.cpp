@@ -1,5 +1,8 @@
 #include "record/exchange.h"
 
+#include <QByteArrayView>
+#include <QHashFunctions>
+
 #include "words/verdict_words.h"
 
 namespace record {
@@ -25,7 +28,14 @@ QString Exchange::detail() const {
 QString Exchange::shownDetail() const {
     if (kind != EntryKind::Exchange)
         return shownEventText.isEmpty() ? eventText : shownEventText;
-    return words::VerdictText(judgement, request, reply, unkeptBytes, words::Wording::Translated);
+    // What the words are made of, in one number: a change to any of it words them again.
+    const std::size_t inputs = qHashMulti(0, static_cast<int>(judgement.verdict),
+                                          QByteArrayView(request.data(), request.size()),
+                                          QByteArrayView(reply.data(), reply.size()), unkeptBytes);
+    return shownWords.get(inputs, [this] {
+        return words::VerdictText(judgement, request, reply, unkeptBytes,
+                                  words::Wording::Translated);
+    });
 }
 
 int Exchange::address() const {

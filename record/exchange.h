@@ -19,6 +19,32 @@ enum class EntryKind { Exchange, HangUp, Reconnected };
 // it, so that a flood costs no more per exchange than a burst of this size.
 constexpr std::size_t kKeptReplyBytes = 1024;
 
+// The window's words for an exchange, made once however many views show it. A copy of the
+// exchange makes its own; what the words were made from is kept beside them, so that an
+// exchange changed afterwards is worded again.
+class ShownWords {
+  public:
+    ShownWords() = default;
+    ShownWords(const ShownWords&) {}
+    ShownWords& operator=(const ShownWords&) {
+        made_.reset();
+        return *this;
+    }
+    template <typename Make>
+    QString get(std::size_t inputs, Make make) const {
+        if (!made_ || made_->inputs != inputs)
+            made_ = Made{inputs, make()};
+        return made_->text;
+    }
+
+  private:
+    struct Made {
+        std::size_t inputs;
+        QString text;
+    };
+    mutable std::optional<Made> made_;
+};
+
 struct Exchange {
     EntryKind kind = EntryKind::Exchange;
     // When the request was written (or the line event happened), in UTC.
@@ -43,6 +69,7 @@ struct Exchange {
     QString shownEventText;
     // The sensor's label in a rig; empty elsewhere.
     QString label;
+    ShownWords shownWords;
 
     // The verdict key, or "hang-up" / "reconnected" for a line event.
     QString key() const;

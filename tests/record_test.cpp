@@ -150,6 +150,25 @@ TEST(Row, TimeReadsAsQtsIsoText) {
     EXPECT_EQ(TimeText(QDateTime()), QString());
 }
 
+// The window's words are made once an exchange, and made again for an exchange changed since
+// or for a copy changed apart from it.
+TEST(Exchange, ShownWordsFollowWhatTheyAreMadeOf) {
+    Exchange e = Judged(kRequest, modbus::ReplyKind::Measurement, kWorked, 30.0);
+    const QString worked = e.shownDetail();
+    EXPECT_EQ(e.shownDetail(), worked);
+    EXPECT_EQ(e.shownDetail(), e.detail());
+    Exchange copy = e;
+    copy.reply.pop_back();
+    copy.judgement = modbus::JudgeExchange(copy.request, copy.awaited, copy.reply);
+    EXPECT_NE(copy.shownDetail(), worked);
+    EXPECT_EQ(copy.shownDetail(), copy.detail());
+    EXPECT_EQ(e.shownDetail(), worked);
+    e.reply.clear();
+    e.judgement = modbus::JudgeExchange(e.request, e.awaited, e.reply);
+    EXPECT_EQ(e.shownDetail(), e.detail());
+    EXPECT_NE(e.shownDetail(), worked);
+}
+
 TEST(Json, NumbersAsNumbersAndNullWhereNothingWasDecoded) {
     const QJsonObject ok =
         ExchangeToJson(Judged(kRequest, modbus::ReplyKind::Measurement, kWorked, 31.23456));
