@@ -10,17 +10,23 @@ cost_runs=${COST_RUNS:-3}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+# repeat_run NAME RUN TIMES COMMAND...: one run's key=value lines go to NAME.<run>
+repeat_run() {
+    local name=$1 i=$2 times=$3
+    shift 3
+    echo "bench: $name, run $i of $times" >&2
+    if ! "$@" >"$work/$name.$i" 2>"$work/stderr"; then
+        echo "bench: $name, run $i failed:" >&2
+        tail -n 20 "$work/stderr" >&2
+        exit 1
+    fi
+}
 # repeat NAME TIMES COMMAND...: each run's key=value lines go to NAME.<run>
 repeat() {
     local name=$1 times=$2
     shift 2
     for i in $(seq "$times"); do
-        echo "bench: $name, run $i of $times" >&2
-        if ! "$@" >"$work/$name.$i" 2>"$work/stderr"; then
-            echo "bench: $name, run $i failed:" >&2
-            tail -n 20 "$work/stderr" >&2
-            exit 1
-        fi
+        repeat_run "$name" "$i" "$times" "$@"
     done
 }
 # median KEY NAME: the median of KEY over NAME's runs
@@ -46,9 +52,12 @@ on_x() {
         xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" "$@"
 }
 
-repeat roundtrip "$runs" "$bin/pmtest_bench" roundtrip 10000
+# The window's round trip and libmodbus's in turns, so that both see the machine as it is then.
+for i in $(seq "$runs"); do
+    repeat_run roundtrip "$i" "$runs" "$bin/pmtest_bench" roundtrip 10000
+    repeat_run libmodbus "$i" "$runs" "$bin/pmtest_bench" libmodbus 10000
+done
 repeat roundtrip_record "$runs" "$bin/pmtest_bench" roundtrip-record 10000
-repeat libmodbus "$runs" "$bin/pmtest_bench" libmodbus 10000
 repeat wire "$runs" "$bin/pmtest_bench" wire 50
 repeat startup "$runs" on_x "$bin/pmtest_bench" startup 15 "$bin/startup_probe_pmtest" \
     "$bin/startup_probe_bare" "$bin/startup_probe_label"
