@@ -86,7 +86,7 @@ void AddressTool::cmdChangeIDClick() {
 }
 
 // The open exchange ends even when the port is closed; nothing is written then.
-void AddressTool::send(const record::SensorRequest& request) {
+void AddressTool::send(const exchange::SensorRequest& request) {
     const bool written =
         runner_.send(request, [this] { status_.bringToFront(form::StatusImage::imgConnected); });
     if (!written) {

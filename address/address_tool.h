@@ -25,14 +25,14 @@ class AddressTool {
 
   private:
     // Through the runner; counts the request once it is written.
-    void send(const record::SensorRequest& request);
+    void send(const exchange::SensorRequest& request);
 
     form::FormState& state_;
     form::FormModel& model_;
     AddressControls controls_;
     form::StatusIndicator& status_;
     form::MessageBoxes& messages_;
-    record::ExchangeRunner& runner_;
+    exchange::ExchangeRunner& runner_;
 };
 
 }  // namespace address

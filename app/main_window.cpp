@@ -90,10 +90,10 @@ MainWindow::MainWindow(form::MessageBoxes* messages, QWidget* parent, PortStartU
     // The runner comes first: every request goes through it, and every reply comes from it.
     monitor_ = std::make_unique<MonitorHost>(MSComm1_);
     monitor_->setMainWindow(this);
-    record::ExchangeRunner& runner = monitor_->runner();
+    exchange::ExchangeRunner& runner = monitor_->runner();
     // The form arms the threshold once a request, so that what stays below it shows at the
     // deadline; its hang-ups are worded and recorded by the reconnection's keeper.
-    runner.setArming(record::ExchangeRunner::Arming::Fixed);
+    runner.setArming(exchange::ExchangeRunner::Arming::Fixed);
     runner.setRecordsHangUps(false);
     const form::HandlerContext context{MSComm1_,   state_,           model_, *ui_->Picture2,
                                        *messages_, runner.tracker(), runner};

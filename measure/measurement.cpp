@@ -100,7 +100,7 @@ void Measurement::comDoOnceClick() {
             form::RecordCrc(state_, frame);
             state_.ReplyLength = static_cast<std::int16_t>(modbus::ReplyLengthFor(frame[5]));
             state_.ReplyKind = modbus::ReplyKind::Measurement;
-            return record::SensorRequest{
+            return exchange::SensorRequest{
                 {frame.begin(), frame.end()}, state_.ReplyKind, state_.ReplyLength};
         },
         [this] { status_.bringToFront(form::StatusImage::ImgYellow); });

@@ -30,7 +30,7 @@ class Measurement {
     MeasurementControls controls_;
     form::StatusIndicator& status_;
     form::MessageBoxes& messages_;
-    record::ExchangeRunner& runner_;
+    exchange::ExchangeRunner& runner_;
 };
 
 }  // namespace measure

@@ -31,7 +31,7 @@ Polling::Polling(const form::HandlerContext& context, Measurement& measurement)
     QObject::connect(&held_, &QTimer::timeout, [this] { takeTick(); });
     // A whole reply frees the line: the held tick goes next, once the receive handler is done
     // with that reply.
-    QObject::connect(&context.runner, &record::ExchangeRunner::finished, &held_, [this] {
+    QObject::connect(&context.runner, &exchange::ExchangeRunner::finished, &held_, [this] {
         if (held_.isActive())
             held_.start(0);
     });

@@ -41,7 +41,7 @@ class Polling {
     form::FormState& state_;
     form::FormModel& model_;
     form::MessageBoxes& messages_;
-    record::ExchangeTracker& tracker_;
+    exchange::ExchangeTracker& tracker_;
     PollTimer Timer2_;
     QTimer held_;
     std::function<void()> countersRestarted_;

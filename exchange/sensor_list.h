@@ -4,7 +4,7 @@
 #include <QString>
 #include <optional>
 
-namespace record {
+namespace exchange {
 
 // The addresses a rig polls: the MODBUS range, without the broadcast and the reserved ones.
 constexpr int kFirstRigAddress = 1;
@@ -28,4 +28,4 @@ std::optional<QList<SensorAt>> ParseSensorList(const QString& text, int defaultA
 // "PORT@ADDRESS", the name of a sensor without a label.
 QString SensorName(const QString& port, int address);
 
-}  // namespace record
+}  // namespace exchange

@@ -8,13 +8,13 @@
 #include <optional>
 #include <span>
 
-#include "record/exchange.h"
+#include "exchange/exchange.h"
 
 namespace serial {
 class SerialPort;
 }
 
-namespace record {
+namespace exchange {
 
 // Follows each exchange from the request written to its verdict. The deadline of a request
 // is the next request or the timeout after it was written, whichever comes first; the
@@ -58,7 +58,7 @@ class ExchangeTracker : public QObject {
     const Exchange& current() const;
 
   signals:
-    void finished(const record::Exchange& exchange);
+    void finished(const exchange::Exchange& exchange);
 
   private:
     void deadlinePassed();
@@ -78,4 +78,4 @@ class ExchangeTracker : public QObject {
     int timeoutMs_ = 1000;
 };
 
-}  // namespace record
+}  // namespace exchange

@@ -3,9 +3,9 @@
 #include <QString>
 #include <optional>
 
-#include "record/rig.h"
+#include "exchange/rig.h"
 
-namespace record {
+namespace exchange {
 
 // The rig file: a plain text a person edits, in sections of "key = value" lines; '#' or ';'
 // starts a comment line. [rig] holds what every port and sensor takes unless its own section
@@ -28,4 +28,4 @@ constexpr int kRigBauds[] = {1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200
 constexpr int kMaxRigIntervalMs = 3'600'000;
 constexpr int kMaxRigTimeoutMs = 600'000;
 
-}  // namespace record
+}  // namespace exchange

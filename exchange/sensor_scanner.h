@@ -7,14 +7,14 @@
 #include <cstdint>
 #include <optional>
 
+#include "exchange/exchange.h"
 #include "modbus/exchange_judge.h"
-#include "record/exchange.h"
 
 namespace serial {
 class SerialPort;
 }
 
-namespace record {
+namespace exchange {
 
 class ExchangeRunner;
 
@@ -54,8 +54,8 @@ class SensorScanner : public QObject {
 
   signals:
     void progress(int done, int total, int baud);
-    void found(const record::ScanFind& find);
-    void exchangeFinished(const record::Exchange& exchange);
+    void found(const exchange::ScanFind& find);
+    void exchangeFinished(const exchange::Exchange& exchange);
     void finished(bool cancelled);
     // The port could not take a baud rate, or the line hung up.
     void failed(const QString& reason);
@@ -64,7 +64,7 @@ class SensorScanner : public QObject {
     enum class Step { AddressRead, Probe, Values };
 
     void next();
-    void onFinished(const record::Exchange& exchange);
+    void onFinished(const exchange::Exchange& exchange);
     void sendProbeOrNextBaud();
     bool startBaud();
     void finish(bool cancelled);
@@ -81,4 +81,4 @@ class SensorScanner : public QObject {
     int garbled_ = 0;
 };
 
-}  // namespace record
+}  // namespace exchange

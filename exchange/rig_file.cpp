@@ -1,10 +1,10 @@
-#include "record/rig_file.h"
+#include "exchange/rig_file.h"
 
 #include <QFile>
 #include <QMap>
 #include <algorithm>
 
-namespace record {
+namespace exchange {
 namespace {
 
 enum class Section { None, Rig, Port, Sensor };
@@ -252,4 +252,4 @@ std::optional<Rig> ReadRigFile(const QString& path, QString& error) {
     return ParseRigText(QString::fromUtf8(file.readAll()), path, error);
 }
 
-}  // namespace record
+}  // namespace exchange

@@ -1,6 +1,6 @@
-#include "record/rig_scheduler.h"
+#include "exchange/rig_scheduler.h"
 
-namespace record {
+namespace exchange {
 
 RigScheduler::RigScheduler(const Rig& rig, QObject* parent)
     : QObject(parent), rig_(rig), keys_(rig.keys()) {
@@ -70,4 +70,4 @@ void RigScheduler::portFinished() {
     emit finished();
 }
 
-}  // namespace record
+}  // namespace exchange

@@ -5,10 +5,10 @@
 #include <optional>
 #include <vector>
 
+#include "exchange/exchange.h"
 #include "modbus/exchange_judge.h"
-#include "record/exchange.h"
 
-namespace record {
+namespace exchange {
 
 constexpr int kVerdicts = static_cast<int>(modbus::Verdict::OutOfRange) + 1;
 
@@ -47,4 +47,4 @@ class Statistics {
     double maxMs_ = 0;
 };
 
-}  // namespace record
+}  // namespace exchange

@@ -5,11 +5,11 @@
 #include <QObject>
 #include <QTimer>
 
-#include "record/exchange_runner.h"
-#include "record/rig.h"
+#include "exchange/exchange_runner.h"
+#include "exchange/rig.h"
 #include "serial/serial_port.h"
 
-namespace record {
+namespace exchange {
 
 // One port of a rig: its line, and its sensors polled in turn, one request on the line at a
 // time. A round polls each sensor once; rounds start an interval apart (at once after a round
@@ -39,9 +39,9 @@ class PortRounds : public QObject {
 
   signals:
     // One judged exchange of one sensor (its label is in exchange.label as well).
-    void exchanged(const record::SensorKey& sensor, const record::Exchange& exchange);
+    void exchanged(const exchange::SensorKey& sensor, const exchange::Exchange& exchange);
     // A hang-up or a reconnection, as the record keeps it between the exchanges.
-    void lineEvent(const record::Exchange& entry);
+    void lineEvent(const exchange::Exchange& entry);
     // The line hung up: its sensors are gone until it is back.
     void hungUp(const QString& reason);
     void reconnected();
@@ -51,7 +51,7 @@ class PortRounds : public QObject {
   private:
     void startRound();
     void sendCurrent();
-    void onFinished(const record::Exchange& exchange);
+    void onFinished(const exchange::Exchange& exchange);
     void onHungUp(const QString& reason);
     void tryReopen();
     bool moreRounds() const;
@@ -74,4 +74,4 @@ class PortRounds : public QObject {
     bool reconnect_ = false;
 };
 
-}  // namespace record
+}  // namespace exchange

@@ -1,9 +1,9 @@
-#include "record/statistics.h"
+#include "exchange/statistics.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace record {
+namespace exchange {
 namespace {
 
 // Buckets from 1 µs to 1000 s, each 1 % wider than the one below: about 2100 counters.
@@ -99,4 +99,4 @@ std::optional<double> Statistics::latencyPercentileMs(double p) const {
     return maxMs_;
 }
 
-}  // namespace record
+}  // namespace exchange

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace record {
+namespace exchange {
 
 // Appends value (0 <= value < 10^digits, digits <= 4) as exactly that many decimal digits,
 // zeros in front: the clock texts of every exchange, without a format string to parse.
@@ -26,4 +26,4 @@ inline void AppendTimeOfDay(QString& text, int msOfDay) {
     AppendDigits(text, msOfDay % 1000, 3);
 }
 
-}  // namespace record
+}  // namespace exchange

@@ -1,8 +1,8 @@
-#include "record/sensor_requests.h"
+#include "exchange/sensor_requests.h"
 
 #include "modbus/request_frames.h"
 
-namespace record {
+namespace exchange {
 namespace {
 
 template <typename Frame>
@@ -37,4 +37,4 @@ SensorRequest AddressRegisterRead(std::uint8_t address) {
                 modbus::ReplyKind::Measurement, modbus::ReplyLengthFor(1));
 }
 
-}  // namespace record
+}  // namespace exchange

@@ -4,10 +4,10 @@
 #include <QString>
 #include <optional>
 
+#include "exchange/sensor_list.h"
 #include "modbus/exchange_judge.h"
-#include "record/sensor_list.h"
 
-namespace record {
+namespace exchange {
 
 // What a rig asks of one quantity, in its unit: MIN <= value <= MAX.
 struct QuantityLimit {
@@ -66,4 +66,4 @@ struct Rig {
     QList<QuantityLimit> limitsFor(int portIndex, int sensorIndex) const;
 };
 
-}  // namespace record
+}  // namespace exchange

@@ -1,13 +1,13 @@
-#include "record/port_rounds.h"
+#include "exchange/port_rounds.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
 
-#include "record/sensor_requests.h"
+#include "exchange/sensor_requests.h"
 #include "serial/line_settings.h"
 
-namespace record {
+namespace exchange {
 namespace {
 
 // How often a hung-up line looks whether its device is back.
@@ -170,4 +170,4 @@ void PortRounds::finish() {
     emit finished();
 }
 
-}  // namespace record
+}  // namespace exchange

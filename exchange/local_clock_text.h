@@ -3,7 +3,7 @@
 #include <QDateTime>
 #include <QString>
 
-namespace record {
+namespace exchange {
 
 // "hh:mm:ss.zzz" of a moment in local time, as QDateTime::toLocalTime() gives it, for one
 // exchange after another. Converting to local time asks the C library, which looks at the
@@ -18,4 +18,4 @@ class LocalClockText {
     int localMinuteMs_ = 0;      // the local time of day at minuteStartMs_
 };
 
-}  // namespace record
+}  // namespace exchange

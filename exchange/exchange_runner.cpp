@@ -1,11 +1,11 @@
-#include "record/exchange_runner.h"
+#include "exchange/exchange_runner.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "serial/serial_port.h"
 
-namespace record {
+namespace exchange {
 namespace {
 
 // Address, function, exception code and CRC.
@@ -26,7 +26,7 @@ ExchangeRunner::ExchangeRunner(serial::SerialPort& port, QObject* parent)
     : QObject(parent), port_(port), tracker_(port) {
     // Read through CommEvent() so that the handler does not depend on what the signal carries.
     connect(&port_, &serial::SerialPort::OnComm, this, [this] { onComm(port_.CommEvent()); });
-    connect(&tracker_, &record::ExchangeTracker::finished, this, &ExchangeRunner::onFinished);
+    connect(&tracker_, &exchange::ExchangeTracker::finished, this, &ExchangeRunner::onFinished);
     replyDue_.setSingleShot(true);
     replyDue_.setTimerType(Qt::PreciseTimer);
     connect(&replyDue_, &QTimer::timeout, this, &ExchangeRunner::replyDue);
@@ -89,7 +89,7 @@ void ExchangeRunner::onComm(int event) {
     if (event == serial::comEvCD) {
         const QString reason = port_.errorString();
         if (recordsHangUps_)
-            tracker_.lineEvent(record::EntryKind::HangUp, reason);
+            tracker_.lineEvent(exchange::EntryKind::HangUp, reason);
         if (!abandoned_)
             emit hungUp(reason);
         return;
@@ -129,7 +129,7 @@ void ExchangeRunner::replyDue() {
                                        : std::max(1, replyLength_ - received_));
 }
 
-void ExchangeRunner::onFinished(const record::Exchange& exchange) {
+void ExchangeRunner::onFinished(const exchange::Exchange& exchange) {
     replyDue_.stop();
     // Late bytes of a finished exchange wake nobody; the next request empties the buffer.
     if (arming_ == Arming::Following)
@@ -138,4 +138,4 @@ void ExchangeRunner::onFinished(const record::Exchange& exchange) {
         emit finished(exchange);
 }
 
-}  // namespace record
+}  // namespace exchange

@@ -1,8 +1,8 @@
-#include "record/rig.h"
+#include "exchange/rig.h"
 
 #include <cmath>
 
-namespace record {
+namespace exchange {
 
 QString QuantityKey(modbus::Quantity quantity) {
     switch (quantity) {
@@ -86,4 +86,4 @@ QList<QuantityLimit> Rig::limitsFor(int portIndex, int sensorIndex) const {
     return result;
 }
 
-}  // namespace record
+}  // namespace exchange

@@ -10,7 +10,7 @@
 #include "modbus/exchange_judge.h"
 #include "modbus/reply_kind.h"
 
-namespace record {
+namespace exchange {
 
 // A row of the record: one exchange from request to verdict, or an event of the line.
 enum class EntryKind { Exchange, HangUp, Reconnected };
@@ -57,4 +57,4 @@ struct Exchange {
     std::optional<double> value(modbus::Quantity quantity) const;
 };
 
-}  // namespace record
+}  // namespace exchange

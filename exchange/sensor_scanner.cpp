@@ -1,13 +1,13 @@
-#include "record/sensor_scanner.h"
+#include "exchange/sensor_scanner.h"
 
 #include <QTimer>
 #include <algorithm>
 
-#include "record/exchange_runner.h"
+#include "exchange/exchange_runner.h"
 #include "serial/line_settings.h"
 #include "serial/serial_port.h"
 
-namespace record {
+namespace exchange {
 
 int ScanPlan::steps() const {
     const int perBaud = 1 + (firstAddress > 0 ? lastAddress - firstAddress + 1 : 0);
@@ -76,7 +76,7 @@ bool SensorScanner::known(int address) const {
                        [&](const ScanFind& f) { return f.address == address && f.baud == baud; });
 }
 
-void SensorScanner::onFinished(const record::Exchange& exchange) {
+void SensorScanner::onFinished(const exchange::Exchange& exchange) {
     if (!running_)
         return;
     emit exchangeFinished(exchange);
@@ -150,4 +150,4 @@ void SensorScanner::sendProbeOrNextBaud() {
     startBaud();
 }
 
-}  // namespace record
+}  // namespace exchange

@@ -5,7 +5,7 @@
 
 #include "modbus/reply_kind.h"
 
-namespace record {
+namespace exchange {
 
 // A request as it goes on the wire, with what it awaits and the length of its good reply.
 struct SensorRequest {
@@ -24,4 +24,4 @@ SensorRequest AddressChange(std::uint8_t current, std::uint8_t next);
 // The address register read at an address: the read-back after a change.
 SensorRequest AddressRegisterRead(std::uint8_t address);
 
-}  // namespace record
+}  // namespace exchange

@@ -1,8 +1,8 @@
-#include "record/exchange.h"
+#include "exchange/exchange.h"
 
 #include "words/verdict_words.h"
 
-namespace record {
+namespace exchange {
 
 QString Exchange::key() const {
     switch (kind) {
@@ -45,4 +45,4 @@ std::optional<double> Exchange::value(modbus::Quantity quantity) const {
     return *tenths / 10.0;
 }
 
-}  // namespace record
+}  // namespace exchange

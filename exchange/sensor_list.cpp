@@ -1,8 +1,8 @@
-#include "record/sensor_list.h"
+#include "exchange/sensor_list.h"
 
 #include <QRegularExpression>
 
-namespace record {
+namespace exchange {
 namespace {
 
 // Digits, ranges and commas after the last '@'.
@@ -77,4 +77,4 @@ QString SensorName(const QString& port, int address) {
     return QStringLiteral("%1@%2").arg(port).arg(address);
 }
 
-}  // namespace record
+}  // namespace exchange

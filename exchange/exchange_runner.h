@@ -6,15 +6,15 @@
 #include <functional>
 #include <vector>
 
-#include "record/exchange.h"
-#include "record/exchange_tracker.h"
-#include "record/sensor_requests.h"
+#include "exchange/exchange.h"
+#include "exchange/exchange_tracker.h"
+#include "exchange/sensor_requests.h"
 
 namespace serial {
 class SerialPort;
 }
 
-namespace record {
+namespace exchange {
 
 // One exchange at a time on an open port, without waiting: send() writes the request and
 // arms the receive threshold, serial events feed the tracker, and finished() reports the
@@ -61,10 +61,10 @@ class ExchangeRunner : public QObject {
     void abandon();
 
     serial::SerialPort& port() { return port_; }
-    record::ExchangeTracker& tracker() { return tracker_; }
+    exchange::ExchangeTracker& tracker() { return tracker_; }
 
   signals:
-    void finished(const record::Exchange& exchange);
+    void finished(const exchange::Exchange& exchange);
     // The bytes of a receive event, once the tracker has judged them with the rest of their
     // reply. request is the tracker's number of the request they answer, 0 when no exchange
     // was open. A finished exchange has been reported by then.
@@ -78,10 +78,10 @@ class ExchangeRunner : public QObject {
     void onComm(int event);
     void takeReceived();
     void replyDue();
-    void onFinished(const record::Exchange& exchange);
+    void onFinished(const exchange::Exchange& exchange);
 
     serial::SerialPort& port_;
-    record::ExchangeTracker tracker_;
+    exchange::ExchangeTracker tracker_;
     QTimer replyDue_;
     int replyLength_ = 0;
     int received_ = 0;
@@ -90,4 +90,4 @@ class ExchangeRunner : public QObject {
     bool recordsHangUps_ = true;
 };
 
-}  // namespace record
+}  // namespace exchange

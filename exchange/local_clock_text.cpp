@@ -1,10 +1,10 @@
-#include "record/local_clock_text.h"
+#include "exchange/local_clock_text.h"
 
 #include <QTime>
 
-#include "record/digits.h"
+#include "exchange/digits.h"
 
-namespace record {
+namespace exchange {
 namespace {
 
 constexpr qint64 kMinuteMs = 60'000;
@@ -29,4 +29,4 @@ QString LocalClockText::operator()(const QDateTime& time) {
     return text;
 }
 
-}  // namespace record
+}  // namespace exchange

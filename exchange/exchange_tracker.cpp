@@ -1,12 +1,12 @@
-#include "record/exchange_tracker.h"
+#include "exchange/exchange_tracker.h"
 
 #include <algorithm>
 #include <string>
 
-#include "record/logging.h"
+#include "exchange/logging.h"
 #include "serial/serial_port.h"
 
-namespace record {
+namespace exchange {
 namespace {
 
 bool Complete(const modbus::Judgement& j) {
@@ -133,4 +133,4 @@ void ExchangeTracker::finish(bool atDeadline) {
     emit finished(done);
 }
 
-}  // namespace record
+}  // namespace exchange

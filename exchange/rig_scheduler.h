@@ -4,10 +4,10 @@
 #include <QObject>
 #include <memory>
 
-#include "record/port_rounds.h"
-#include "record/rig.h"
+#include "exchange/port_rounds.h"
+#include "exchange/rig.h"
 
-namespace record {
+namespace exchange {
 
 // Runs a rig: every port side by side on the one event loop, each with its sensors polled in
 // turn, so a sensor that stops answering costs its own port its deadline and the others
@@ -42,9 +42,9 @@ class RigScheduler : public QObject {
     bool running() const { return running_; }
 
   signals:
-    void exchanged(const record::SensorKey& sensor, const record::Exchange& exchange);
+    void exchanged(const exchange::SensorKey& sensor, const exchange::Exchange& exchange);
     // A hang-up or reconnection entry of a port, for the record.
-    void lineEvent(int portIndex, const record::Exchange& entry);
+    void lineEvent(int portIndex, const exchange::Exchange& entry);
     void portFailed(int portIndex, const QString& reason);
     void portGone(int portIndex, const QString& reason);
     void portBack(int portIndex);
@@ -62,4 +62,4 @@ class RigScheduler : public QObject {
     bool running_ = false;
 };
 
-}  // namespace record
+}  // namespace exchange
