@@ -5,8 +5,8 @@
 
 #include "exchange/exchange_tracker.h"
 #include "form/form_state.h"
+#include "form/poll_timer.h"
 #include "form/window_seams.h"
-#include "measure/poll_timer.h"
 #include "serial/logging.h"
 #include "serial/open_failure.h"
 #include "serial/port_watcher.h"

@@ -7,7 +7,6 @@
 #include <QScreen>
 #include <QTimer>
 
-#include "address/address_tool.h"
 #include "app/after_first_frame.h"
 #include "app/app_icon.h"
 #include "app/auto_reconnect.h"
@@ -27,12 +26,13 @@
 #include "app/scan_dialog.h"
 #include "app/slim_combo_style.h"
 #include "app/status_picture.h"
+#include "form/address_tool.h"
 #include "form/exchange_view.h"
 #include "form/form_binding.h"
+#include "form/measurement.h"
+#include "form/polling.h"
+#include "form/port_handlers.h"
 #include "form/receive_handler.h"
-#include "measure/measurement.h"
-#include "measure/polling.h"
-#include "port/port_handlers.h"
 #include "serial/port_directory.h"
 #include "serial/port_watcher.h"
 #include "ui_main_window.h"

@@ -2,13 +2,13 @@
 // the fields are the model's, the port a pseudo-terminal.
 #include <QTest>
 
-#include "address/address_tool.h"
 #include "exchange/exchange_runner.h"
+#include "form/address_tool.h"
 #include "form/form_binding.h"
 #include "form/handler_context.h"
-#include "measure/measurement.h"
-#include "measure/polling.h"
-#include "port/port_handlers.h"
+#include "form/measurement.h"
+#include "form/polling.h"
+#include "form/port_handlers.h"
 #include "support/pty_peer.h"
 #include "support/recording_messages.h"
 

@@ -30,7 +30,7 @@
 #include "app/port_list_delegate.h"
 #include "app/scan_dialog.h"
 #include "exchange/exchange_tracker.h"
-#include "measure/poll_timer.h"
+#include "form/poll_timer.h"
 #include "support/by_id_folder.h"
 #include "support/pty_peer.h"
 #include "support/sim_window_fixture.h"

@@ -21,15 +21,10 @@ pmtest_fence_row(exchange SEES exchange/exchange.h serial/serial_port.h modbus/c
 # The record sees the exchanges it writes, not the line they ran on.
 pmtest_fence_row(record SEES record/csv_record.h exchange/exchange.h modbus/crc16.h
     BLIND serial/serial_port.h form/form_state.h app/main_window.h)
-pmtest_fence_row(form SEES form/form_state.h exchange/exchange.h modbus/crc16.h
-    BLIND record/csv_record.h port/port_handlers.h measure/polling.h app/main_window.h)
-pmtest_fence_row(port SEES port/port_handlers.h form/form_state.h
-    BLIND measure/polling.h address/address_tool.h app/main_window.h)
-pmtest_fence_row(measure SEES measure/polling.h form/form_state.h
-    BLIND port/port_handlers.h address/address_tool.h app/main_window.h)
-pmtest_fence_row(address SEES address/address_tool.h form/form_state.h
-    BLIND port/port_handlers.h measure/polling.h app/main_window.h)
-pmtest_fence_row(app SEES app/main_window.h port/port_handlers.h modbus/crc16.h)
+pmtest_fence_row(form SEES form/form_state.h form/port_handlers.h form/polling.h
+    form/address_tool.h exchange/exchange.h modbus/crc16.h
+    BLIND record/csv_record.h app/main_window.h)
+pmtest_fence_row(app SEES app/main_window.h form/port_handlers.h modbus/crc16.h)
 # The monitor's data sees the exchanges it keeps, not the window that shows them.
 pmtest_fence_row(monitor_data SEES monitor_data/trend_model.h exchange/exchange.h modbus/crc16.h
     BLIND record/csv_record.h app/main_window.h app/monitor/monitor_window.h serial/serial_port.h form/form_state.h)

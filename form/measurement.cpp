@@ -1,4 +1,4 @@
-#include "measure/measurement.h"
+#include "form/measurement.h"
 
 #include <QCoreApplication>
 

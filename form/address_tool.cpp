@@ -1,4 +1,4 @@
-#include "address/address_tool.h"
+#include "form/address_tool.h"
 
 #include <QCoreApplication>
 

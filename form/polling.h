@@ -4,9 +4,9 @@
 #include <functional>
 
 #include "form/handler_context.h"
+#include "form/measurement.h"
+#include "form/poll_timer.h"
 #include "form/window_seams.h"
-#include "measure/measurement.h"
-#include "measure/poll_timer.h"
 
 namespace measure {
 

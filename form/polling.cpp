@@ -1,4 +1,4 @@
-#include "measure/polling.h"
+#include "form/polling.h"
 
 #include <QCoreApplication>
 

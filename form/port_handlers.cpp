@@ -1,4 +1,4 @@
-#include "port/port_handlers.h"
+#include "form/port_handlers.h"
 
 #include <QCoreApplication>
 

@@ -1,4 +1,4 @@
-#include "measure/poll_timer.h"
+#include "form/poll_timer.h"
 
 namespace measure {
 
