@@ -37,9 +37,10 @@ function(pmtest_room name)
     target_link_libraries(${name}_link_check PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${name}>")
     set_target_properties(${name}_link_check PROPERTIES
         RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/rooms)
-    if(ROOM_MOC)
-        set_target_properties(${name} PROPERTIES AUTOMOC ON)
-    endif()
+    # moc and uic run only on the rooms that say they hold QObjects: the others need no Qt to
+    # build, and the check's one line of main() needs neither.
+    set_target_properties(${name} PROPERTIES AUTOMOC ${ROOM_MOC} AUTOUIC ${ROOM_MOC})
+    set_target_properties(${name}_link_check PROPERTIES AUTOMOC OFF AUTOUIC OFF)
 endfunction()
 
 # A library carved out of a room, seeing only the named files of it: an include root in the
