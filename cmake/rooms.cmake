@@ -10,6 +10,7 @@
 # link even where every program that uses the room happens to link that library too.
 #
 #   pmtest_room(NAME [MOC] [BELOW rooms...] [LIBRARIES libraries...] SOURCES files...)
+# MOC: the room holds QObjects or forms, and moc and uic run on it.
 function(pmtest_room name)
     cmake_parse_arguments(PARSE_ARGV 1 ROOM "MOC" "" "BELOW;LIBRARIES;SOURCES")
     set(root ${CMAKE_BINARY_DIR}/rooms/${name})
