@@ -3,10 +3,10 @@
 #include <QFileInfo>
 #include <QSettings>
 
+#include "exchange/exchange_tracker.h"
 #include "form/form_state.h"
+#include "form/poll_timer.h"
 #include "form/window_seams.h"
-#include "measure/poll_timer.h"
-#include "record/exchange_tracker.h"
 #include "serial/logging.h"
 #include "serial/open_failure.h"
 #include "serial/port_watcher.h"
@@ -27,7 +27,7 @@ QSettings WindowSettings() {
 
 AutoReconnect::AutoReconnect(serial::SerialPort& port, form::FormState& state,
                              form::StatusIndicator& status, measure::PollTimer& poll,
-                             record::ExchangeTracker& tracker, serial::PortWatcher& adapters,
+                             exchange::ExchangeTracker& tracker, serial::PortWatcher& adapters,
                              QObject* parent)
     : QObject(parent),
       port_(port),
@@ -60,7 +60,7 @@ void AutoReconnect::setEnabled(bool on) {
 void AutoReconnect::onComm(int event) {
     if (event != serial::comEvCD)
         return;
-    tracker_.lineEvent(record::EntryKind::HangUp,
+    tracker_.lineEvent(exchange::EntryKind::HangUp,
                        words::PortFailureText(port_.failure(), words::Wording::Source),
                        words::PortFailureText(port_.failure(), words::Wording::Translated));
     identity_ = port_.identity();
@@ -94,7 +94,7 @@ void AutoReconnect::tryReopen() {
     qCDebug(serial::lcSerial).noquote() << "reconnected" << back->path;
     stopWaiting();
     tracker_.lineEvent(
-        record::EntryKind::Reconnected,
+        exchange::EntryKind::Reconnected,
         words::ReconnectedText(commPort_, port_.devicePath(), words::Wording::Source),
         words::ReconnectedText(commPort_, port_.devicePath(), words::Wording::Translated));
     // Polling that was running goes on: its ticks send again.

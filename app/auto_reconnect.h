@@ -8,7 +8,7 @@ namespace serial {
 class PortWatcher;
 class SerialPort;
 }  // namespace serial
-namespace record {
+namespace exchange {
 class ExchangeTracker;
 }
 namespace form {
@@ -30,7 +30,7 @@ class AutoReconnect : public QObject {
 
   public:
     AutoReconnect(serial::SerialPort& port, form::FormState& state, form::StatusIndicator& status,
-                  measure::PollTimer& poll, record::ExchangeTracker& tracker,
+                  measure::PollTimer& poll, exchange::ExchangeTracker& tracker,
                   serial::PortWatcher& adapters, QObject* parent = nullptr);
 
     // Off unless the user turned it on; remembered with QSettings.
@@ -52,7 +52,7 @@ class AutoReconnect : public QObject {
     form::FormState& state_;
     form::StatusIndicator& status_;
     measure::PollTimer& poll_;
-    record::ExchangeTracker& tracker_;
+    exchange::ExchangeTracker& tracker_;
     // A port named by path (PMTEST_PORTS, a link to a pseudo-terminal) has no by-id name:
     // its folder tells when it is back.
     QFileSystemWatcher folder_;

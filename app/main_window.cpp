@@ -7,7 +7,6 @@
 #include <QScreen>
 #include <QTimer>
 
-#include "address/address_tool.h"
 #include "app/after_first_frame.h"
 #include "app/app_icon.h"
 #include "app/auto_reconnect.h"
@@ -27,12 +26,13 @@
 #include "app/scan_dialog.h"
 #include "app/slim_combo_style.h"
 #include "app/status_picture.h"
+#include "form/address_tool.h"
 #include "form/exchange_view.h"
 #include "form/form_binding.h"
+#include "form/measurement.h"
+#include "form/polling.h"
+#include "form/port_handlers.h"
 #include "form/receive_handler.h"
-#include "measure/measurement.h"
-#include "measure/polling.h"
-#include "port/port_handlers.h"
 #include "serial/port_directory.h"
 #include "serial/port_watcher.h"
 #include "ui_main_window.h"
@@ -90,10 +90,10 @@ MainWindow::MainWindow(form::MessageBoxes* messages, QWidget* parent, PortStartU
     // The runner comes first: every request goes through it, and every reply comes from it.
     monitor_ = std::make_unique<MonitorHost>(MSComm1_);
     monitor_->setMainWindow(this);
-    record::ExchangeRunner& runner = monitor_->runner();
+    exchange::ExchangeRunner& runner = monitor_->runner();
     // The form arms the threshold once a request, so that what stays below it shows at the
     // deadline; its hang-ups are worded and recorded by the reconnection's keeper.
-    runner.setArming(record::ExchangeRunner::Arming::Fixed);
+    runner.setArming(exchange::ExchangeRunner::Arming::Fixed);
     runner.setRecordsHangUps(false);
     const form::HandlerContext context{MSComm1_,   state_,           model_, *ui_->Picture2,
                                        *messages_, runner.tracker(), runner};

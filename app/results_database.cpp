@@ -18,9 +18,9 @@ QSettings WindowSettings() {
 
 }  // namespace
 
-ResultsDatabase::ResultsDatabase(record::ExchangeTracker& tracker, QObject* parent)
+ResultsDatabase::ResultsDatabase(exchange::ExchangeTracker& tracker, QObject* parent)
     : QObject(parent) {
-    connect(&tracker, &record::ExchangeTracker::finished, this, &ResultsDatabase::onExchange);
+    connect(&tracker, &exchange::ExchangeTracker::finished, this, &ResultsDatabase::onExchange);
 }
 
 ResultsDatabase::~ResultsDatabase() {
@@ -67,8 +67,8 @@ bool ResultsDatabase::setUrl(const QString& url, bool remember) {
     return true;
 }
 
-void ResultsDatabase::onExchange(const record::Exchange& exchange) {
-    if (!sink_ || exchange.kind != record::EntryKind::Exchange)
+void ResultsDatabase::onExchange(const exchange::Exchange& exchange) {
+    if (!sink_ || exchange.kind != exchange::EntryKind::Exchange)
         return;
     statistics_.add(exchange);
     lastPort_ = exchange.port;
@@ -79,7 +79,7 @@ void ResultsDatabase::onExchange(const record::Exchange& exchange) {
 void ResultsDatabase::endRun() {
     if (!sink_)
         return;
-    const record::Statistics& s = statistics_;
+    const exchange::Statistics& s = statistics_;
     results::UnitResult unit;
     unit.port = lastPort_;
     unit.address = lastAddress_;

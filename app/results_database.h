@@ -4,8 +4,8 @@
 #include <QString>
 #include <memory>
 
-#include "record/exchange_tracker.h"
-#include "record/statistics.h"
+#include "exchange/exchange_tracker.h"
+#include "exchange/statistics.h"
 
 namespace results {
 class ResultsSink;
@@ -22,7 +22,7 @@ class ResultsDatabase : public QObject {
     Q_OBJECT
 
   public:
-    explicit ResultsDatabase(record::ExchangeTracker& tracker, QObject* parent = nullptr);
+    explicit ResultsDatabase(exchange::ExchangeTracker& tracker, QObject* parent = nullptr);
     ~ResultsDatabase() override;
 
     // Ends the run under way and starts one at url; an empty url turns the database off.
@@ -39,13 +39,13 @@ class ResultsDatabase : public QObject {
     void message(const QString& text);
 
   private:
-    void onExchange(const record::Exchange& exchange);
+    void onExchange(const exchange::Exchange& exchange);
     void endRun();
     void tellPlace();
 
     std::unique_ptr<results::ResultsSink> sink_;
     QString url_;
-    record::Statistics statistics_;
+    exchange::Statistics statistics_;
     QString lastPort_;
     int lastAddress_ = 0;
     int toldPlace_ = 0;  // the place last told, as results::SinkOutcome::Place

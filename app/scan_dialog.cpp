@@ -8,9 +8,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "exchange/exchange_runner.h"
 #include "form/form_model.h"
 #include "modbus/tenths_text.h"
-#include "record/exchange_runner.h"
 #include "serial/line_settings.h"
 #include "serial/serial_port.h"
 #include "words/port_words.h"
@@ -21,7 +21,7 @@ namespace {
 constexpr int kAddressRole = Qt::UserRole;
 constexpr int kBaudRole = Qt::UserRole + 1;
 
-QString FindText(const record::ScanFind& find) {
+QString FindText(const exchange::ScanFind& find) {
     QString text = QCoreApplication::translate("ScanDialog", "地址 %1，%2 bps")
                        .arg(find.address)
                        .arg(find.baud);
@@ -44,8 +44,8 @@ ScanDialog::ScanDialog(int commPort, form::FormModel* form, QWidget* parent)
       form_(form),
       commPort_(commPort),
       port_(std::make_unique<serial::SerialPort>()),
-      runner_(std::make_unique<record::ExchangeRunner>(*port_)),
-      scanner_(std::make_unique<record::SensorScanner>(*runner_)),
+      runner_(std::make_unique<exchange::ExchangeRunner>(*port_)),
+      scanner_(std::make_unique<exchange::SensorScanner>(*runner_)),
       progress_(new QProgressBar(this)),
       status_(new QLabel(this)),
       finds_(new QListWidget(this)),
@@ -65,16 +65,16 @@ ScanDialog::ScanDialog(int commPort, form::FormModel* form, QWidget* parent)
     finds_->setAccessibleName(QCoreApplication::translate("ScanDialog", "找到的传感器"));
     progress_->setAccessibleName(QCoreApplication::translate("ScanDialog", "查找进度"));
 
-    connect(scanner_.get(), &record::SensorScanner::progress, this,
+    connect(scanner_.get(), &exchange::SensorScanner::progress, this,
             [this](int done, int total, int baud) {
                 progress_->setMaximum(total);
                 progress_->setValue(done);
                 status_->setText(
                     QCoreApplication::translate("ScanDialog", "正在以 %1 bps 查找…").arg(baud));
             });
-    connect(scanner_.get(), &record::SensorScanner::found, this, &ScanDialog::addFind);
-    connect(scanner_.get(), &record::SensorScanner::finished, this, &ScanDialog::onFinished);
-    connect(scanner_.get(), &record::SensorScanner::failed, this,
+    connect(scanner_.get(), &exchange::SensorScanner::found, this, &ScanDialog::addFind);
+    connect(scanner_.get(), &exchange::SensorScanner::finished, this, &ScanDialog::onFinished);
+    connect(scanner_.get(), &exchange::SensorScanner::failed, this,
             [this](const QString& reason) { status_->setText(reason); });
     connect(finds_, &QListWidget::currentRowChanged, this,
             [this](int row) { apply_->setEnabled(row >= 0); });
@@ -93,7 +93,7 @@ ScanDialog::~ScanDialog() {
     port_->setPortOpen(false);
 }
 
-bool ScanDialog::startScan(const record::ScanPlan& plan) {
+bool ScanDialog::startScan(const exchange::ScanPlan& plan) {
     finds_->clear();
     port_->setPortOpen(false);
     if (!port_->setCommPort(commPort_) ||
@@ -126,7 +126,7 @@ void ScanDialog::done(int result) {
     QDialog::done(result);
 }
 
-void ScanDialog::addFind(const record::ScanFind& find) {
+void ScanDialog::addFind(const exchange::ScanFind& find) {
     auto* item = new QListWidgetItem(FindText(find), finds_);
     item->setData(kAddressRole, find.address);
     item->setData(kBaudRole, find.baud);

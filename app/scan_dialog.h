@@ -3,7 +3,7 @@
 #include <QDialog>
 #include <memory>
 
-#include "record/sensor_scanner.h"
+#include "exchange/sensor_scanner.h"
 
 class QLabel;
 class QListWidget;
@@ -13,7 +13,7 @@ class QPushButton;
 namespace form {
 class FormModel;
 }
-namespace record {
+namespace exchange {
 class ExchangeRunner;
 }
 namespace serial {
@@ -36,10 +36,10 @@ class ScanDialog : public QDialog {
     ~ScanDialog() override;
 
     // Opens the port and scans; false (with the reason shown) when the port does not open.
-    bool startScan(const record::ScanPlan& plan = {});
+    bool startScan(const exchange::ScanPlan& plan = {});
     bool scanning() const;
     // The sensors found so far, each address once.
-    const QList<record::ScanFind>& finds() const { return scanner_->finds(); }
+    const QList<exchange::ScanFind>& finds() const { return scanner_->finds(); }
     // Port numbers as the form's control has them (adapters keep theirs when replugged).
     void useNumbering(const serial::PortDirectory& numbering);
     // Stops a scan and frees the port before the dialog ends, so that whoever listens to
@@ -56,15 +56,15 @@ class ScanDialog : public QDialog {
     void scanFinished();
 
   private:
-    void addFind(const record::ScanFind& find);
+    void addFind(const exchange::ScanFind& find);
     void onFinished(bool cancelled);
     void applySelected();
 
     form::FormModel* form_;
     int commPort_;
     std::unique_ptr<serial::SerialPort> port_;
-    std::unique_ptr<record::ExchangeRunner> runner_;
-    std::unique_ptr<record::SensorScanner> scanner_;
+    std::unique_ptr<exchange::ExchangeRunner> runner_;
+    std::unique_ptr<exchange::SensorScanner> scanner_;
     QProgressBar* progress_;
     QLabel* status_;
     QListWidget* finds_;

@@ -139,8 +139,8 @@ double HeapInUseBytes() {
 
 // A measurement exchange as the tracker finishes it: the simulated sensor's reply to the
 // window's request, judged, at the given time; with noise, that many bytes follow the reply.
-record::Exchange Polled(pmsim::Sensor& sensor, qint64 msecsSinceEpoch, int noise = 0) {
-    record::Exchange e;
+exchange::Exchange Polled(pmsim::Sensor& sensor, qint64 msecsSinceEpoch, int noise = 0) {
+    exchange::Exchange e;
     e.time = QDateTime::fromMSecsSinceEpoch(msecsSinceEpoch, Qt::UTC);
     e.awaited = modbus::ReplyKind::Measurement;
     const modbus::MeasurementFrame request = modbus::BuildMeasurementFrame(1, 3, 0, 4);
@@ -495,9 +495,9 @@ int Cost(const std::string& pmsim, int seconds, Showing showing) {
     // What the line carried: every exchange judged while the CPU is measured.
     int exchanges = 0, failed = 0;
     bool counting = false;
-    QObject::connect(&w.window->monitor().tracker(), &record::ExchangeTracker::finished,
-                     [&](const record::Exchange& e) {
-                         if (!counting || e.kind != record::EntryKind::Exchange)
+    QObject::connect(&w.window->monitor().tracker(), &exchange::ExchangeTracker::finished,
+                     [&](const exchange::Exchange& e) {
+                         if (!counting || e.kind != exchange::EntryKind::Exchange)
                              return;
                          ++exchanges;
                          failed += e.judgement.severity == modbus::Severity::Failed;
@@ -567,9 +567,9 @@ int Stalled(const std::string& pmsim, int seconds) {
     w.window->show();
     w.window->monitor().openMonitor();
     int exchanges = 0, failed = 0;
-    QObject::connect(&w.window->monitor().tracker(), &record::ExchangeTracker::finished,
-                     [&](const record::Exchange& e) {
-                         if (e.kind != record::EntryKind::Exchange)
+    QObject::connect(&w.window->monitor().tracker(), &exchange::ExchangeTracker::finished,
+                     [&](const exchange::Exchange& e) {
+                         if (e.kind != exchange::EntryKind::Exchange)
                              return;
                          ++exchanges;
                          failed += e.judgement.severity == modbus::Severity::Failed;
@@ -608,7 +608,7 @@ int CostRecord(const std::string& pmsim, int seconds) {
     const int bare = ::open(barePath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_TRUNC, 0644);
     bool bareWrites = false;
     const std::string line(200, 'x');
-    QObject::connect(&host.tracker(), &record::ExchangeTracker::finished, [&] {
+    QObject::connect(&host.tracker(), &exchange::ExchangeTracker::finished, [&] {
         if (bareWrites && ::write(bare, line.data(), line.size()) < 0)
             std::perror("bare write");
     });

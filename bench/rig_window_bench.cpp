@@ -135,7 +135,7 @@ int main(int argc, char* argv[]) {
     long long exchanges = 0;
     long long good = 0;
     QObject::connect(&window, &app::RigWindow::exchangeFinished,
-                     [&](int, const record::Exchange&) { ++exchanges; });
+                     [&](int, const exchange::Exchange&) { ++exchanges; });
     window.start();
 
     // Two seconds to settle, then the measured seconds, with mbpoll beside.

@@ -10,6 +10,7 @@
 # link even where every program that uses the room happens to link that library too.
 #
 #   pmtest_room(NAME [MOC] [BELOW rooms...] [LIBRARIES libraries...] SOURCES files...)
+# MOC: the room holds QObjects or forms, and moc and uic run on it.
 function(pmtest_room name)
     cmake_parse_arguments(PARSE_ARGV 1 ROOM "MOC" "" "BELOW;LIBRARIES;SOURCES")
     set(root ${CMAKE_BINARY_DIR}/rooms/${name})
@@ -37,9 +38,10 @@ function(pmtest_room name)
     target_link_libraries(${name}_link_check PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${name}>")
     set_target_properties(${name}_link_check PROPERTIES
         RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/rooms)
-    if(ROOM_MOC)
-        set_target_properties(${name} PROPERTIES AUTOMOC ON)
-    endif()
+    # moc and uic run only on the rooms that say they hold QObjects: the others need no Qt to
+    # build, and the check's one line of main() needs neither.
+    set_target_properties(${name} PROPERTIES AUTOMOC ${ROOM_MOC} AUTOUIC ${ROOM_MOC})
+    set_target_properties(${name}_link_check PROPERTIES AUTOMOC OFF AUTOUIC OFF)
 endfunction()
 
 # A library carved out of a room, seeing only the named files of it: an include root in the

@@ -12,11 +12,11 @@ ExchangeView::ExchangeView(const HandlerContext& context, ExchangeViewControls c
       model_(context.model),
       status_(context.status),
       statusTipHead_(QCoreApplication::translate("ExchangeView", "数据采集通讯状态指示\n")) {
-    QObject::connect(&context.runner, &record::ExchangeRunner::finished, controls_.txtState,
-                     [this](const record::Exchange& exchange) { finished(exchange); });
+    QObject::connect(&context.runner, &exchange::ExchangeRunner::finished, controls_.txtState,
+                     [this](const exchange::Exchange& exchange) { finished(exchange); });
 }
 
-QString ExchangeView::summary(const record::Exchange& exchange, const QString& detail) {
+QString ExchangeView::summary(const exchange::Exchange& exchange, const QString& detail) {
     QString text = detail + QStringLiteral(" · ") + clockText_(exchange.time);
     if (exchange.latencyMs) {
         // As arg() would format it, without its pass through the placeholders.
@@ -27,8 +27,8 @@ QString ExchangeView::summary(const record::Exchange& exchange, const QString& d
     return text;
 }
 
-void ExchangeView::finished(const record::Exchange& exchange) {
-    if (exchange.kind != record::EntryKind::Exchange)
+void ExchangeView::finished(const exchange::Exchange& exchange) {
+    if (exchange.kind != exchange::EntryKind::Exchange)
         return;
     const modbus::Judgement& judgement = exchange.judgement;
     // The receive event never came for what waited below its threshold (a short reply, an

@@ -4,10 +4,10 @@
 #include <vector>
 #include "form/hex_box.h"
 
+#include "exchange/exchange.h"
+#include "exchange/local_clock_text.h"
 #include "form/handler_context.h"
 #include "form/judged_reply.h"
-#include "record/exchange.h"
-#include "record/local_clock_text.h"
 
 namespace form {
 
@@ -24,15 +24,15 @@ class ExchangeView {
   public:
     ExchangeView(const HandlerContext& context, ExchangeViewControls controls);
 
-    void finished(const record::Exchange& exchange);
+    void finished(const exchange::Exchange& exchange);
 
   private:
     // "CRC 校验错误：收到 DF A4，应为 DF A5 · 12:03:04.120 · 31.2 ms"
-    QString summary(const record::Exchange& exchange, const QString& detail);
+    QString summary(const exchange::Exchange& exchange, const QString& detail);
 
     ExchangeViewControls controls_;
     FormModel& model_;
-    record::LocalClockText clockText_;
+    exchange::LocalClockText clockText_;
     StatusIndicator& status_;
     const QString statusTipHead_;  // the images' own tooltip, above the verdict
 };

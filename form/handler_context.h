@@ -1,10 +1,10 @@
 #pragma once
 
+#include "exchange/exchange_runner.h"
+#include "exchange/exchange_tracker.h"
 #include "form/form_model.h"
 #include "form/form_state.h"
 #include "form/window_seams.h"
-#include "record/exchange_runner.h"
-#include "record/exchange_tracker.h"
 #include "serial/serial_port.h"
 
 namespace form {
@@ -21,10 +21,10 @@ struct HandlerContext {
     StatusIndicator& status;
     MessageBoxes& messages;
     // What the handlers ask of the exchanges: the open one's request and its age.
-    record::ExchangeTracker& tracker;
+    exchange::ExchangeTracker& tracker;
     // The one engine every request goes through: it ends the open exchange, empties the
     // buffer, arms the threshold, writes and begins, and reports each burst and each end.
-    record::ExchangeRunner& runner;
+    exchange::ExchangeRunner& runner;
 };
 
 }  // namespace form

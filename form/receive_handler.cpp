@@ -10,7 +10,7 @@ namespace form {
 ReceiveHandler::ReceiveHandler(const HandlerContext& context, ReceiveControls controls)
     : state_(context.state), model_(context.model), controls_(controls), status_(context.status) {
     QObject::connect(
-        &context.runner, &record::ExchangeRunner::received, controls_.txtState,
+        &context.runner, &exchange::ExchangeRunner::received, controls_.txtState,
         [this](const std::vector<std::uint8_t>& bytes, const modbus::Judgement& judgement,
                std::uint64_t request) { received(bytes, judgement, request); });
 }
@@ -26,8 +26,8 @@ void ReceiveHandler::received(const std::vector<std::uint8_t>& bytes,
     }
 
     // A burst of any size shows its last bytes, as many as an exchange keeps.
-    if (bytes.size() > record::kKeptReplyBytes) {
-        const auto tail = std::span(bytes).last(record::kKeptReplyBytes);
+    if (bytes.size() > exchange::kKeptReplyBytes) {
+        const auto tail = std::span(bytes).last(exchange::kKeptReplyBytes);
         SetBoxText(*controls_.txtState,
                    QStringLiteral(" …") + QString::fromLatin1(modbus::ReceivedBytesText(tail)));
     } else {

@@ -3,10 +3,10 @@
 #include <QLabel>
 #include "form/hex_box.h"
 
+#include "exchange/exchange_tracker.h"
 #include "form/handler_context.h"
 #include "form/judged_reply.h"
 #include "form/window_seams.h"
-#include "record/exchange_tracker.h"
 #include "serial/serial_port.h"
 
 namespace form {

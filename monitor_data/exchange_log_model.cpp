@@ -5,7 +5,7 @@
 #include <QMetaMethod>
 #include <algorithm>
 
-#include "record/exchange.h"
+#include "exchange/exchange.h"
 
 namespace app {
 namespace {
@@ -21,13 +21,13 @@ QString Bounded(QString text, qsizetype chars) {
     return text;
 }
 
-RowLook LookOf(const record::Exchange& exchange) {
+RowLook LookOf(const exchange::Exchange& exchange) {
     switch (exchange.kind) {
-        case record::EntryKind::HangUp:
+        case exchange::EntryKind::HangUp:
             return RowLook::HangUp;
-        case record::EntryKind::Reconnected:
+        case exchange::EntryKind::Reconnected:
             return RowLook::Reconnected;
-        case record::EntryKind::Exchange:
+        case exchange::EntryKind::Exchange:
             break;
     }
     switch (exchange.judgement.severity) {
@@ -67,7 +67,7 @@ ExchangeLogModel::ExchangeLogModel(int capacity, QObject* parent)
     connect(&flush_, &QTimer::timeout, this, &ExchangeLogModel::flush);
 }
 
-void ExchangeLogModel::add(const record::Exchange& exchange) {
+void ExchangeLogModel::add(const exchange::Exchange& exchange) {
     Row row;
     row.msecs = exchange.time.toMSecsSinceEpoch();
     row.request = Kept(exchange.request);

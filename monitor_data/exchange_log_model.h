@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace record {
+namespace exchange {
 struct Exchange;
 }
 
@@ -39,7 +39,7 @@ class ExchangeLogModel : public QAbstractTableModel {
 
     explicit ExchangeLogModel(int capacity = kDefaultCapacity, QObject* parent = nullptr);
 
-    void add(const record::Exchange& exchange);
+    void add(const exchange::Exchange& exchange);
     // Shows the gathered exchanges now.
     void flush();
     void clear();

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <limits>
 
-#include "record/exchange.h"
+#include "exchange/exchange.h"
 
 namespace app {
 namespace {
 
-bool Plotted(const record::Exchange& exchange) {
+bool Plotted(const exchange::Exchange& exchange) {
     const modbus::Verdict v = exchange.judgement.verdict;
     return v == modbus::Verdict::Ok || v == modbus::Verdict::OutOfRange;
 }
@@ -17,11 +17,11 @@ bool Plotted(const record::Exchange& exchange) {
 
 MonitorData::MonitorData(QObject* parent) : QObject(parent) {}
 
-void MonitorData::add(const record::Exchange& exchange) {
+void MonitorData::add(const exchange::Exchange& exchange) {
     log_.add(exchange);
     const qint64 ms = exchange.time.toMSecsSinceEpoch();
     newestMs_ = std::max(newestMs_, ms);
-    if (exchange.kind != record::EntryKind::Exchange) {
+    if (exchange.kind != exchange::EntryKind::Exchange) {
         trend_.addGap(ms);
     } else if (exchange.awaited != modbus::ReplyKind::Measurement) {
         return;  // address reads and changes are not part of the trend

@@ -5,7 +5,7 @@
 #include "monitor_data/exchange_log_model.h"
 #include "monitor_data/trend_model.h"
 
-namespace record {
+namespace exchange {
 struct Exchange;
 }
 
@@ -22,7 +22,7 @@ class MonitorData : public QObject {
 
     // Good replies (ok, out-of-range) add a point to the trend; any other measurement
     // exchange and every line event break its lines. Every entry goes into the table.
-    void add(const record::Exchange& exchange);
+    void add(const exchange::Exchange& exchange);
     void clearTrend();
 
     TrendModel& trend() { return trend_; }

@@ -102,7 +102,7 @@ QString CsvRecord::labelledHeader() {
     return header() + QStringLiteral(",label");
 }
 
-QString CsvRecord::labelledRow(const Exchange& exchange) {
+QString CsvRecord::labelledRow(const exchange::Exchange& exchange) {
     return row(exchange) + QLatin1Char(',') + Field(exchange.label);
 }
 
@@ -110,7 +110,7 @@ QString CsvRecord::headerText() const {
     return labelled_ ? labelledHeader() : header();
 }
 
-QString CsvRecord::row(const Exchange& e) {
+QString CsvRecord::row(const exchange::Exchange& e) {
     const QString fields[] = {
         TimeText(e.time),
         Field(e.port),
@@ -228,7 +228,7 @@ bool CsvRecord::isOpen() const {
     return fd_ >= 0;
 }
 
-bool CsvRecord::append(const Exchange& exchange) {
+bool CsvRecord::append(const exchange::Exchange& exchange) {
     if (fd_ < 0) {
         return fail(RecordFault::NotOpen);
     }

@@ -4,7 +4,7 @@
 #include <QString>
 #include <chrono>
 
-#include "record/exchange.h"
+#include "exchange/exchange.h"
 #include "words/record_failure.h"
 
 namespace record {
@@ -26,11 +26,11 @@ class CsvRecord {
     // time,port,baud,address,function,request,reply,verdict,latency_ms,pm25,pm10,temperature,humidity,detail
     static QString header();
     // One row, without its line end; fields quoted where CSV needs it.
-    static QString row(const Exchange& exchange);
+    static QString row(const exchange::Exchange& exchange);
     // The same with a last column, label: the sensor's label in a rig. A rig whose sensors
     // have labels records in this form; the columns before it are the same.
     static QString labelledHeader();
-    static QString labelledRow(const Exchange& exchange);
+    static QString labelledRow(const exchange::Exchange& exchange);
     // Whether the file opened next has the label column; off unless set.
     void setLabelled(bool on) { labelled_ = on; }
     QString headerText() const;
@@ -44,7 +44,7 @@ class CsvRecord {
     // Writes one row with a single write of the operating system, so that a process killed
     // at any moment leaves whole rows. False when the write failed (the file stays open), and
     // when the path no longer names the file, looked at once a second (see stillNamed()).
-    bool append(const Exchange& exchange);
+    bool append(const exchange::Exchange& exchange);
     // False, with errorString(), when the file was deleted, or its path renamed away or given
     // to another file: rows written on would reach nobody.
     bool stillNamed();

@@ -21,7 +21,7 @@ double LatencyForJson(double ms) {
     return std::round(ms * 1000.0) / 1000.0;
 }
 
-QJsonObject ExchangeToJson(const Exchange& e) {
+QJsonObject ExchangeToJson(const exchange::Exchange& e) {
     std::optional<double> latency;
     if (e.latencyMs)
         latency = LatencyForJson(*e.latencyMs);

@@ -2,7 +2,7 @@
 
 #include <QJsonObject>
 
-#include "record/exchange.h"
+#include "exchange/exchange.h"
 
 namespace record {
 
@@ -13,6 +13,6 @@ double LatencyForJson(double ms);
 // One exchange with the record's fields under the CSV header's names. Numbers are JSON
 // numbers (baud, address, function, latency_ms, the four values); a field the exchange does
 // not have is null; the texts read as in the CSV record.
-QJsonObject ExchangeToJson(const Exchange& exchange);
+QJsonObject ExchangeToJson(const exchange::Exchange& exchange);
 
 }  // namespace record

@@ -3,7 +3,6 @@
 namespace record {
 
 // Warnings only by default: each debug line costs one test of the category when off.
-Q_LOGGING_CATEGORY(lcExchange, "pmtest.exchange", QtWarningMsg)
 Q_LOGGING_CATEGORY(lcRecord, "pmtest.record", QtWarningMsg)
 
 }  // namespace record

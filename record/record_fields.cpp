@@ -1,8 +1,8 @@
 #include "record/record_fields.h"
 
+#include "exchange/digits.h"
 #include "modbus/hex_text.h"
 #include "modbus/tenths_text.h"
-#include "record/digits.h"
 
 namespace record {
 
@@ -27,13 +27,13 @@ QString TimeText(const QDateTime& time) {
     const int msOfDay = static_cast<int>(inDay);
     QString text;
     text.reserve(24);
-    AppendDigits(text, year, 4);
+    exchange::AppendDigits(text, year, 4);
     text.append(QLatin1Char('-'));
-    AppendDigits(text, month, 2);
+    exchange::AppendDigits(text, month, 2);
     text.append(QLatin1Char('-'));
-    AppendDigits(text, dayOfMonth, 2);
+    exchange::AppendDigits(text, dayOfMonth, 2);
     text.append(QLatin1Char('T'));
-    AppendTimeOfDay(text, msOfDay);
+    exchange::AppendTimeOfDay(text, msOfDay);
     text.append(QLatin1Char('Z'));
     return text;
 }
@@ -49,7 +49,7 @@ QString LatencyText(const std::optional<double>& ms) {
     return ms ? QString::number(*ms, 'f', 3) : QString();
 }
 
-QString ValueText(const Exchange& exchange, modbus::Quantity quantity) {
+QString ValueText(const exchange::Exchange& exchange, modbus::Quantity quantity) {
     if (!exchange.value(quantity))
         return {};
     return QString::fromStdString(modbus::FormatTenths(*exchange.judgement.value(quantity), "."));

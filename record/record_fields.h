@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "record/exchange.h"
+#include "exchange/exchange.h"
 
 // The texts of a record's fields, shared by the CSV record and the JSON lines: the same
 // exchange reads the same in both.
@@ -20,6 +20,6 @@ QString HexText(const std::vector<std::uint8_t>& bytes);
 QString LatencyText(const std::optional<double>& ms);
 // A quantity's value with '.' as decimal point, as the window shows it; empty when the
 // exchange decoded none.
-QString ValueText(const Exchange& exchange, modbus::Quantity quantity);
+QString ValueText(const exchange::Exchange& exchange, modbus::Quantity quantity);
 
 }  // namespace record

@@ -66,7 +66,7 @@ QString Recorder::errorString() const {
     return words::RecordFailureText(failure_, words::Wording::Translated);
 }
 
-void Recorder::add(const record::Exchange& exchange) {
+void Recorder::add(const exchange::Exchange& exchange) {
     if (!csv_.isOpen())
         return;
     waiting_.push_back(exchange);
@@ -78,16 +78,16 @@ void Recorder::flush() {
     nextPass_.stop();
     if (waiting_.empty())
         return;
-    std::vector<record::Exchange> rows;
+    std::vector<exchange::Exchange> rows;
     rows.swap(waiting_);
-    for (const record::Exchange& exchange : rows) {
+    for (const exchange::Exchange& exchange : rows) {
         if (!write(exchange))
             return;
     }
     emit stateChanged();
 }
 
-bool Recorder::write(const record::Exchange& exchange) {
+bool Recorder::write(const exchange::Exchange& exchange) {
     if (!csv_.isOpen())
         return false;
     if (csv_.append(exchange))

@@ -5,8 +5,8 @@
 #include <QTimer>
 #include <vector>
 
+#include "exchange/exchange.h"
 #include "record/csv_record.h"
-#include "record/exchange.h"
 
 namespace record {
 
@@ -38,7 +38,7 @@ class Recorder : public QObject {
     QString errorString() const;
 
     // Takes the exchange when recording is on; it is written by the next flush().
-    void add(const record::Exchange& exchange);
+    void add(const exchange::Exchange& exchange);
     // Writes the rows taken so far.
     void flush();
 
@@ -49,12 +49,12 @@ class Recorder : public QObject {
     void failed(const QString& message);
 
   private:
-    bool write(const record::Exchange& exchange);
+    bool write(const exchange::Exchange& exchange);
     void stopFailed();
 
     CsvRecord csv_;
     RecordFailure failure_;
-    std::vector<record::Exchange> waiting_;
+    std::vector<exchange::Exchange> waiting_;
     // Fires once on the next pass of the event loop: a timer, unlike a posted call, does not
     // wake the loop through its wake-up pipe.
     QTimer nextPass_;

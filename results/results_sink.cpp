@@ -58,8 +58,8 @@ void ResultsSink::keepInSpool(StoreFault fault, const QString& reason) {
     emit placeChanged();
 }
 
-void ResultsSink::addExchange(int unit, const record::Exchange& exchange) {
-    if (!begun_ || finished_ || exchange.kind != record::EntryKind::Exchange)
+void ResultsSink::addExchange(int unit, const exchange::Exchange& exchange) {
+    if (!begun_ || finished_ || exchange.kind != exchange::EntryKind::Exchange)
         return;
     if (unit >= static_cast<int>(nextSeq_.size()))
         nextSeq_.resize(unit + 1, 0);

@@ -5,7 +5,7 @@
 #include <QTimer>
 #include <vector>
 
-#include "record/exchange.h"
+#include "exchange/exchange.h"
 #include "results/database_url.h"
 #include "results/results_spool.h"
 #include "results/results_store.h"
@@ -40,7 +40,7 @@ class ResultsSink : public QObject {
     ~ResultsSink() override;
 
     void begin(const RunInfo& run);
-    void addExchange(int unit, const record::Exchange& exchange);
+    void addExchange(int unit, const exchange::Exchange& exchange);
     SinkOutcome finish(int exitCode, const std::vector<UnitResult>& units,
                        const std::vector<EvaluationRow>& evaluations = {});
     bool begun() const { return begun_; }

@@ -6,7 +6,7 @@
 #include <QSqlQuery>
 #include <QVariant>
 
-#include "record/exchange.h"
+#include "exchange/exchange.h"
 #include "record/record_fields.h"
 #include "results/results_schema.h"
 
@@ -439,7 +439,7 @@ bool ResultsStore::deleteRun(const QString& runId) {
     return commit();
 }
 
-ExchangeRow ExchangeRow::from(int unit, std::int64_t seq, const record::Exchange& exchange) {
+ExchangeRow ExchangeRow::from(int unit, std::int64_t seq, const exchange::Exchange& exchange) {
     ExchangeRow r;
     r.unit = unit;
     r.seq = seq;

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace record {
+namespace exchange {
 struct Exchange;
 }
 
@@ -66,7 +66,7 @@ struct ExchangeRow {
     std::optional<double> humidity;
     QString detail;
 
-    static ExchangeRow from(int unit, std::int64_t seq, const record::Exchange& exchange);
+    static ExchangeRow from(int unit, std::int64_t seq, const exchange::Exchange& exchange);
 };
 
 // One metric of an evaluation, for a unit or a group of them.

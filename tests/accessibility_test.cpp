@@ -16,7 +16,7 @@
 #include "app/rig/rig_pm25_overlay.h"
 #include "app/rig/rig_window.h"
 #include "app/scan_dialog.h"
-#include "measure/poll_timer.h"
+#include "form/poll_timer.h"
 #include "support/assistive_tools.h"
 #include "support/sim_window_fixture.h"
 #include "support/standard_sensor.h"

@@ -29,8 +29,8 @@ QString Write(const QTemporaryDir& dir, const QString& name, const QByteArray& t
     return path;
 }
 
-record::Exchange Judged(int minute, const char* port, const char* reply) {
-    record::Exchange e;
+exchange::Exchange Judged(int minute, const char* port, const char* reply) {
+    exchange::Exchange e;
     e.time = QDateTime::fromMSecsSinceEpoch(kNewYear + minute * 60'000, Qt::UTC);
     e.port = QString::fromLatin1(port);
     e.baud = 9600;
@@ -63,8 +63,8 @@ TEST(RecordReader, ReadsTheRecordTheRecorderWrites) {
             csv.append(Judged(0, "/dev/ttyUSB0", "01 03 08 00 7B 00 C8 01 0E 02 58 DF A5")));
         ASSERT_TRUE(
             csv.append(Judged(1, "/dev/ttyUSB0", "01 03 08 00 7B 00 C8 01 0E 02 58 DF A4")));
-        record::Exchange hangUp;
-        hangUp.kind = record::EntryKind::HangUp;
+        exchange::Exchange hangUp;
+        hangUp.kind = exchange::EntryKind::HangUp;
         hangUp.time = QDateTime::fromMSecsSinceEpoch(kNewYear + 120'000, Qt::UTC);
         hangUp.port = "/dev/ttyUSB0";
         ASSERT_TRUE(csv.append(hangUp));

@@ -5,17 +5,17 @@
 
 #include <QTemporaryDir>
 
+#include "exchange/exchange_runner.h"
+#include "exchange/exchange_tracker.h"
+#include "exchange/statistics.h"
 #include "line_server.h"
 #include "modbus/request_frames.h"
-#include "record/exchange_runner.h"
-#include "record/exchange_tracker.h"
 #include "record/recorder.h"
-#include "record/statistics.h"
 #include "serial/serial_port.h"
 #include "support/pty_peer.h"
 
-using record::Exchange;
-using record::ExchangeTracker;
+using exchange::Exchange;
+using exchange::ExchangeTracker;
 using serial::SerialPort;
 using testing_support::PtyPeer;
 using Bytes = std::vector<std::uint8_t>;
@@ -23,7 +23,7 @@ using Pieces = std::vector<Bytes>;
 
 Q_DECLARE_METATYPE(modbus::ReplyKind)
 Q_DECLARE_METATYPE(pmsim::Faults)
-Q_DECLARE_METATYPE(record::ExchangeRunner::Arming)
+Q_DECLARE_METATYPE(exchange::ExchangeRunner::Arming)
 
 namespace {
 
@@ -182,16 +182,16 @@ class ExchangeTrackerTest : public QObject {
     // latency, and later bytes raise no event; armed once, as the window's requests are, it
     // waits for the deadline without an event, and later bytes still raise one, of no request.
     void runnerArming_data() {
-        QTest::addColumn<record::ExchangeRunner::Arming>("arming");
+        QTest::addColumn<exchange::ExchangeRunner::Arming>("arming");
         QTest::addColumn<std::vector<std::uint64_t>>("events");
         QTest::addColumn<bool>("atDeadline");
-        using Arming = record::ExchangeRunner::Arming;
+        using Arming = exchange::ExchangeRunner::Arming;
         QTest::newRow("following") << Arming::Following << std::vector<std::uint64_t>{1} << false;
         QTest::newRow("armed once") << Arming::Fixed << std::vector<std::uint64_t>{0} << true;
     }
 
     void runnerArming() {
-        QFETCH(record::ExchangeRunner::Arming, arming);
+        QFETCH(exchange::ExchangeRunner::Arming, arming);
         QFETCH(std::vector<std::uint64_t>, events);
         QFETCH(bool, atDeadline);
 
@@ -201,19 +201,19 @@ class ExchangeTrackerTest : public QObject {
         port.setCommPort(1);
         port.setSettings("19200,N,8,1");
         QVERIFY(port.setPortOpen(true));
-        record::ExchangeRunner runner(port);
+        exchange::ExchangeRunner runner(port);
         runner.setTimeoutMs(kTimeoutMs);
         runner.setArming(arming);
         std::vector<std::uint64_t> received;
         std::vector<Exchange> finished;
-        connect(&runner, &record::ExchangeRunner::received,
+        connect(&runner, &exchange::ExchangeRunner::received,
                 [&](const Bytes&, const modbus::Judgement&, std::uint64_t request) {
                     received.push_back(request);
                 });
-        connect(&runner, &record::ExchangeRunner::finished,
+        connect(&runner, &exchange::ExchangeRunner::finished,
                 [&](const Exchange& e) { finished.push_back(e); });
 
-        const record::SensorRequest read = record::ValuesRead(1);
+        const exchange::SensorRequest read = exchange::ValuesRead(1);
         runner.send(read);
         QCOMPARE(peer.read(read.frame.size()).size(), qsizetype(read.frame.size()));
         peer.write(Hex("018302C0F1"));
@@ -266,16 +266,16 @@ class ExchangeTrackerTest : public QObject {
         PtyPeer peer;
         Line line(peer);
         line.send(kRead, modbus::ReplyKind::Measurement, 13);
-        line.tracker.lineEvent(record::EntryKind::HangUp, QStringLiteral("线路已断开"));
+        line.tracker.lineEvent(exchange::EntryKind::HangUp, QStringLiteral("线路已断开"));
         QCOMPARE(line.finished.size(), std::size_t{2});
         QCOMPARE(line.finished[0].key(), QStringLiteral("no-reply"));
-        QCOMPARE(line.finished[1].kind, record::EntryKind::HangUp);
+        QCOMPARE(line.finished[1].kind, exchange::EntryKind::HangUp);
         QCOMPARE(line.finished[1].key(), QStringLiteral("hang-up"));
         QCOMPARE(line.finished[1].detail(), QStringLiteral("线路已断开"));
         QVERIFY(line.finished[1].request.empty());
         QVERIFY(!line.tracker.exchangeOpen());
 
-        line.tracker.lineEvent(record::EntryKind::Reconnected, QStringLiteral("again"));
+        line.tracker.lineEvent(exchange::EntryKind::Reconnected, QStringLiteral("again"));
         QCOMPARE(line.finished.size(), std::size_t{3});
         QCOMPARE(line.finished[2].key(), QStringLiteral("reconnected"));
         QTest::qWait(2 * kTimeoutMs);
@@ -309,8 +309,8 @@ class ExchangeTrackerTest : public QObject {
         QCOMPARE(line.finished.size(), std::size_t{1});
         const Exchange& e = line.finished[0];
         QCOMPARE(e.key(), QStringLiteral("ok"));
-        QCOMPARE(e.reply, Bytes(burst.begin(), burst.begin() + record::kKeptReplyBytes));
-        QCOMPARE(e.unkeptBytes, std::size_t{3000} - record::kKeptReplyBytes);
+        QCOMPARE(e.reply, Bytes(burst.begin(), burst.begin() + exchange::kKeptReplyBytes));
+        QCOMPARE(e.unkeptBytes, std::size_t{3000} - exchange::kKeptReplyBytes);
         QVERIFY2(e.detail().startsWith("正常：4 个寄存器，另有 1011 个多余字节 00 00"),
                  qPrintable(e.detail()));
         QVERIFY2(e.detail().endsWith("，另有 1976 个字节未保留"), qPrintable(e.detail()));
@@ -369,7 +369,7 @@ class ExchangeTrackerTest : public QObject {
         const QString path = dir.filePath("record.csv");
         {
             Line line(QString::fromStdString(server.devicePath()));
-            record::Statistics statistics;
+            exchange::Statistics statistics;
             record::Recorder recorder;
             QVERIFY(recorder.start(path));
             connect(&line.tracker, &ExchangeTracker::finished, &recorder, &record::Recorder::add);
@@ -390,7 +390,7 @@ class ExchangeTrackerTest : public QObject {
             QCOMPARE(statistics.requests(), kRequests);
             QTRY_COMPARE(recorder.rowsWritten(), kRequests);
             std::int64_t counted = 0;
-            for (int v = 0; v < record::kVerdicts; ++v) {
+            for (int v = 0; v < exchange::kVerdicts; ++v) {
                 const auto verdict = static_cast<modbus::Verdict>(v);
                 const auto seen = std::count_if(
                     line.finished.begin(), line.finished.end(),

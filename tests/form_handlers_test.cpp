@@ -2,13 +2,13 @@
 // the fields are the model's, the port a pseudo-terminal.
 #include <QTest>
 
-#include "address/address_tool.h"
+#include "exchange/exchange_runner.h"
+#include "form/address_tool.h"
 #include "form/form_binding.h"
 #include "form/handler_context.h"
-#include "measure/measurement.h"
-#include "measure/polling.h"
-#include "port/port_handlers.h"
-#include "record/exchange_runner.h"
+#include "form/measurement.h"
+#include "form/polling.h"
+#include "form/port_handlers.h"
 #include "support/pty_peer.h"
 #include "support/recording_messages.h"
 
@@ -30,7 +30,7 @@ struct Line {
 
 struct Handlers : Line {
     Handlers() {
-        runner.setArming(record::ExchangeRunner::Arming::Fixed);
+        runner.setArming(exchange::ExchangeRunner::Arming::Fixed);
         form::FollowPort(model, port);
         model.setPortChoice(0);
         model.setRateChoice("9600");
@@ -48,7 +48,7 @@ struct Handlers : Line {
     form::FormModel model;
     LastImage status;
     testing_support::RecordingMessages messages;
-    record::ExchangeRunner runner{port};
+    exchange::ExchangeRunner runner{port};
     form::HexBox txtState;
     form::HexBox txtCommand;
     form::HandlerContext context{port, state, model, status, messages, runner.tracker(), runner};

@@ -193,7 +193,7 @@ class JudgedExchangeTest : public QObject {
         Send(f, burst);  // threshold 1 since start-up: one event takes it all
         QTRY_VERIFY(!f.text("txtState").isEmpty());
         QCOMPARE(f.text("txtState"),
-                 " … " + QString(testing_support::Hex(burst.right(record::kKeptReplyBytes))));
+                 " … " + QString(testing_support::Hex(burst.right(exchange::kKeptReplyBytes))));
     }
 
     void staleValuesTurnGreyAndGoodRepliesBlack() {
@@ -284,13 +284,13 @@ class JudgedExchangeTest : public QObject {
         SimWindowFixture f(StandardSensor(), line);
         PollFor(f, 50, 1500);
         QTRY_VERIFY(!f.tracker().exchangeOpen());
-        const record::Statistics& s = f.statistics();
+        const exchange::Statistics& s = f.statistics();
         const pmsim::LineStats seen = f.server.stats();
         QVERIFY(s.requests() > 10);
         QCOMPARE(s.requests(), f.text("lblCounter").toLongLong() - 1);  // polling starts at 1
         QCOMPARE(s.requests(), static_cast<qint64>(seen.requests));
         std::int64_t sum = 0;
-        for (int v = 0; v < record::kVerdicts; ++v)
+        for (int v = 0; v < exchange::kVerdicts; ++v)
             sum += s.count(static_cast<Verdict>(v));
         QCOMPARE(sum, s.requests());
         QCOMPARE(s.count(Verdict::NoReply), static_cast<qint64>(seen.dropped));

@@ -267,7 +267,7 @@ class LanguageTest : public QObject {
         app::ScanDialog dialog(1, &form);
         dialog.show();
         QSignalSpy finished(&dialog, &app::ScanDialog::scanFinished);
-        record::ScanPlan plan;
+        exchange::ScanPlan plan;
         plan.bauds = {9600};
         QVERIFY(dialog.startScan(plan));
         QVERIFY(finished.wait(20000));

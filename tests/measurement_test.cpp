@@ -418,9 +418,9 @@ class MeasurementTest : public QObject {
     void aHangUpCountsNoEvent() {
         WindowFixture f;
         bool hungUp = false;
-        QObject::connect(&f.tracker(), &record::ExchangeTracker::finished,
-                         [&](const record::Exchange& e) {
-                             hungUp = hungUp || e.kind == record::EntryKind::HangUp;
+        QObject::connect(&f.tracker(), &exchange::ExchangeTracker::finished,
+                         [&](const exchange::Exchange& e) {
+                             hungUp = hungUp || e.kind == exchange::EntryKind::HangUp;
                          });
         f.click("comDoOnce");
         f.com1.read(9);

@@ -56,8 +56,8 @@ constexpr qint64 kPeriodMs = 50;
 
 // A measurement exchange from real frames: the request, the simulated sensor's reply to it
 // (or none), judged as the tracker judges it, at the given time.
-record::Exchange Polled(pmsim::Sensor& sensor, const QDateTime& time, bool answered = true) {
-    record::Exchange e;
+exchange::Exchange Polled(pmsim::Sensor& sensor, const QDateTime& time, bool answered = true) {
+    exchange::Exchange e;
     e.time = time;
     e.awaited = modbus::ReplyKind::Measurement;
     const modbus::MeasurementFrame request = modbus::BuildMeasurementFrame(1, 3, 0, 4);
@@ -77,7 +77,7 @@ struct FedMonitor {
         if (!QTest::qWaitForWindowExposed(&monitor))
             qFatal("the monitor was not shown");
     }
-    void feed(const record::Exchange& e) { emit host.tracker().finished(e); }
+    void feed(const exchange::Exchange& e) { emit host.tracker().finished(e); }
 
     serial::SerialPort port;  // never opened
     app::MonitorHost host{port};
@@ -251,7 +251,7 @@ void MonitorTest::eachReplyInTheTrendAndTheTable() {
     line.server.setFaults(faults);
     if (fault == "out-of-range")
         line.server.withSensor([](pmsim::Sensor& s) { s.setMeasurements({10000, 200, 270, 600}); });
-    const record::Exchange exchange = line.measure();
+    const exchange::Exchange exchange = line.measure();
     if (key.isEmpty())
         QCOMPARE(exchange.judgement.severity, modbus::Severity::Failed);
     else
@@ -300,7 +300,7 @@ void MonitorTest::statisticsAddUpUnderDroppedReplies() {
     for (int i = 0; i < kRequests; ++i)
         line.measure();
 
-    const record::Statistics& stats = line.host.statistics();
+    const exchange::Statistics& stats = line.host.statistics();
     QCOMPARE(stats.requests(), std::int64_t(kRequests));
     std::int64_t counted = 0;
     for (int v = 0; v <= static_cast<int>(modbus::Verdict::OutOfRange); ++v)
@@ -341,8 +341,8 @@ void MonitorTest::aBusyLoopCutsNoReplyWhilePolling() {
     int exchanges = 0;
     int blocks = 0;
     QStringList failed;
-    QObject::connect(&f.tracker(), &record::ExchangeTracker::finished,
-                     [&](const record::Exchange& e) {
+    QObject::connect(&f.tracker(), &exchange::ExchangeTracker::finished,
+                     [&](const exchange::Exchange& e) {
                          ++exchanges;
                          if (e.judgement.severity == modbus::Severity::Failed)
                              failed << e.key() + ": " + e.detail();
@@ -450,8 +450,8 @@ void MonitorTest::tableKeepsTheLastExchangesAndFollowsTheNewest() {
     for (int i = capacity; i < capacity + 49; ++i)
         f.feed(Polled(f.sensor, at(i)));
     f.feed(Polled(f.sensor, at(capacity + 49), false));
-    record::Exchange hangUp;
-    hangUp.kind = record::EntryKind::HangUp;
+    exchange::Exchange hangUp;
+    hangUp.kind = exchange::EntryKind::HangUp;
     hangUp.time = at(capacity + 50);
     hangUp.eventText = "串口已断开";
     f.feed(hangUp);
@@ -495,7 +495,7 @@ void MonitorTest::aLongReplyKeepsItsFirstBytesAndTheCountOfTheRest() {
     constexpr int kRows = 100;
     constexpr int kKept = app::ExchangeLogModel::kKeptBytes;
     pmsim::Sensor sensor;
-    record::Exchange e = Polled(sensor, QDateTime::currentDateTimeUtc());
+    exchange::Exchange e = Polled(sensor, QDateTime::currentDateTimeUtc());
     for (int i = 0; i < 4000; ++i)
         e.reply.push_back(static_cast<std::uint8_t>(i * 7));
     e.judgement = modbus::JudgeExchange(e.request, e.awaited, e.reply);

@@ -3,7 +3,7 @@
 #include <QMessageBox>
 #include <QTimer>
 
-#include "measure/poll_timer.h"
+#include "form/poll_timer.h"
 #include "support/sim_window_fixture.h"
 #include "support/standard_sensor.h"
 #include "support/window_fixture.h"

@@ -29,8 +29,8 @@
 #include "app/monitor/monitor_window.h"
 #include "app/port_list_delegate.h"
 #include "app/scan_dialog.h"
-#include "measure/poll_timer.h"
-#include "record/exchange_tracker.h"
+#include "exchange/exchange_tracker.h"
+#include "form/poll_timer.h"
 #include "support/by_id_folder.h"
 #include "support/pty_peer.h"
 #include "support/sim_window_fixture.h"
@@ -89,21 +89,21 @@ void TriggerMenuEntry(QWidget& window, const char* name) {
 
 // Every entry the window's exchange tracker finishes: exchanges and line events.
 struct Entries {
-    explicit Entries(record::ExchangeTracker& tracker) {
-        QObject::connect(&tracker, &record::ExchangeTracker::finished,
-                         [this](const record::Exchange& e) { all.push_back(e); });
+    explicit Entries(exchange::ExchangeTracker& tracker) {
+        QObject::connect(&tracker, &exchange::ExchangeTracker::finished,
+                         [this](const exchange::Exchange& e) { all.push_back(e); });
     }
     // The text of the first line event of this kind.
-    QString text(record::EntryKind kind) const {
+    QString text(exchange::EntryKind kind) const {
         const auto e =
             std::find_if(all.begin(), all.end(), [kind](const auto& x) { return x.kind == kind; });
         return e == all.end() ? QString() : e->eventText;
     }
-    int count(record::EntryKind kind) const {
+    int count(exchange::EntryKind kind) const {
         return static_cast<int>(std::count_if(all.begin(), all.end(),
                                               [kind](const auto& e) { return e.kind == kind; }));
     }
-    std::vector<record::Exchange> all;
+    std::vector<exchange::Exchange> all;
 };
 
 // The window in this program as another user: presses "打开串口" and prints the message.
@@ -177,7 +177,7 @@ class PortWindowTest : public QObject {
         if (line == "hung up") {
             Entries entries(w.window->monitor().tracker());
             peer.hangUp();
-            QTRY_COMPARE(entries.count(record::EntryKind::HangUp), 1);
+            QTRY_COMPARE(entries.count(exchange::EntryKind::HangUp), 1);
             QCOMPARE(w.text("lblErrCounter"), QStringLiteral("0"));  // a hang-up is no reply
             QVERIFY(!w.port().PortOpen());
         }
@@ -342,21 +342,21 @@ class PortWindowTest : public QObject {
 
         w.setText("txtTimerSet", "50");
         w.click("cmdOneM");
-        QTRY_COMPARE_WITH_TIMEOUT(entries.count(record::EntryKind::HangUp), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(entries.count(exchange::EntryKind::HangUp), 1, 10000);
         QVERIFY(!w.port().PortOpen());
-        QCOMPARE(entries.text(record::EntryKind::HangUp),
+        QCOMPARE(entries.text(exchange::EntryKind::HangUp),
                  firstDevice + QStringLiteral(" 线路已挂断（适配器被拔出）"));
         const int repliesBefore = w.text("lblErrCounter").toInt();
 
         if (autoReconnect) {
             QCOMPARE(w.front(), form::StatusImage::imgNotConnected);  // seen at once
-            QTRY_COMPARE_WITH_TIMEOUT(entries.count(record::EntryKind::Reconnected), 1, 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(entries.count(exchange::EntryKind::Reconnected), 1, 10000);
             QVERIFY(w.port().PortOpen());
             QCOMPARE(w.port().devicePath(), device());
             QCOMPARE(w.port().identity(), identity);
             QCOMPARE(w.port().Settings(), QStringLiteral("9600,N,8,1"));
             QCOMPARE(w.state().CommNum, 1);
-            QCOMPARE(entries.text(record::EntryKind::Reconnected),
+            QCOMPARE(entries.text(exchange::EntryKind::Reconnected),
                      "COM1 已重新连接：" + w.port().devicePath());
             // No box held polling up: it goes on by itself, and the replies come again.
             QVERIFY2(w.messages.shown.empty(), qPrintable(w.messages.texts().join('|')));
@@ -372,7 +372,7 @@ class PortWindowTest : public QObject {
             QTRY_VERIFY_WITH_TIMEOUT(!tip().endsWith(" · 已拔出"), 10000);
             QVERIFY(tip().startsWith(QFileInfo(link).canonicalFilePath() + " · "));
             QVERIFY(!w.port().PortOpen());
-            QCOMPARE(entries.count(record::EntryKind::Reconnected), 0);
+            QCOMPARE(entries.count(exchange::EntryKind::Reconnected), 0);
             QCOMPARE(w.messages.texts(), QStringList{kRequestText + '\n' + firstDevice +
                                                      " 线路已挂断（适配器被拔出）"});
             QVERIFY(!w.state().PortReady);
@@ -388,7 +388,7 @@ class PortWindowTest : public QObject {
         // The counters agree with the monitor's statistics, which restarted with them: a
         // request counted is a request written, and each answered one raised one event; the
         // hang-up and the reconnection are neither.
-        const record::Statistics& stats = w.window->monitor().statistics();
+        const exchange::Statistics& stats = w.window->monitor().statistics();
         qInfo("counters %s/%s, statistics %lld requests, %lld good, %lld no reply",
               qPrintable(w.text("lblErrCounter")), qPrintable(w.text("lblCounter")),
               static_cast<long long>(stats.requests()), static_cast<long long>(stats.good()),

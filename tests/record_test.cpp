@@ -22,14 +22,15 @@
 #include <random>
 #include <sstream>
 
+#include "exchange/local_clock_text.h"
+#include "exchange/statistics.h"
 #include "record/csv_record.h"
 #include "record/exchange_json.h"
-#include "record/local_clock_text.h"
 #include "record/record_fields.h"
 #include "record/recorder.h"
-#include "record/statistics.h"
 #include "support/hex_bytes.h"
 
+using namespace exchange;
 using namespace record;
 using Bytes = std::vector<std::uint8_t>;
 

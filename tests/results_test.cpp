@@ -9,8 +9,8 @@
 #include <QTemporaryDir>
 #include <QVariant>
 
+#include "exchange/exchange.h"
 #include "modbus/exchange_judge.h"
-#include "record/exchange.h"
 #include "results/database_url.h"
 #include "results/results_sink.h"
 #include "results/results_store.h"
@@ -114,8 +114,8 @@ qint64 Count(const QString& path, const QString& sql) {
     return n;
 }
 
-record::Exchange Worked() {
-    record::Exchange e;
+exchange::Exchange Worked() {
+    exchange::Exchange e;
     e.time = QDateTime::currentDateTimeUtc();
     e.port = QStringLiteral("/dev/ttyUSB0");
     e.baud = 9600;

@@ -5,16 +5,16 @@
 #include <QTest>
 #include <memory>
 
+#include "exchange/rig_file.h"
+#include "exchange/rig_scheduler.h"
+#include "exchange/sensor_list.h"
 #include "line_server.h"
-#include "record/rig_file.h"
-#include "record/rig_scheduler.h"
-#include "record/sensor_list.h"
 
-using record::Exchange;
-using record::Rig;
-using record::RigScheduler;
-using record::SensorAt;
-using record::SensorKey;
+using exchange::Exchange;
+using exchange::Rig;
+using exchange::RigScheduler;
+using exchange::SensorAt;
+using exchange::SensorKey;
 
 namespace {
 
@@ -149,7 +149,7 @@ void RigTest::sensorList() {
     QFETCH(QList<int>, addresses);
     QFETCH(QString, error);
     QString why;
-    const auto sensors = record::ParseSensorList(text, 7, why);
+    const auto sensors = exchange::ParseSensorList(text, 7, why);
     QCOMPARE(sensors.has_value(), !addresses.isEmpty());
     if (!sensors) {
         QVERIFY2(why.contains(error), qPrintable(why));
@@ -165,7 +165,8 @@ void RigTest::sensorList() {
 
 void RigTest::rigFile() {
     QString error;
-    const auto rig = record::ReadRigFile(QStringLiteral(PMTEST_SOURCE_DIR "/docs/rig.ini"), error);
+    const auto rig =
+        exchange::ReadRigFile(QStringLiteral(PMTEST_SOURCE_DIR "/docs/rig.ini"), error);
     QVERIFY2(rig, qPrintable(error));
     QCOMPARE(rig->ports.size(), 2);
     QCOMPARE(rig->ports[0].port, "/dev/ttyUSB0");
@@ -180,7 +181,7 @@ void RigTest::rigFile() {
     QCOMPARE(names, (QStringList{"A1001", "A1002", "A1003", "/dev/ttyUSB0@4", "/dev/ttyUSB1@1",
                                  "/dev/ttyUSB1@2"}));
     // The sensor's own limit before the rig's, the rig's for the rest.
-    const QList<record::QuantityLimit> limits = rig->limitsFor(0, 2);
+    const QList<exchange::QuantityLimit> limits = rig->limitsFor(0, 2);
     QCOMPARE(limits.size(), 3);
     QCOMPARE(limits[0].quantity, modbus::Quantity::Pm25);
     QCOMPARE(limits[0].max, 10.0);
@@ -192,7 +193,7 @@ void RigTest::rigFile() {
     QVERIFY(windows.open(QIODevice::WriteOnly));
     windows.write("\xEF\xBB\xBF[sensor COM3@2]\r\nlabel = A7\r\n");
     windows.close();
-    const auto saved = record::ReadRigFile(windows.fileName(), error);
+    const auto saved = exchange::ReadRigFile(windows.fileName(), error);
     QVERIFY2(saved, qPrintable(error));
     QCOMPARE(saved->keys().front().name(), "A7");
     QCOMPARE(saved->keys().front().port, "COM3");
@@ -235,7 +236,7 @@ void RigTest::rigFileErrors() {
     QFETCH(QString, text);
     QFETCH(QString, error);
     QString why;
-    QVERIFY(!record::ParseRigText(text, QStringLiteral("f.ini"), why));
+    QVERIFY(!exchange::ParseRigText(text, QStringLiteral("f.ini"), why));
     QVERIFY2(why.startsWith(error), qPrintable(why));
 }
 
@@ -302,8 +303,8 @@ void RigTest::hungUpPortGoesOnWhenReplugged() {
     constexpr int kRounds = 30;
     const Run run = RunRig(scheduler, kRounds);
     QCOMPARE(run.events, (QStringList{"gone 0", "back 0"}));
-    QCOMPARE(lineEvents, (QList<int>{0, int(record::EntryKind::HangUp), 0,
-                                     int(record::EntryKind::Reconnected)}));
+    QCOMPARE(lineEvents, (QList<int>{0, int(exchange::EntryKind::HangUp), 0,
+                                     int(exchange::EntryKind::Reconnected)}));
     // The other port went on through it, every exchange good.
     QCOMPARE(run.verdicts.value("B1"), Times("ok", kRounds));
     QCOMPARE(run.verdicts.value("B2"), Times("ok", kRounds));

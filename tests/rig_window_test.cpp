@@ -23,9 +23,9 @@
 #include "app/rig/rig_table_model.h"
 #include "app/rig/rig_window.h"
 #include "app/scan_dialog.h"
+#include "exchange/exchange.h"
 #include "line_server.h"
 #include "monitor_data/exchange_log_model.h"
-#include "record/exchange.h"
 #include "support/sim_window_fixture.h"
 
 namespace {

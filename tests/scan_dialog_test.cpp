@@ -16,7 +16,7 @@ namespace {
 struct ScanCase {
     std::vector<pmsim::SensorConfig> sensors;
     int baud;
-    record::ScanPlan plan;
+    exchange::ScanPlan plan;
 };
 
 pmsim::SensorConfig SensorAt(std::uint8_t address, std::uint16_t pm25Tenths) {
@@ -45,9 +45,9 @@ void ScanDialogTest::findsAndApplies_data() {
     QTest::addColumn<QString>("appliedAddress");
     QTest::addColumn<QString>("appliedBaud");
 
-    record::ScanPlan fast;
+    exchange::ScanPlan fast;
     fast.timeoutMs = 150;
-    record::ScanPlan range = fast;
+    exchange::ScanPlan range = fast;
     range.bauds = {9600};
     range.firstAddress = 1;
     range.lastAddress = 10;
@@ -117,7 +117,7 @@ void ScanDialogTest::cancelStopsAtOnceAndReleasesThePort() {
     form::FormModel form;
     app::ScanDialog dialog(1, &form);
     dialog.show();
-    record::ScanPlan plan;
+    exchange::ScanPlan plan;
     plan.firstAddress = 1;
     plan.lastAddress = 247;
     plan.timeoutMs = 1000;

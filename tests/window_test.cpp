@@ -7,7 +7,7 @@
 #include <QStyleHints>
 #include "app/app_icon.h"
 #include "app/caret_blink_timeout.h"
-#include "measure/poll_timer.h"
+#include "form/poll_timer.h"
 #include "support/window_fixture.h"
 
 using app::MainWindow;

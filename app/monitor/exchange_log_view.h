@@ -18,7 +18,7 @@ class ExchangeLogView : public QWidget {
     // Shows model, which is fed whether the view exists or not.
     explicit ExchangeLogView(ExchangeLogModel& model, QWidget* parent = nullptr);
 
-    void add(const record::Exchange& exchange) { model_.add(exchange); }
+    void add(const exchange::Exchange& exchange) { model_.add(exchange); }
     ExchangeLogModel& model() { return model_; }
     FailuresOnlyFilter& filter() { return filter_; }
     QTableView& table() { return *table_; }

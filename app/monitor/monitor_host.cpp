@@ -8,8 +8,8 @@ MonitorHost::MonitorHost(serial::SerialPort& port, QObject* parent)
     : QObject(parent), runner_(port) {
     // The statistics, the record and the monitor's data first, from the start: the monitor,
     // connected when it is first opened, shows them.
-    connect(&runner_, &record::ExchangeRunner::finished, this,
-            [this](const record::Exchange& exchange) {
+    connect(&runner_, &exchange::ExchangeRunner::finished, this,
+            [this](const exchange::Exchange& exchange) {
                 statistics_.add(exchange);
                 recorder_.add(exchange);
                 data_.add(exchange);

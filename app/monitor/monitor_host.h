@@ -4,11 +4,11 @@
 #include <QWidget>
 #include <memory>
 
+#include "exchange/exchange_runner.h"
+#include "exchange/exchange_tracker.h"
+#include "exchange/statistics.h"
 #include "monitor_data/monitor_data.h"
-#include "record/exchange_runner.h"
-#include "record/exchange_tracker.h"
 #include "record/recorder.h"
-#include "record/statistics.h"
 
 namespace serial {
 class SerialPort;
@@ -28,9 +28,9 @@ class MonitorHost : public QObject {
     explicit MonitorHost(serial::SerialPort& port, QObject* parent = nullptr);
     ~MonitorHost() override;
 
-    record::ExchangeRunner& runner() { return runner_; }
-    record::ExchangeTracker& tracker() { return runner_.tracker(); }
-    record::Statistics& statistics() { return statistics_; }
+    exchange::ExchangeRunner& runner() { return runner_; }
+    exchange::ExchangeTracker& tracker() { return runner_.tracker(); }
+    exchange::Statistics& statistics() { return statistics_; }
     record::Recorder& recorder() { return recorder_; }
     // The trend and the table, kept from the start for the monitor whenever it opens.
     MonitorData& data() { return data_; }
@@ -57,8 +57,8 @@ class MonitorHost : public QObject {
     void pictureSaveFailed(const QString& message);
 
   private:
-    record::ExchangeRunner runner_;
-    record::Statistics statistics_;
+    exchange::ExchangeRunner runner_;
+    exchange::Statistics statistics_;
     record::Recorder recorder_;
     MonitorData data_;
     std::unique_ptr<MonitorWindow> monitor_;

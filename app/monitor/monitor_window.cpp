@@ -24,9 +24,9 @@
 #include "app/monitor/monitor_settings.h"
 #include "app/monitor/statistics_view.h"
 #include "app/monitor/trend_view.h"
-#include "record/exchange_tracker.h"
+#include "exchange/exchange_tracker.h"
+#include "exchange/statistics.h"
 #include "record/recorder.h"
-#include "record/statistics.h"
 
 namespace app {
 namespace {
@@ -50,8 +50,9 @@ QString AskForCsvFile(QWidget* parent, const QString& folder) {
 
 }  // namespace
 
-MonitorWindow::MonitorWindow(record::ExchangeTracker& tracker, const record::Statistics& statistics,
-                             record::Recorder& recorder, MonitorData& monitorData, QWidget* parent)
+MonitorWindow::MonitorWindow(exchange::ExchangeTracker& tracker,
+                             const exchange::Statistics& statistics, record::Recorder& recorder,
+                             MonitorData& monitorData, QWidget* parent)
     : QWidget(parent, Qt::Window),
       recorder_(recorder),
       tabs_(new QTabWidget(this)),
@@ -95,7 +96,7 @@ MonitorWindow::MonitorWindow(record::ExchangeTracker& tracker, const record::Sta
     QWidget::setTabOrder(lastInTabs, recordButton_);
     resize(900, 600);
 
-    connect(&tracker, &record::ExchangeTracker::finished, this, &MonitorWindow::exchangeFinished);
+    connect(&tracker, &exchange::ExchangeTracker::finished, this, &MonitorWindow::exchangeFinished);
     connect(trend_, &TrendView::saveFailed, this, &MonitorWindow::pictureSaveFailed);
     connect(recordButton_, &QPushButton::clicked, this, [this] { toggleRecording(); });
     // A row written changes the count: shown a few times a second, not per row.
@@ -125,7 +126,7 @@ void MonitorWindow::setFileChooser(FileChooser chooser) {
     chooser_ = std::move(chooser);
 }
 
-void MonitorWindow::exchangeFinished(const record::Exchange&) {
+void MonitorWindow::exchangeFinished(const exchange::Exchange&) {
     statistics_->scheduleRefresh();
 }
 

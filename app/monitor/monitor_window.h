@@ -9,12 +9,14 @@ class QLabel;
 class QPushButton;
 class QTabWidget;
 
-namespace record {
+namespace exchange {
 class ExchangeTracker;
-class Recorder;
 class Statistics;
 struct Exchange;
-}  // namespace record
+}  // namespace exchange
+namespace record {
+class Recorder;
+}
 
 namespace app {
 
@@ -34,7 +36,7 @@ class MonitorWindow : public QWidget {
     // Asks for the file to record to, starting in folder; empty when the user cancelled.
     using FileChooser = std::function<QString(QWidget* parent, const QString& folder)>;
 
-    MonitorWindow(record::ExchangeTracker& tracker, const record::Statistics& statistics,
+    MonitorWindow(exchange::ExchangeTracker& tracker, const exchange::Statistics& statistics,
                   record::Recorder& recorder, MonitorData& monitorData, QWidget* parent = nullptr);
     ~MonitorWindow() override;
 
@@ -68,7 +70,7 @@ class MonitorWindow : public QWidget {
     void closeEvent(QCloseEvent* event) override;
 
   private:
-    void exchangeFinished(const record::Exchange& exchange);
+    void exchangeFinished(const exchange::Exchange& exchange);
     void showRecordState();
     void takeItsPlace();
 

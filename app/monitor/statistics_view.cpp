@@ -7,7 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
-#include "record/statistics.h"
+#include "exchange/statistics.h"
 #include "words/verdict_words.h"
 
 namespace app {
@@ -34,7 +34,7 @@ QString Milliseconds(std::optional<double> ms) {
 
 }  // namespace
 
-StatisticsView::StatisticsView(const record::Statistics& statistics, QWidget* parent)
+StatisticsView::StatisticsView(const exchange::Statistics& statistics, QWidget* parent)
     : QWidget(parent), statistics_(statistics) {
     auto* totals = new QGroupBox(QCoreApplication::translate("Statistics", "请求与应答"), this);
     auto* totalsForm = new QFormLayout(totals);

@@ -6,7 +6,7 @@
 class QLabel;
 class QFormLayout;
 
-namespace record {
+namespace exchange {
 class Statistics;
 }
 
@@ -17,7 +17,7 @@ class StatisticsView : public QWidget {
     Q_OBJECT
 
   public:
-    explicit StatisticsView(const record::Statistics& statistics, QWidget* parent = nullptr);
+    explicit StatisticsView(const exchange::Statistics& statistics, QWidget* parent = nullptr);
 
     // Something was added to the statistics: they are shown again at the next turn.
     void scheduleRefresh();
@@ -33,7 +33,7 @@ class StatisticsView : public QWidget {
   private:
     QLabel* addFigure(QFormLayout& form, const QString& name, const QString& title);
 
-    const record::Statistics& statistics_;
+    const exchange::Statistics& statistics_;
     QTimer refresh_;
     bool stale_ = true;
 };

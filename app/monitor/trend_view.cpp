@@ -16,7 +16,7 @@
 #include <cmath>
 
 #include "app/file_dialog_options.h"
-#include "record/exchange.h"
+#include "exchange/exchange.h"
 
 namespace app {
 namespace {
@@ -130,7 +130,7 @@ TrendView::TrendView(MonitorData& monitorData, QWidget* parent)
     showSummary();
 }
 
-void TrendView::add(const record::Exchange& exchange) {
+void TrendView::add(const exchange::Exchange& exchange) {
     data_.add(exchange);
 }
 

@@ -12,7 +12,7 @@ class QCPGraph;
 class QLabel;
 class QPushButton;
 
-namespace record {
+namespace exchange {
 struct Exchange;
 }
 
@@ -31,7 +31,7 @@ class TrendView : public QWidget {
     explicit TrendView(MonitorData& monitorData, QWidget* parent = nullptr);
 
     // Into the data the view draws (see MonitorData::add).
-    void add(const record::Exchange& exchange);
+    void add(const exchange::Exchange& exchange);
     void clear();
 
     const TrendModel& model() const { return data_.trend(); }

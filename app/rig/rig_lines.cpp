@@ -2,8 +2,8 @@
 
 #include <QRegularExpression>
 
-#include "record/exchange.h"
-#include "record/rig_scheduler.h"
+#include "exchange/exchange.h"
+#include "exchange/rig_scheduler.h"
 #include "serial/open_failure.h"
 #include "serial/port_directory.h"
 #include "serial/serial_port.h"
@@ -35,7 +35,7 @@ bool RigLines::add(const RigSensor& sensor) {
                     sensor.timeoutMs);
 }
 
-void RigLines::setRig(const record::Rig& rig) {
+void RigLines::setRig(const exchange::Rig& rig) {
     stop();
     rig_ = rig;
 }
@@ -54,7 +54,7 @@ QString RigLines::DeviceOf(const QString& port) {
 
 QStringList RigLines::devices() const {
     QStringList devices;
-    for (const record::RigPort& port : rig_.ports) {
+    for (const exchange::RigPort& port : rig_.ports) {
         const QString device = DeviceOf(port.port);
         if (!device.isEmpty() && !devices.contains(device))
             devices << device;
@@ -75,21 +75,21 @@ void RigLines::setReconnect(bool on) {
 bool RigLines::start() {
     stop();
     retired_.reset();
-    scheduler_ = std::make_unique<record::RigScheduler>(rig_);
-    record::RigScheduler* scheduler = scheduler_.get();
-    connect(scheduler, &record::RigScheduler::exchanged, this,
-            [this](const record::SensorKey& sensor, const record::Exchange& exchange) {
+    scheduler_ = std::make_unique<exchange::RigScheduler>(rig_);
+    exchange::RigScheduler* scheduler = scheduler_.get();
+    connect(scheduler, &exchange::RigScheduler::exchanged, this,
+            [this](const exchange::SensorKey& sensor, const exchange::Exchange& exchange) {
                 emit exchangeFinished(sensor.index, exchange);
             });
-    connect(scheduler, &record::RigScheduler::lineEvent, this,
-            [this, scheduler](int portIndex, const record::Exchange& entry) {
-                for (const record::SensorKey& sensor : scheduler->sensors()) {
+    connect(scheduler, &exchange::RigScheduler::lineEvent, this,
+            [this, scheduler](int portIndex, const exchange::Exchange& entry) {
+                for (const exchange::SensorKey& sensor : scheduler->sensors()) {
                     if (sensor.portIndex == portIndex)
                         emit exchangeFinished(sensor.index, entry);
                 }
                 emit lineEntry(entry);
             });
-    connect(scheduler, &record::RigScheduler::portFailed, this,
+    connect(scheduler, &exchange::RigScheduler::portFailed, this,
             [this, scheduler](int portIndex, const QString& error) {
                 serial::SerialPort& port = scheduler->port(portIndex).port();
                 const QString reason =
@@ -97,7 +97,7 @@ bool RigLines::start() {
                 emit portFailed(DeviceOf(scheduler->rig().ports.at(portIndex).port),
                                 reason.isEmpty() ? error : reason);
             });
-    connect(scheduler, &record::RigScheduler::finished, this, &RigLines::stopped);
+    connect(scheduler, &exchange::RigScheduler::finished, this, &RigLines::stopped);
     scheduler->setReconnect(reconnect_);
     const QList<int> failed = scheduler->open();
     if (failed.size() == scheduler->portCount() && !reconnect_) {

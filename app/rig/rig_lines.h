@@ -5,12 +5,12 @@
 #include <QStringList>
 #include <memory>
 
-#include "record/rig.h"
+#include "exchange/rig.h"
 
-namespace record {
+namespace exchange {
 class RigScheduler;
 struct Exchange;
-}  // namespace record
+}  // namespace exchange
 
 namespace app {
 
@@ -37,11 +37,11 @@ class RigLines : public QObject {
 
     // False when the rig has that sensor already.
     bool add(const RigSensor& sensor);
-    void setRig(const record::Rig& rig);
+    void setRig(const exchange::Rig& rig);
     void clear();
-    const record::Rig& rig() const { return rig_; }
+    const exchange::Rig& rig() const { return rig_; }
     // The sensors, a row each, in the order of their rows.
-    QList<record::SensorKey> sensors() const { return rig_.keys(); }
+    QList<exchange::SensorKey> sensors() const { return rig_.keys(); }
     // The devices the ports name, each once.
     QStringList devices() const;
     // The device a port names (COMn through the window's numbering), empty when none.
@@ -58,18 +58,18 @@ class RigLines : public QObject {
   signals:
     // Each exchange of a sensor, and each hang-up and reconnection of its port (once for
     // every sensor on it).
-    void exchangeFinished(int sensor, const record::Exchange& exchange);
+    void exchangeFinished(int sensor, const exchange::Exchange& exchange);
     // A hang-up or reconnection, once for its line.
-    void lineEntry(const record::Exchange& entry);
+    void lineEntry(const exchange::Exchange& entry);
     void portFailed(const QString& device, const QString& reason);
     // Every port is gone for good or the rig was stopped.
     void stopped();
 
   private:
-    record::Rig rig_;
-    std::unique_ptr<record::RigScheduler> scheduler_;
+    exchange::Rig rig_;
+    std::unique_ptr<exchange::RigScheduler> scheduler_;
     // The one stopped last, kept until the next start: stop() may come from its own signal.
-    std::unique_ptr<record::RigScheduler> retired_;
+    std::unique_ptr<exchange::RigScheduler> retired_;
     bool reconnect_ = false;
 };
 

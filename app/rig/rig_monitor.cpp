@@ -2,7 +2,7 @@
 
 #include "app/monitor/monitor_window.h"
 #include "app/rig/rig_pm25_overlay.h"
-#include "record/exchange.h"
+#include "exchange/exchange.h"
 
 namespace app {
 
@@ -52,7 +52,7 @@ void RigMonitor::open() {
     monitor_->raise();
 }
 
-void RigMonitor::add(int sensor, const record::Exchange& exchange) {
+void RigMonitor::add(int sensor, const exchange::Exchange& exchange) {
     overlay_->add(sensor, exchange);
     if (sensor != following_)
         return;

@@ -4,15 +4,17 @@
 #include <QStringList>
 #include <memory>
 
+#include "exchange/exchange_tracker.h"
+#include "exchange/statistics.h"
 #include "monitor_data/monitor_data.h"
-#include "record/exchange_tracker.h"
-#include "record/statistics.h"
 #include "serial/serial_port.h"
 
+namespace exchange {
+struct Exchange;
+}
 namespace record {
 class Recorder;
-struct Exchange;
-}  // namespace record
+}
 
 namespace app {
 
@@ -37,19 +39,19 @@ class RigMonitor : public QObject {
     int following() const { return following_; }
     // Shows the window for what it follows.
     void open();
-    void add(int sensor, const record::Exchange& exchange);
+    void add(int sensor, const exchange::Exchange& exchange);
 
     MonitorWindow* monitor() const { return monitor_.get(); }
     RigPm25Overlay& overlay() { return *overlay_; }
-    const record::Statistics& statistics() const { return statistics_; }
+    const exchange::Statistics& statistics() const { return statistics_; }
 
   private:
     record::Recorder& recorder_;
     // The followed sensor's exchanges enter here, as the main window's enter its own tracker;
     // its port is never opened.
     serial::SerialPort idle_;
-    record::ExchangeTracker entry_;
-    record::Statistics statistics_;
+    exchange::ExchangeTracker entry_;
+    exchange::Statistics statistics_;
     // The followed sensor's trend and table, from when it was chosen.
     std::unique_ptr<MonitorData> data_;
     std::unique_ptr<MonitorWindow> monitor_;

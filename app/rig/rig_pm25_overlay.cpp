@@ -4,7 +4,7 @@
 #include <QVBoxLayout>
 
 #include "app/paint_coalescer.h"
-#include "record/exchange.h"
+#include "exchange/exchange.h"
 
 namespace app {
 namespace {
@@ -54,11 +54,12 @@ void RigPm25Overlay::setSensors(const QStringList& labels) {
     redraw();
 }
 
-void RigPm25Overlay::add(int sensor, const record::Exchange& exchange) {
+void RigPm25Overlay::add(int sensor, const exchange::Exchange& exchange) {
     if (sensor < 0 || sensor >= static_cast<int>(graphs_.size()))
         return;
     const std::optional<double> pm25 = exchange.value(modbus::Quantity::Pm25);
-    if (exchange.kind != record::EntryKind::Exchange || !exchange.judgement.showsValues() || !pm25)
+    if (exchange.kind != exchange::EntryKind::Exchange || !exchange.judgement.showsValues() ||
+        !pm25)
         return;
     const double t = static_cast<double>(exchange.time.toMSecsSinceEpoch()) / 1000.0;
     QCPGraph* graph = graphs_[static_cast<std::size_t>(sensor)];

@@ -8,7 +8,7 @@
 class QCPGraph;
 class QCustomPlot;
 
-namespace record {
+namespace exchange {
 struct Exchange;
 }
 
@@ -24,7 +24,7 @@ class RigPm25Overlay : public QWidget {
 
     // A line for each sensor, named by its label; what was drawn is gone.
     void setSensors(const QStringList& labels);
-    void add(int sensor, const record::Exchange& exchange);
+    void add(int sensor, const exchange::Exchange& exchange);
     // The points each line holds now.
     int points(int sensor) const;
     QCustomPlot& plot() { return *plot_; }

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "app/paint_coalescer.h"
+#include "exchange/exchange.h"
 #include "monitor_data/exchange_log_model.h"
-#include "record/exchange.h"
 #include "words/verdict_words.h"
 
 namespace app {
@@ -56,7 +56,7 @@ RigTableModel::RigTableModel(QObject* parent) : QAbstractTableModel(parent) {
 }
 
 int RigTableModel::addSensor(const QString& label, const QString& port, int address,
-                             const QList<record::QuantityLimit>& limits) {
+                             const QList<exchange::QuantityLimit>& limits) {
     const int at = rows();
     beginInsertRows({}, at, at);
     RigRow row;
@@ -91,18 +91,18 @@ void RigTableModel::restart() {
         emit dataChanged(index(0, 0), index(rows() - 1, ColumnCount - 1));
 }
 
-void RigTableModel::add(int at, const record::Exchange& exchange) {
+void RigTableModel::add(int at, const exchange::Exchange& exchange) {
     if (at < 0 || at >= rows())
         return;
     RigRow& row = rows_[static_cast<std::size_t>(at)];
     switch (exchange.kind) {
-        case record::EntryKind::HangUp:
+        case exchange::EntryKind::HangUp:
             row.gone = true;
             break;
-        case record::EntryKind::Reconnected:
+        case exchange::EntryKind::Reconnected:
             row.gone = false;
             break;
-        case record::EntryKind::Exchange:
+        case exchange::EntryKind::Exchange:
             row.gone = false;
             row.statistics.add(exchange);
             row.verdict = exchange.judgement.verdict;
@@ -114,7 +114,7 @@ void RigTableModel::add(int at, const record::Exchange& exchange) {
                 }
                 row.lastGood = exchange.time;
                 row.breached.reset();
-                for (const record::QuantityLimit& limit : row.limits) {
+                for (const exchange::QuantityLimit& limit : row.limits) {
                     const std::optional<double> value = exchange.value(limit.quantity);
                     if (value && !(*value >= limit.min && *value <= limit.max)) {
                         row.breached = limit;

@@ -8,11 +8,11 @@
 #include <optional>
 #include <vector>
 
+#include "exchange/rig.h"
+#include "exchange/statistics.h"
 #include "modbus/exchange_judge.h"
-#include "record/rig.h"
-#include "record/statistics.h"
 
-namespace record {
+namespace exchange {
 struct Exchange;
 }
 
@@ -28,9 +28,9 @@ struct RigRow {
     std::optional<modbus::Verdict> verdict;
     modbus::Severity severity = modbus::Severity::Good;
     // The rig file's limits for it: a good reply with a value outside one is a warning.
-    QList<record::QuantityLimit> limits;
-    std::optional<record::QuantityLimit> breached;  // of the last good reply
-    record::Statistics statistics;
+    QList<exchange::QuantityLimit> limits;
+    std::optional<exchange::QuantityLimit> breached;  // of the last good reply
+    exchange::Statistics statistics;
     std::optional<double> p95Ms;  // kept at each flush: a percentile scans the histogram
     QDateTime lastGood;           // when the last good reply's request was written
     bool gone = false;            // its port hung up
@@ -64,10 +64,10 @@ class RigTableModel : public QAbstractTableModel {
 
     // A new row at the end; returns its number.
     int addSensor(const QString& label, const QString& port, int address,
-                  const QList<record::QuantityLimit>& limits = {});
+                  const QList<exchange::QuantityLimit>& limits = {});
     void clear();
     // The sensor's exchange (an entry of the line too: a hang-up marks it gone).
-    void add(int row, const record::Exchange& exchange);
+    void add(int row, const exchange::Exchange& exchange);
     // The rows' statistics and values start again (a new start of the rig).
     void restart();
     // Shows what is pending now.

@@ -23,9 +23,9 @@
 #include "app/rig/rig_monitor.h"
 #include "app/rig/rig_table_model.h"
 #include "app/scan_dialog.h"
-#include "record/exchange.h"
+#include "exchange/exchange.h"
+#include "exchange/rig_file.h"
 #include "record/recorder.h"
-#include "record/rig_file.h"
 #include "serial/serial_port.h"
 
 namespace app {
@@ -218,7 +218,7 @@ void RigWindow::showStatus(const QString& text) {
 
 bool RigWindow::loadRigFile(const QString& path) {
     QString error;
-    const std::optional<record::Rig> rig = record::ReadRigFile(path, error);
+    const std::optional<exchange::Rig> rig = exchange::ReadRigFile(path, error);
     if (!rig) {
         showStatus(error);
         return false;
@@ -254,7 +254,7 @@ void RigWindow::sensorsChanged() {
     bool labelled = false;
     int onPort = 0;
     int lastPort = -1;
-    for (const record::SensorKey& sensor : lines_.sensors()) {
+    for (const exchange::SensorKey& sensor : lines_.sensors()) {
         onPort = sensor.portIndex == lastPort ? onPort + 1 : 0;
         lastPort = sensor.portIndex;
         model_->addSensor(sensor.name(), RigLines::DeviceOf(sensor.port), sensor.address,
@@ -333,10 +333,10 @@ void RigWindow::stop() {
     updateButtons();
 }
 
-void RigWindow::onExchange(int sensor, const record::Exchange& exchange) {
+void RigWindow::onExchange(int sensor, const exchange::Exchange& exchange) {
     model_->add(sensor, exchange);
     monitor_->add(sensor, exchange);
-    if (exchange.kind == record::EntryKind::Exchange)
+    if (exchange.kind == exchange::EntryKind::Exchange)
         recorder_->add(exchange);
     emit exchangeFinished(sensor, exchange);
 }
@@ -393,7 +393,7 @@ void RigWindow::findSensors() {
     scan_->applyButton()->setText(tr("加入"));
     connect(scan_, &QDialog::accepted, this, [this, device] {
         // A sensor found at several rates is added at the first (the rig has it then).
-        for (const record::ScanFind& find : scan_->finds()) {
+        for (const exchange::ScanFind& find : scan_->finds()) {
             RigSensor sensor;
             sensor.label =
                 QStringLiteral("%1@%2").arg(QFileInfo(device).fileName()).arg(find.address);
@@ -404,7 +404,7 @@ void RigWindow::findSensors() {
         }
     });
     scan_->open();
-    record::ScanPlan plan;
+    exchange::ScanPlan plan;
     plan.firstAddress = 1;
     plan.lastAddress = kScannedAddresses;
     plan.timeoutMs = kScanTimeoutMs;

@@ -15,10 +15,12 @@ class QMessageBox;
 class QPushButton;
 class QTableView;
 
+namespace exchange {
+struct Exchange;
+}
 namespace record {
 class Recorder;
-struct Exchange;
-}  // namespace record
+}
 
 namespace app {
 
@@ -77,7 +79,7 @@ class RigWindow : public QWidget {
 
   signals:
     // Every exchange of the rig, with the sensor's row.
-    void exchangeFinished(int sensor, const record::Exchange& exchange);
+    void exchangeFinished(int sensor, const exchange::Exchange& exchange);
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -88,7 +90,7 @@ class RigWindow : public QWidget {
     void showRecordState();
     void updateButtons();
     void findSensors();
-    void onExchange(int sensor, const record::Exchange& exchange);
+    void onExchange(int sensor, const exchange::Exchange& exchange);
     void sensorsChanged();
 
     MainPortHold mainPort_;

@@ -31,11 +31,11 @@ struct MonitoredLine {
     }
 
     // One measurement request (registers 0 to 3 of device 1), until its verdict.
-    record::Exchange measure() {
-        std::optional<record::Exchange> done;
+    exchange::Exchange measure() {
+        std::optional<exchange::Exchange> done;
         const QMetaObject::Connection c =
-            QObject::connect(&host.tracker(), &record::ExchangeTracker::finished,
-                             [&done](const record::Exchange& e) { done = e; });
+            QObject::connect(&host.tracker(), &exchange::ExchangeTracker::finished,
+                             [&done](const exchange::Exchange& e) { done = e; });
         const modbus::MeasurementFrame frame = modbus::BuildMeasurementFrame(1, 3, 0, 4);
         host.runner().send({{frame.begin(), frame.end()},
                             modbus::ReplyKind::Measurement,

@@ -10,8 +10,8 @@
 #include "app/main_window.h"
 #include "app/monitor/monitor_host.h"
 #include "app/status_picture.h"
-#include "recording_messages.h"
 #include "form/hex_box.h"
+#include "recording_messages.h"
 
 namespace testing_support {
 
@@ -47,8 +47,8 @@ struct WindowAccess {
     form::StatusImage front() const { return window->statusIndicator().front(); }
     const form::FormState& state() const { return window->state(); }
     serial::SerialPort& port() const { return window->MSComm1(); }
-    record::ExchangeTracker& tracker() const { return window->monitor().tracker(); }
-    const record::Statistics& statistics() const { return window->monitor().statistics(); }
+    exchange::ExchangeTracker& tracker() const { return window->monitor().tracker(); }
+    const exchange::Statistics& statistics() const { return window->monitor().statistics(); }
 
     RecordingMessages messages;
     std::unique_ptr<app::MainWindow> window;

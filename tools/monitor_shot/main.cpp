@@ -32,9 +32,9 @@ std::vector<std::uint8_t> WithCrc(std::vector<std::uint8_t> frame) {
 }
 
 // One exchange of polling at the given time, with the faults of a bad line now and then.
-record::Exchange Polled(pmsim::Sensor& sensor, const QDateTime& time, std::mt19937& random,
-                        bool unplugged) {
-    record::Exchange e;
+exchange::Exchange Polled(pmsim::Sensor& sensor, const QDateTime& time, std::mt19937& random,
+                          bool unplugged) {
+    exchange::Exchange e;
     e.time = time;
     e.port = QStringLiteral("/dev/ttyUSB0");
     e.baud = 9600;
@@ -42,8 +42,8 @@ record::Exchange Polled(pmsim::Sensor& sensor, const QDateTime& time, std::mt199
     const modbus::MeasurementFrame request = modbus::BuildMeasurementFrame(1, 3, 0, 4);
     e.request.assign(request.begin(), request.end());
     std::vector<std::uint8_t> reply =
-        sensor.answer(std::span<const std::uint8_t>(request.data(), 8)).value_or(
-            std::vector<std::uint8_t>{});
+        sensor.answer(std::span<const std::uint8_t>(request.data(), 8))
+            .value_or(std::vector<std::uint8_t>{});
     const int dice = std::uniform_int_distribution<int>(0, 99)(random);
     if (unplugged || dice < 4) {
         reply.clear();  // no reply
@@ -89,8 +89,8 @@ int main(int argc, char* argv[]) {
         const bool unplugged = i >= 240 && i < 280;
         if (i == 240)
             emit host.tracker().finished([&] {
-                record::Exchange e;
-                e.kind = record::EntryKind::HangUp;
+                exchange::Exchange e;
+                e.kind = exchange::EntryKind::HangUp;
                 e.time = time;
                 e.eventText = QStringLiteral("串口已断开");
                 return e;

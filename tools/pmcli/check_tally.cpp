@@ -13,7 +13,7 @@ QString Bounds(const Limit& limit) {
     return QStringLiteral("%1:%2").arg(limit.min).arg(limit.max);
 }
 
-void CheckTally::add(const record::Exchange& exchange) {
+void CheckTally::add(const exchange::Exchange& exchange) {
     ++exchanges_;
     const modbus::Verdict verdict = exchange.judgement.verdict;
     const bool valuesCount =

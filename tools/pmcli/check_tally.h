@@ -4,7 +4,7 @@
 #include <QString>
 #include <optional>
 
-#include "record/exchange.h"
+#include "exchange/exchange.h"
 #include "sensor_limits.h"
 
 namespace pmcli {
@@ -29,7 +29,7 @@ class CheckTally {
 
     explicit CheckTally(QList<Limit> limits = {}) : limits_(std::move(limits)) {}
 
-    void add(const record::Exchange& exchange);
+    void add(const exchange::Exchange& exchange);
     // stopped: cut short before count exchanges were made.
     Result result(bool stopped, int count) const;
 

@@ -4,7 +4,7 @@
 #include <QString>
 
 #include "cli_options.h"
-#include "record/exchange_runner.h"
+#include "exchange/exchange_runner.h"
 #include "serial/serial_port.h"
 
 namespace pmcli {
@@ -19,7 +19,7 @@ bool ProgressShown();
 // The port and the exchanges on it, for one command.
 struct Line {
     serial::SerialPort port;
-    record::ExchangeRunner runner{port};
+    exchange::ExchangeRunner runner{port};
 
     // Opens PORT at the options' baud rate; false with the reason in error.
     bool open(const CommonOptions& options, QString& error);

@@ -9,8 +9,8 @@
 #include "colocation/targets_file.h"
 #include "evaluation_output.h"
 #include "evaluation_rows.h"
+#include "exchange/rig_file.h"
 #include "exit_codes.h"
-#include "record/rig_file.h"
 
 namespace pmcli {
 
@@ -76,12 +76,12 @@ std::optional<EvaluateOptions> ReadEvaluateOptions(const QCommandLineParser& p, 
         return std::nullopt;
     }
     if (p.isSet("rig")) {
-        const std::optional<record::Rig> rig = record::ReadRigFile(p.value("rig"), error);
+        const std::optional<exchange::Rig> rig = exchange::ReadRigFile(p.value("rig"), error);
         if (!rig) {
             error = QStringLiteral("--rig: %1").arg(error);
             return std::nullopt;
         }
-        for (const record::SensorKey& key : rig->keys()) {
+        for (const exchange::SensorKey& key : rig->keys()) {
             if (!key.label.isEmpty()) {
                 o.labels.insert(colocation::UnitId(key.port, key.address), key.label);
             }

@@ -13,7 +13,7 @@ QString TenthsText(std::uint16_t tenths) {
     return QString::fromStdString(modbus::FormatTenths(tenths, "."));
 }
 
-QString ExchangeText(const record::Exchange& exchange) {
+QString ExchangeText(const exchange::Exchange& exchange) {
     QString line = record::TimeText(exchange.time);
     const modbus::Judgement& j = exchange.judgement;
     if (j.verdict != modbus::Verdict::Ok) {

@@ -3,7 +3,7 @@
 #include <QJsonObject>
 #include <QString>
 
-#include "record/exchange.h"
+#include "exchange/exchange.h"
 
 namespace pmcli {
 
@@ -11,7 +11,7 @@ enum class Format { Text, Csv, Json };
 
 // One exchange for people: its time, the values with units and the latency, or the
 // verdict's key and text when it is not good.
-QString ExchangeText(const record::Exchange& exchange);
+QString ExchangeText(const exchange::Exchange& exchange);
 // A JSON object on one line.
 QString JsonLine(const QJsonObject& object);
 

@@ -161,7 +161,7 @@ std::unique_ptr<Command> MakeScan(const QCommandLineParser& p, QString& error) {
     const auto common = Common(p, error);
     if (!common)
         return nullptr;
-    record::ScanPlan plan;
+    exchange::ScanPlan plan;
     plan.timeoutMs = common->timeoutMs;
     if (p.isSet("bauds")) {
         plan.bauds.clear();
@@ -300,7 +300,8 @@ const CommandEntry kCommands[] = {
      "be reached), each exactly once. PMTEST_DB_SPOOL names the spool (default "
      "~/.local/share/pmtest/results-spool.sqlite).",
      [](QCommandLineParser& p) { AddDatabaseUrlOption(p); }, MakeDb},
-    {"evaluate", "pmcli evaluate RECORD... --reference FILE [--average LIST] [--format F] [--report FILE.pdf]",
+    {"evaluate",
+     "pmcli evaluate RECORD... --reference FILE [--average LIST] [--format F] [--report FILE.pdf]",
      "Co-location: averages each unit's good readings of the records (units told apart by "
      "port and address) to the intervals, an interval valid with 75 % of the readings its "
      "polling period expects, and compares them with the reference: each unit's slope, "

@@ -2,12 +2,12 @@
 
 namespace pmcli {
 
-MeasurementPoller::MeasurementPoller(record::ExchangeRunner& runner, int address, QObject* parent)
+MeasurementPoller::MeasurementPoller(exchange::ExchangeRunner& runner, int address, QObject* parent)
     : QObject(parent), runner_(runner), address_(address) {
     tick_.setTimerType(Qt::PreciseTimer);
     connect(&tick_, &QTimer::timeout, this, &MeasurementPoller::sendNext);
-    connect(&runner_, &record::ExchangeRunner::finished, this, &MeasurementPoller::onFinished);
-    connect(&runner_, &record::ExchangeRunner::hungUp, this, [this](const QString& reason) {
+    connect(&runner_, &exchange::ExchangeRunner::finished, this, &MeasurementPoller::onFinished);
+    connect(&runner_, &exchange::ExchangeRunner::hungUp, this, [this](const QString& reason) {
         if (!running_)
             return;
         stop();
@@ -51,10 +51,10 @@ void MeasurementPoller::sendNext() {
         return;
     }
     ++sent_;
-    runner_.send(record::ValuesRead(static_cast<std::uint8_t>(address_)));
+    runner_.send(exchange::ValuesRead(static_cast<std::uint8_t>(address_)));
 }
 
-void MeasurementPoller::onFinished(const record::Exchange& exchange) {
+void MeasurementPoller::onFinished(const exchange::Exchange& exchange) {
     if (!running_)
         return;
     ++judged_;

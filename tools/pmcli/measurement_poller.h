@@ -4,7 +4,7 @@
 #include <QObject>
 #include <QTimer>
 
-#include "record/exchange_runner.h"
+#include "exchange/exchange_runner.h"
 
 namespace pmcli {
 
@@ -15,7 +15,7 @@ class MeasurementPoller : public QObject {
     Q_OBJECT
 
   public:
-    MeasurementPoller(record::ExchangeRunner& runner, int address, QObject* parent = nullptr);
+    MeasurementPoller(exchange::ExchangeRunner& runner, int address, QObject* parent = nullptr);
 
     // count > 0: that many requests; otherwise requests until durationMs has passed.
     void start(int count, qint64 durationMs, int intervalMs);
@@ -25,16 +25,16 @@ class MeasurementPoller : public QObject {
     qint64 elapsedMs() const { return clock_.isValid() ? clock_.elapsed() : 0; }
 
   signals:
-    void judged(const record::Exchange& exchange);
+    void judged(const exchange::Exchange& exchange);
     void finished();
     void failed(const QString& reason);
 
   private:
     void sendNext();
     bool moreToSend() const;
-    void onFinished(const record::Exchange& exchange);
+    void onFinished(const exchange::Exchange& exchange);
 
-    record::ExchangeRunner& runner_;
+    exchange::ExchangeRunner& runner_;
     int address_;
     QTimer tick_;
     QElapsedTimer clock_;

@@ -62,16 +62,16 @@ void PortsCommand::start() {
     Finish(this, kExitGood);
 }
 
-ScanCommand::ScanCommand(const CommonOptions& options, const record::ScanPlan& plan,
+ScanCommand::ScanCommand(const CommonOptions& options, const exchange::ScanPlan& plan,
                          QObject* parent)
     : Command(parent), options_(options), plan_(plan), scanner_(line_.runner) {
-    connect(&scanner_, &record::SensorScanner::failed, this, [this](const QString& reason) {
+    connect(&scanner_, &exchange::SensorScanner::failed, this, [this](const QString& reason) {
         failed_ = true;
         PrintMessage(reason);
     });
-    connect(&scanner_, &record::SensorScanner::finished, this, [this](bool) { end(0); });
+    connect(&scanner_, &exchange::SensorScanner::finished, this, [this](bool) { end(0); });
     if (ProgressShown()) {
-        connect(&scanner_, &record::SensorScanner::progress, this,
+        connect(&scanner_, &exchange::SensorScanner::progress, this,
                 [this](int done, int total, int baud) {
                     std::fprintf(stderr, "\rscanning at %d baud: %d of %d ", baud, done, total);
                     std::fflush(stderr);
@@ -103,7 +103,7 @@ void ScanCommand::stop(int signalNumber) {
 }
 
 void ScanCommand::print(const Sensor& sensor) {
-    const record::ScanFind& find = sensor.find;
+    const exchange::ScanFind& find = sensor.find;
     QStringList bauds;
     for (const int baud : sensor.bauds)
         bauds << QString::number(baud);
@@ -153,7 +153,7 @@ void ScanCommand::end(int stopSignal) {
         std::fputs("\r\033[K", stderr);
     // One sensor per address, in the order first found, with each rate it answered at.
     QList<Sensor> sensors;
-    for (const record::ScanFind& find : scanner_.finds()) {
+    for (const exchange::ScanFind& find : scanner_.finds()) {
         auto same = std::find_if(sensors.begin(), sensors.end(),
                                  [&](const Sensor& s) { return s.find.address == find.address; });
         if (same == sensors.end()) {
@@ -183,8 +183,9 @@ void ScanCommand::end(int stopSignal) {
 
 SetAddressCommand::SetAddressCommand(const CommonOptions& options, int newAddress, QObject* parent)
     : Command(parent), options_(options), newAddress_(newAddress) {
-    connect(&line_.runner, &record::ExchangeRunner::finished, this, &SetAddressCommand::onFinished);
-    connect(&line_.runner, &record::ExchangeRunner::hungUp, this, [this](const QString& reason) {
+    connect(&line_.runner, &exchange::ExchangeRunner::finished, this,
+            &SetAddressCommand::onFinished);
+    connect(&line_.runner, &exchange::ExchangeRunner::hungUp, this, [this](const QString& reason) {
         end(kExitCommunication, QStringLiteral("the line hung up: %1").arg(reason));
     });
 }
@@ -199,8 +200,8 @@ void SetAddressCommand::start() {
         Finish(this, kExitCommunication);
         return;
     }
-    line_.runner.send(record::AddressChange(static_cast<std::uint8_t>(options_.address),
-                                            static_cast<std::uint8_t>(newAddress_)));
+    line_.runner.send(exchange::AddressChange(static_cast<std::uint8_t>(options_.address),
+                                              static_cast<std::uint8_t>(newAddress_)));
 }
 
 void SetAddressCommand::stop(int signalNumber) {
@@ -210,7 +211,7 @@ void SetAddressCommand::stop(int signalNumber) {
     end(ExitForSignal(signalNumber), QStringLiteral("stopped"));
 }
 
-void SetAddressCommand::onFinished(const record::Exchange& exchange) {
+void SetAddressCommand::onFinished(const exchange::Exchange& exchange) {
     const modbus::Judgement& j = exchange.judgement;
     if (writing_) {
         writing_ = false;
@@ -218,7 +219,7 @@ void SetAddressCommand::onFinished(const record::Exchange& exchange) {
         if (j.verdict != modbus::Verdict::Ok)
             PrintMessage(
                 QStringLiteral("the write: %1 %2").arg(exchange.key(), ExchangeDetail(exchange)));
-        line_.runner.send(record::AddressRegisterRead(static_cast<std::uint8_t>(newAddress_)));
+        line_.runner.send(exchange::AddressRegisterRead(static_cast<std::uint8_t>(newAddress_)));
         return;
     }
     const bool answers = j.showsValues();

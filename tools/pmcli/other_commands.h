@@ -1,7 +1,7 @@
 #pragma once
 
 #include "command.h"
-#include "record/sensor_scanner.h"
+#include "exchange/sensor_scanner.h"
 
 namespace pmcli {
 
@@ -25,23 +25,23 @@ class ScanCommand : public Command {
     Q_OBJECT
 
   public:
-    ScanCommand(const CommonOptions& options, const record::ScanPlan& plan,
+    ScanCommand(const CommonOptions& options, const exchange::ScanPlan& plan,
                 QObject* parent = nullptr);
     void start() override;
     void stop(int signalNumber) override;
 
   private:
     struct Sensor {
-        record::ScanFind find;  // the first find: its address and values
+        exchange::ScanFind find;  // the first find: its address and values
         QList<int> bauds;
     };
     void print(const Sensor& sensor);
     void end(int stopSignal);
 
     CommonOptions options_;
-    record::ScanPlan plan_;
+    exchange::ScanPlan plan_;
     Line line_;
-    record::SensorScanner scanner_;
+    exchange::SensorScanner scanner_;
     bool progressDrawn_ = false;
     bool failed_ = false;
     bool ended_ = false;
@@ -57,7 +57,7 @@ class SetAddressCommand : public Command {
     void stop(int signalNumber) override;
 
   private:
-    void onFinished(const record::Exchange& exchange);
+    void onFinished(const exchange::Exchange& exchange);
     void end(int code, const QString& outcome);
 
     CommonOptions options_;

@@ -19,7 +19,7 @@ PollCommand::PollCommand(const CommonOptions& options, int count, qint64 duratio
       count_(count),
       durationMs_(durationMs),
       intervalMs_(intervalMs) {
-    connect(&poller_, &MeasurementPoller::judged, this, [this](const record::Exchange& exchange) {
+    connect(&poller_, &MeasurementPoller::judged, this, [this](const exchange::Exchange& exchange) {
         if (sink_) {
             unitStatistics_.add(exchange);
             if (database_->exchanges)
@@ -95,7 +95,7 @@ results::UnitResult PollCommand::unitResult(int code) const {
     unit.verdict = code == kExitGood          ? QLatin1String(results::kUnitPassed)
                    : code == kExitOutOfLimits ? QLatin1String(results::kUnitLimitFailed)
                                               : QLatin1String(results::kUnitCommunicationFailed);
-    const record::Statistics& s = unitStatistics_;
+    const exchange::Statistics& s = unitStatistics_;
     unit.requests = s.requests();
     unit.good = s.good();
     unit.latencyP50Ms = s.latencyPercentileMs(50);
@@ -126,7 +126,7 @@ bool ReadCommand::prepare() {
     return true;
 }
 
-void ReadCommand::judged(const record::Exchange& exchange) {
+void ReadCommand::judged(const exchange::Exchange& exchange) {
     ++exchanges_;
     if (exchange.judgement.verdict != modbus::Verdict::Ok)
         ++bad_;
@@ -157,7 +157,7 @@ CheckCommand::CheckCommand(const CommonOptions& options, QList<Limit> limits, in
                            int intervalMs, QObject* parent)
     : PollCommand(options, count, 0, intervalMs, parent), tally_(std::move(limits)) {}
 
-void CheckCommand::judged(const record::Exchange& exchange) {
+void CheckCommand::judged(const exchange::Exchange& exchange) {
     tally_.add(exchange);
 }
 
@@ -234,7 +234,7 @@ bool SoakCommand::prepare() {
     return true;
 }
 
-void SoakCommand::judged(const record::Exchange& exchange) {
+void SoakCommand::judged(const exchange::Exchange& exchange) {
     statistics_.add(exchange);
     if (recordPath_.isEmpty())
         return;
@@ -257,7 +257,7 @@ int SoakCommand::summarize(bool stopped) {
     recorder_.stop();
     const bool recorded = !recordPath_.isEmpty();
     const bool recordFailed = !recordError_.isEmpty();
-    const record::Statistics& s = statistics_;
+    const exchange::Statistics& s = statistics_;
     switch (options_.format) {
         case Format::Text: {
             for (const QString& line : StatisticsText(s))

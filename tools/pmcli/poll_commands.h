@@ -8,9 +8,9 @@
 #include "check_tally.h"
 #include "command.h"
 #include "database_options.h"
+#include "exchange/statistics.h"
 #include "measurement_poller.h"
 #include "record/recorder.h"
-#include "record/statistics.h"
 #include "sensor_limits.h"
 
 namespace pmcli {
@@ -30,7 +30,7 @@ class PollCommand : public Command {
 
   protected:
     virtual bool prepare() { return true; }
-    virtual void judged(const record::Exchange& exchange) = 0;
+    virtual void judged(const exchange::Exchange& exchange) = 0;
     // The summary of what was done and the exit code; stopped: by a signal or a hang-up,
     // before the work was done.
     virtual int summarize(bool stopped) = 0;
@@ -51,7 +51,7 @@ class PollCommand : public Command {
     std::optional<DatabaseOptions> database_;
     QString command_;
     std::unique_ptr<results::ResultsSink> sink_;
-    record::Statistics unitStatistics_;
+    exchange::Statistics unitStatistics_;
     QString devicePath_;
     QString adapter_;
 
@@ -70,7 +70,7 @@ class ReadCommand : public PollCommand {
 
   protected:
     bool prepare() override;
-    void judged(const record::Exchange& exchange) override;
+    void judged(const exchange::Exchange& exchange) override;
     int summarize(bool stopped) override;
 
   private:
@@ -87,7 +87,7 @@ class CheckCommand : public PollCommand {
                  QObject* parent = nullptr);
 
   protected:
-    void judged(const record::Exchange& exchange) override;
+    void judged(const exchange::Exchange& exchange) override;
     int summarize(bool stopped) override;
     void describeUnit(results::UnitResult& unit) const override;
 
@@ -107,7 +107,7 @@ class SoakCommand : public PollCommand {
 
   protected:
     bool prepare() override;
-    void judged(const record::Exchange& exchange) override;
+    void judged(const exchange::Exchange& exchange) override;
     int summarize(bool stopped) override;
 
   private:
@@ -118,7 +118,7 @@ class SoakCommand : public PollCommand {
     // Rows given to the record, and why it stopped before the end (empty while it holds them).
     qint64 rowsOffered_ = 0;
     QString recordError_;
-    record::Statistics statistics_;
+    exchange::Statistics statistics_;
     QTimer progress_;
     bool progressDrawn_ = false;
 };

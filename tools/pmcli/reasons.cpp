@@ -9,8 +9,8 @@ QString PortFailureText(const serial::PortFailure& failure) {
     return words::PortFailureText(failure, words::Wording::Translated);
 }
 
-QString ExchangeDetail(const record::Exchange& exchange) {
-    if (exchange.kind == record::EntryKind::Exchange &&
+QString ExchangeDetail(const exchange::Exchange& exchange) {
+    if (exchange.kind == exchange::EntryKind::Exchange &&
         exchange.judgement.verdict == modbus::Verdict::Ok)
         return {};
     return exchange.shownDetail();

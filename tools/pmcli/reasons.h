@@ -2,8 +2,8 @@
 
 #include <QString>
 
+#include "exchange/exchange.h"
 #include "record/csv_record.h"
-#include "record/exchange.h"
 #include "serial/open_failure.h"
 
 namespace pmcli {
@@ -16,7 +16,7 @@ QString PortFailureText(const serial::PortFailure& failure);
 
 // What an exchange's verdict says, with the numbers involved: "CRC wrong: got DF A4,
 // wanted DF A5"; empty for a good reading.
-QString ExchangeDetail(const record::Exchange& exchange);
+QString ExchangeDetail(const exchange::Exchange& exchange);
 
 // Why the record could not be opened or written: "cannot write the record file PATH: No space
 // left on device".

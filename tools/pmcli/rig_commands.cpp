@@ -22,22 +22,22 @@ QString CsvField(const QString& text) {
     return '"' + quoted + '"';
 }
 
-QJsonValue LabelJson(const record::SensorKey& sensor) {
+QJsonValue LabelJson(const exchange::SensorKey& sensor) {
     return sensor.label.isEmpty() ? QJsonValue() : QJsonValue(sensor.label);
 }
 
 // port, address and label: the first columns of a sensor's csv row.
-QStringList SensorCsv(const record::SensorKey& sensor) {
+QStringList SensorCsv(const exchange::SensorKey& sensor) {
     return {CsvField(sensor.port), QString::number(sensor.address), CsvField(sensor.label)};
 }
 
-QJsonObject SensorJson(const record::SensorKey& sensor) {
+QJsonObject SensorJson(const exchange::SensorKey& sensor) {
     return {{"port", sensor.port}, {"address", sensor.address}, {"label", LabelJson(sensor)}};
 }
 
 }  // namespace
 
-Limit LimitFrom(const record::QuantityLimit& limit) {
+Limit LimitFrom(const exchange::QuantityLimit& limit) {
     return Limit{limit.quantity, limit.min, limit.max};
 }
 
@@ -49,8 +49,8 @@ RigPollCommand::RigPollCommand(SensorsToPoll sensors, int rounds, qint64 duratio
       rounds_(rounds),
       durationMs_(durationMs) {
     scheduler_.setReconnect(sensors_.reconnect);
-    connect(&scheduler_, &record::RigScheduler::exchanged, this,
-            [this](const record::SensorKey& sensor, const record::Exchange& exchange) {
+    connect(&scheduler_, &exchange::RigScheduler::exchanged, this,
+            [this](const exchange::SensorKey& sensor, const exchange::Exchange& exchange) {
                 if (sink_) {
                     unitStatistics_.at(static_cast<std::size_t>(sensor.index)).add(exchange);
                     if (database_->exchanges)
@@ -58,33 +58,33 @@ RigPollCommand::RigPollCommand(SensorsToPoll sensors, int rounds, qint64 duratio
                 }
                 judged(sensor, exchange);
             });
-    connect(&scheduler_, &record::RigScheduler::lineEvent, this,
-            [this](int, const record::Exchange& entry) { lineEvent(entry); });
-    connect(
-        &scheduler_, &record::RigScheduler::portFailed, this, [this](int p, const QString& reason) {
-            const serial::PortFailure& failure = scheduler_.port(p).port().failure();
-            PrintMessage(
-                QStringLiteral("cannot open %1: %2")
-                    .arg(sensors_.rig.ports.at(p).port, failure.kind != serial::FailureKind::None
-                                                            ? PortFailureText(failure)
-                                                            : reason));
-        });
-    connect(&scheduler_, &record::RigScheduler::portGone, this,
+    connect(&scheduler_, &exchange::RigScheduler::lineEvent, this,
+            [this](int, const exchange::Exchange& entry) { lineEvent(entry); });
+    connect(&scheduler_, &exchange::RigScheduler::portFailed, this,
+            [this](int p, const QString& reason) {
+                const serial::PortFailure& failure = scheduler_.port(p).port().failure();
+                PrintMessage(QStringLiteral("cannot open %1: %2")
+                                 .arg(sensors_.rig.ports.at(p).port,
+                                      failure.kind != serial::FailureKind::None
+                                          ? PortFailureText(failure)
+                                          : reason));
+            });
+    connect(&scheduler_, &exchange::RigScheduler::portGone, this,
             [this](int p, const QString& reason) {
                 PrintMessage(
                     QStringLiteral("%1: the line hung up: %2; its sensors are gone%3")
                         .arg(sensors_.rig.ports.at(p).port, reason,
                              sensors_.reconnect ? QStringLiteral(" until it is back") : QString()));
             });
-    connect(&scheduler_, &record::RigScheduler::portBack, this, [this](int p) {
+    connect(&scheduler_, &exchange::RigScheduler::portBack, this, [this](int p) {
         PrintMessage(QStringLiteral("%1: reconnected").arg(sensors_.rig.ports.at(p).port));
     });
-    connect(&scheduler_, &record::RigScheduler::finished, this, [this] { end(false); });
+    connect(&scheduler_, &exchange::RigScheduler::finished, this, [this] { end(false); });
 }
 
 int RigPollCommand::nameWidth() const {
     int width = 0;
-    for (const record::SensorKey& key : scheduler_.sensors())
+    for (const exchange::SensorKey& key : scheduler_.sensors())
         width = std::max(width, static_cast<int>(key.name().size()));
     return width;
 }
@@ -126,9 +126,9 @@ void RigPollCommand::setDatabase(const DatabaseOptions& options, const QString& 
 
 std::vector<results::UnitResult> RigPollCommand::unitResults() const {
     std::vector<results::UnitResult> units;
-    const QList<record::SensorKey>& keys = scheduler_.sensors();
-    for (const record::SensorKey& key : keys) {
-        const record::Statistics& s = unitStatistics_.at(static_cast<std::size_t>(key.index));
+    const QList<exchange::SensorKey>& keys = scheduler_.sensors();
+    for (const exchange::SensorKey& key : keys) {
+        const exchange::Statistics& s = unitStatistics_.at(static_cast<std::size_t>(key.index));
         results::UnitResult unit;
         unit.unit = key.index;
         unit.port = key.port;
@@ -168,7 +168,7 @@ bool RigReadCommand::prepare() {
     return true;
 }
 
-void RigReadCommand::judged(const record::SensorKey& sensor, const record::Exchange& exchange) {
+void RigReadCommand::judged(const exchange::SensorKey& sensor, const exchange::Exchange& exchange) {
     ++exchanges_;
     if (exchange.judgement.verdict != modbus::Verdict::Ok)
         ++bad_;
@@ -207,36 +207,37 @@ RigCheckCommand::RigCheckCommand(SensorsToPoll sensors, const QList<Limit>& limi
                                  QObject* parent)
     : RigPollCommand(std::move(sensors), count, 0, parent) {
     // A --limit stands for the rig file's limit of its quantity; a sensor's own comes first.
-    record::Rig rig = sensors_.rig;
+    exchange::Rig rig = sensors_.rig;
     for (const Limit& limit : limits) {
         rig.limits.removeIf(
-            [&](const record::QuantityLimit& l) { return l.quantity == limit.quantity; });
-        rig.limits << record::QuantityLimit{limit.quantity, limit.min, limit.max};
+            [&](const exchange::QuantityLimit& l) { return l.quantity == limit.quantity; });
+        rig.limits << exchange::QuantityLimit{limit.quantity, limit.min, limit.max};
     }
-    for (const record::SensorKey& key : scheduler_.sensors()) {
+    for (const exchange::SensorKey& key : scheduler_.sensors()) {
         const int onPort = static_cast<int>(std::count_if(
             scheduler_.sensors().begin(), scheduler_.sensors().begin() + key.index,
-            [&](const record::SensorKey& k) { return k.portIndex == key.portIndex; }));
+            [&](const exchange::SensorKey& k) { return k.portIndex == key.portIndex; }));
         QList<Limit> own;
-        for (const record::QuantityLimit& l : rig.limitsFor(key.portIndex, onPort))
+        for (const exchange::QuantityLimit& l : rig.limitsFor(key.portIndex, onPort))
             own << LimitFrom(l);
         tallies_.emplace_back(own);
     }
 }
 
-void RigCheckCommand::judged(const record::SensorKey& sensor, const record::Exchange& exchange) {
+void RigCheckCommand::judged(const exchange::SensorKey& sensor,
+                             const exchange::Exchange& exchange) {
     tallies_.at(static_cast<std::size_t>(sensor.index)).add(exchange);
 }
 
 int RigCheckCommand::summarize(bool stopped) {
-    const QList<record::SensorKey>& keys = scheduler_.sensors();
+    const QList<exchange::SensorKey>& keys = scheduler_.sensors();
     int passed = 0;
     int valueFailed = 0;
     int commFailed = 0;
     if (sensors_.common.format == Format::Csv)
         PrintResult(
             QStringLiteral("port,address,label,result,exchanges,good,worst,worst_value,reason"));
-    for (const record::SensorKey& key : keys) {
+    for (const exchange::SensorKey& key : keys) {
         const CheckTally& tally = tallies_.at(static_cast<std::size_t>(key.index));
         // A sensor whose port went away before its readings were made did not pass.
         const CheckTally::Result r =
@@ -301,7 +302,7 @@ int RigCheckCommand::summarize(bool stopped) {
     return all ? kExitGood : kExitCommunication;
 }
 
-void RigCheckCommand::describeUnit(const record::SensorKey& sensor,
+void RigCheckCommand::describeUnit(const exchange::SensorKey& sensor,
                                    results::UnitResult& unit) const {
     const std::size_t i = static_cast<std::size_t>(sensor.index);
     if (i < results_.size()) {
@@ -338,7 +339,7 @@ bool RigSoakCommand::prepare() {
     return true;
 }
 
-void RigSoakCommand::judged(const record::SensorKey& sensor, const record::Exchange& exchange) {
+void RigSoakCommand::judged(const exchange::SensorKey& sensor, const exchange::Exchange& exchange) {
     statistics_.at(static_cast<std::size_t>(sensor.index)).add(exchange);
     total_.add(exchange);
     if (recordPath_.isEmpty())
@@ -347,7 +348,7 @@ void RigSoakCommand::judged(const record::SensorKey& sensor, const record::Excha
     recorder_.add(exchange);
 }
 
-void RigSoakCommand::lineEvent(const record::Exchange& entry) {
+void RigSoakCommand::lineEvent(const exchange::Exchange& entry) {
     if (recordPath_.isEmpty())
         return;
     ++rowsOffered_;
@@ -358,7 +359,7 @@ int RigSoakCommand::summarize(bool stopped) {
     recorder_.stop();
     const bool recorded = !recordPath_.isEmpty();
     const bool recordFailed = !recordError_.isEmpty();
-    const QList<record::SensorKey>& keys = scheduler_.sensors();
+    const QList<exchange::SensorKey>& keys = scheduler_.sensors();
     const auto ms = [](std::optional<double> v) {
         return v ? QString::number(*v, 'f', 1) : QStringLiteral("-");
     };
@@ -374,7 +375,7 @@ int RigSoakCommand::summarize(bool stopped) {
                             .arg(QStringLiteral("p50 ms"), 7)
                             .arg(QStringLiteral("p95 ms"), 7)
                             .arg(QStringLiteral("max ms"), 7));
-            const auto line = [&](const QString& name, const record::Statistics& s) {
+            const auto line = [&](const QString& name, const exchange::Statistics& s) {
                 PrintResult(
                     QStringLiteral("%1  %2  %3  %4  %5  %6  %7")
                         .arg(name, -w)
@@ -385,7 +386,7 @@ int RigSoakCommand::summarize(bool stopped) {
                         .arg(ms(s.latencyPercentileMs(95)), 7)
                         .arg(ms(s.latencyMaxMs()), 7));
             };
-            for (const record::SensorKey& key : keys)
+            for (const exchange::SensorKey& key : keys)
                 line(key.name(), statistics_.at(static_cast<std::size_t>(key.index)));
             line(QStringLiteral("total"), total_);
             PrintResult(QString());
@@ -399,7 +400,7 @@ int RigSoakCommand::summarize(bool stopped) {
         case Format::Csv: {
             PrintResult(
                 (QStringList{"port", "address", "label"} + StatisticsCsvHeader()).join(','));
-            for (const record::SensorKey& key : keys)
+            for (const exchange::SensorKey& key : keys)
                 PrintResult((SensorCsv(key) +
                              StatisticsCsvRow(statistics_.at(static_cast<std::size_t>(key.index))))
                                 .join(','));
@@ -408,7 +409,7 @@ int RigSoakCommand::summarize(bool stopped) {
             break;
         }
         case Format::Json: {
-            for (const record::SensorKey& key : keys) {
+            for (const exchange::SensorKey& key : keys) {
                 QJsonObject o = StatisticsJson(statistics_.at(static_cast<std::size_t>(key.index)));
                 const QJsonObject id = SensorJson(key);
                 for (auto it = id.begin(); it != id.end(); ++it)
@@ -429,7 +430,7 @@ int RigSoakCommand::summarize(bool stopped) {
             break;
         }
     }
-    for (const record::Statistics& s : statistics_)
+    for (const exchange::Statistics& s : statistics_)
         allGood = allGood && s.requests() > 0 && s.good() == s.requests();
     if (recordFailed)
         return kExitRecordFailed;

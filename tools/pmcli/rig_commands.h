@@ -7,9 +7,9 @@
 #include "check_tally.h"
 #include "command.h"
 #include "database_options.h"
+#include "exchange/rig_scheduler.h"
+#include "exchange/statistics.h"
 #include "record/recorder.h"
-#include "record/rig_scheduler.h"
-#include "record/statistics.h"
 #include "rig_options.h"
 
 namespace pmcli {
@@ -31,13 +31,13 @@ class RigPollCommand : public Command {
 
   protected:
     virtual bool prepare() { return true; }
-    virtual void judged(const record::SensorKey& sensor, const record::Exchange& exchange) = 0;
+    virtual void judged(const exchange::SensorKey& sensor, const exchange::Exchange& exchange) = 0;
     // What a sensor's result says beyond its counts: its verdict and reason, its worst value.
-    virtual void describeUnit(const record::SensorKey& sensor, results::UnitResult& unit) const {
+    virtual void describeUnit(const exchange::SensorKey& sensor, results::UnitResult& unit) const {
         Q_UNUSED(sensor);
         Q_UNUSED(unit);
     }
-    virtual void lineEvent(const record::Exchange&) {}
+    virtual void lineEvent(const exchange::Exchange&) {}
     // The summary and the exit code; stopped: by a signal.
     virtual int summarize(bool stopped) = 0;
     int rounds() const { return rounds_; }
@@ -45,7 +45,7 @@ class RigPollCommand : public Command {
     int nameWidth() const;
 
     SensorsToPoll sensors_;
-    record::RigScheduler scheduler_;
+    exchange::RigScheduler scheduler_;
 
   private:
     void end(bool stopped, int stopSignal = 0);
@@ -55,7 +55,7 @@ class RigPollCommand : public Command {
     std::optional<DatabaseOptions> database_;
     QString command_;
     std::unique_ptr<results::ResultsSink> sink_;
-    std::vector<record::Statistics> unitStatistics_;
+    std::vector<exchange::Statistics> unitStatistics_;
     int rounds_;
     qint64 durationMs_;
     bool ended_ = false;
@@ -70,7 +70,7 @@ class RigReadCommand : public RigPollCommand {
 
   protected:
     bool prepare() override;
-    void judged(const record::SensorKey& sensor, const record::Exchange& exchange) override;
+    void judged(const exchange::SensorKey& sensor, const exchange::Exchange& exchange) override;
     int summarize(bool stopped) override;
 
   private:
@@ -87,9 +87,9 @@ class RigCheckCommand : public RigPollCommand {
                     QObject* parent = nullptr);
 
   protected:
-    void judged(const record::SensorKey& sensor, const record::Exchange& exchange) override;
+    void judged(const exchange::SensorKey& sensor, const exchange::Exchange& exchange) override;
     int summarize(bool stopped) override;
-    void describeUnit(const record::SensorKey& sensor, results::UnitResult& unit) const override;
+    void describeUnit(const exchange::SensorKey& sensor, results::UnitResult& unit) const override;
 
   private:
     std::vector<CheckTally> tallies_;
@@ -107,8 +107,8 @@ class RigSoakCommand : public RigPollCommand {
 
   protected:
     bool prepare() override;
-    void judged(const record::SensorKey& sensor, const record::Exchange& exchange) override;
-    void lineEvent(const record::Exchange& entry) override;
+    void judged(const exchange::SensorKey& sensor, const exchange::Exchange& exchange) override;
+    void lineEvent(const exchange::Exchange& entry) override;
     int summarize(bool stopped) override;
 
   private:
@@ -116,11 +116,11 @@ class RigSoakCommand : public RigPollCommand {
     record::Recorder recorder_;
     qint64 rowsOffered_ = 0;
     QString recordError_;
-    std::vector<record::Statistics> statistics_;
-    record::Statistics total_;
+    std::vector<exchange::Statistics> statistics_;
+    exchange::Statistics total_;
 };
 
 // --limit NAME=MIN:MAX as a rig's limit.
-Limit LimitFrom(const record::QuantityLimit& limit);
+Limit LimitFrom(const exchange::QuantityLimit& limit);
 
 }  // namespace pmcli

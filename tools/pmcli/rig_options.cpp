@@ -1,7 +1,7 @@
 #include "rig_options.h"
 
-#include "record/rig_file.h"
-#include "record/sensor_list.h"
+#include "exchange/rig_file.h"
+#include "exchange/sensor_list.h"
 
 namespace pmcli {
 
@@ -29,7 +29,7 @@ std::optional<SensorsToPoll> ReadSensorsToPoll(const QCommandLineParser& parser,
     s.common = *common;
     s.reconnect = parser.isSet("reconnect");
     if (rigFile) {
-        std::optional<record::Rig> rig = record::ReadRigFile(parser.value("rig"), error);
+        std::optional<exchange::Rig> rig = exchange::ReadRigFile(parser.value("rig"), error);
         if (!rig) {
             error = QStringLiteral("--rig: %1").arg(error);
             return std::nullopt;
@@ -46,35 +46,35 @@ std::optional<SensorsToPoll> ReadSensorsToPoll(const QCommandLineParser& parser,
     for (const QString& text : ports) {
         if (!text.contains('@') && !CheckPortName(text, error))
             return std::nullopt;
-        const std::optional<QList<record::SensorAt>> sensors =
-            record::ParseSensorList(text, s.common.address, error);
+        const std::optional<QList<exchange::SensorAt>> sensors =
+            exchange::ParseSensorList(text, s.common.address, error);
         if (!sensors)
             return std::nullopt;
         if (!CheckPortName(sensors->front().port, error))
             return std::nullopt;
-        for (const record::SensorAt& at : *sensors) {
-            if ((many || sensors->size() > 1) && at.address > record::kLastRigAddress) {
+        for (const exchange::SensorAt& at : *sensors) {
+            if ((many || sensors->size() > 1) && at.address > exchange::kLastRigAddress) {
                 error = QStringLiteral("--address: '%1' is not from %2 to %3 for several sensors")
                             .arg(at.address)
-                            .arg(record::kFirstRigAddress)
-                            .arg(record::kLastRigAddress);
+                            .arg(exchange::kFirstRigAddress)
+                            .arg(exchange::kLastRigAddress);
                 return std::nullopt;
             }
             if (!s.rig.add(at, {}, s.common.baud, interval.value_or(1000), s.common.timeoutMs)) {
                 error = QStringLiteral("'%1': %2 is named twice")
-                            .arg(text, record::SensorName(at.port, at.address));
+                            .arg(text, exchange::SensorName(at.port, at.address));
                 return std::nullopt;
             }
         }
     }
-    for (record::RigPort& port : s.rig.ports) {
+    for (exchange::RigPort& port : s.rig.ports) {
         if (parser.isSet("baud"))
             port.baud = s.common.baud;
         if (parser.isSet("timeout"))
             port.timeoutMs = s.common.timeoutMs;
         if (interval && parser.isSet(intervalOption))
             port.intervalMs = *interval;
-        for (const record::RigSensor& sensor : port.sensors)
+        for (const exchange::RigSensor& sensor : port.sensors)
             s.labelled = s.labelled || !sensor.label.isEmpty();
     }
     // Reconnecting is the rig's: one sensor with --reconnect is a rig of one.

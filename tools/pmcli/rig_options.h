@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "cli_options.h"
-#include "record/rig.h"
+#include "exchange/rig.h"
 
 namespace pmcli {
 
@@ -12,7 +12,7 @@ namespace pmcli {
 // PORT@1-8; a PORT alone at -a), a --rig FILE, or both.
 struct SensorsToPoll {
     CommonOptions common;  // -a, -b, --timeout, --format; port and address of a single sensor
-    record::Rig rig;
+    exchange::Rig rig;
     // One sensor, no rig file and no --reconnect: the command's own single-sensor output.
     bool single = false;
     bool reconnect = false;

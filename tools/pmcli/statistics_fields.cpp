@@ -27,7 +27,7 @@ QString Key(modbus::Verdict verdict) {
 
 using Latencies = std::array<std::pair<const char*, std::optional<double>>, 4>;
 
-Latencies LatenciesOf(const record::Statistics& s) {
+Latencies LatenciesOf(const exchange::Statistics& s) {
     return {{{"p50", s.latencyPercentileMs(50)},
              {"p95", s.latencyPercentileMs(95)},
              {"p99", s.latencyPercentileMs(99)},
@@ -36,7 +36,7 @@ Latencies LatenciesOf(const record::Statistics& s) {
 
 }  // namespace
 
-QStringList StatisticsText(const record::Statistics& s) {
+QStringList StatisticsText(const exchange::Statistics& s) {
     QStringList lines;
     lines << QStringLiteral("requests        %1").arg(s.requests());
     lines << QStringLiteral("good            %1").arg(s.good());
@@ -61,7 +61,7 @@ QStringList StatisticsCsvHeader() {
     return header;
 }
 
-QStringList StatisticsCsvRow(const record::Statistics& s) {
+QStringList StatisticsCsvRow(const exchange::Statistics& s) {
     QStringList row{QString::number(s.requests()), QString::number(s.good()),
                     QString::number(s.successRate())};
     for (modbus::Verdict v : kVerdicts)
@@ -71,7 +71,7 @@ QStringList StatisticsCsvRow(const record::Statistics& s) {
     return row;
 }
 
-QJsonObject StatisticsJson(const record::Statistics& s) {
+QJsonObject StatisticsJson(const exchange::Statistics& s) {
     QJsonObject verdicts;
     for (modbus::Verdict v : kVerdicts)
         verdicts[Key(v)] = static_cast<qint64>(s.count(v));
