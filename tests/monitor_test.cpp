@@ -475,7 +475,7 @@ void MonitorTest::tableKeepsTheLastExchangesAndFollowsTheNewest() {
 // rows are gathered and shown together.
 void MonitorTest::rowsAreGatheredOnlyWhileAViewFollowsThem() {
     pmsim::Sensor sensor;
-    const record::Exchange e = Polled(sensor, QDateTime::currentDateTimeUtc());
+    const exchange::Exchange e = Polled(sensor, QDateTime::currentDateTimeUtc());
     app::ExchangeLogModel model(100);
     model.add(e);
     QCOMPARE(model.rowCount(), 1);
