@@ -73,6 +73,7 @@ void RigTableModel::clear() {
     beginResetModel();
     rows_.clear();
     dirtyFirst_ = dirtyLast_ = -1;
+    sinceDue_ = false;
     endResetModel();
 }
 
@@ -137,6 +138,8 @@ void RigTableModel::markDirty(int row) {
 
 void RigTableModel::flush() {
     flush_.stop();
+    if (std::exchange(sinceDue_, false) && !rows_.empty())
+        emit dataChanged(index(0, SinceGood), index(rows() - 1, SinceGood), {Qt::DisplayRole});
     if (dirtyFirst_ < 0)
         return;
     for (int r = dirtyFirst_; r <= dirtyLast_; ++r) {
@@ -149,8 +152,10 @@ void RigTableModel::flush() {
 }
 
 void RigTableModel::tickSinceGood() {
-    if (!rows_.empty())
-        emit dataChanged(index(0, SinceGood), index(rows() - 1, SinceGood), {Qt::DisplayRole});
+    // With the next frame when one is due, so that the ticking adds no frame of its own.
+    sinceDue_ = true;
+    if (!flush_.isActive())
+        flush();
 }
 
 int RigTableModel::rowCount(const QModelIndex& parent) const {

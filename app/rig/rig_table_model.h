@@ -94,6 +94,7 @@ class RigTableModel : public QAbstractTableModel {
     QTimer flush_;
     // "time since the last good reply" moves on without exchanges.
     QTimer since_;
+    bool sinceDue_ = false;
 };
 
 }  // namespace app
