@@ -39,6 +39,8 @@ RigCellDelegate::Laid& RigCellDelegate::laidOut(const QStyleOptionViewItem& opti
         laid = std::make_shared<Laid>();
         laid->layout.setText(option.text);
         laid->layout.setFont(option.font);
+        // Else each draw shapes the text again.
+        laid->layout.setCacheEnabled(true);
         QTextOption textOption;
         textOption.setWrapMode(QTextOption::ManualWrap);
         textOption.setTextDirection(option.direction);
