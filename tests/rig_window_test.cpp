@@ -84,6 +84,7 @@ class RigWindowTest : public QObject {
     void aLineThatHangsUpMarksItsSensorsGoneAndComesBack();
     void cellsAreDrawnAsTheStyleDrawsThemAndFollowTheirText();
     void theTimeSinceTheLastGoodReplyMovesOnWithoutExchanges();
+    void aFrameTellsTheViewOfTheCellsThatChangedAlone();
 };
 
 void RigWindowTest::openedWithCtrlTFromTheMenuAndFromTheCommandLine() {
@@ -477,6 +478,39 @@ void RigWindowTest::theTimeSinceTheLastGoodReplyMovesOnWithoutExchanges() {
                     heard = Cell(model, 0, app::RigTableModel::SinceGood);
             });
     QTRY_VERIFY_WITH_TIMEOUT(!heard.isEmpty() && heard != stopped, 5000);
+}
+
+void RigWindowTest::aFrameTellsTheViewOfTheCellsThatChangedAlone() {
+    // Fixed values: once the first replies are shown, the values and the verdict stay.
+    auto line = Line({SensorAt(1, 123), SensorAt(2, 456)});
+    app::RigWindow window;
+    window.addSensor(Sensor("A-1", *line, 1));
+    window.addSensor(Sensor("A-2", *line, 2));
+    window.show();
+    app::RigTableModel& model = window.model();
+    window.start();
+    QTRY_VERIFY_WITH_TIMEOUT(model.row(1).statistics.good() >= 2, 5000);
+    model.flush();
+    QSignalSpy told(&model, &QAbstractItemModel::dataChanged);
+    const std::int64_t before = model.row(1).statistics.good();
+    QTRY_VERIFY_WITH_TIMEOUT(model.row(1).statistics.good() >= before + 5, 5000);
+    window.stop();
+    // Stopped, the time since the last good reply still moves on, and is told.
+    const auto tellsSinceGood = [&told] {
+        for (const QList<QVariant>& change : told) {
+            if (change.at(1).toModelIndex().column() == app::RigTableModel::SinceGood)
+                return true;
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(tellsSinceGood(), 5000);
+    for (const QList<QVariant>& change : told) {
+        const int left = change.at(0).toModelIndex().column();
+        const int right = change.at(1).toModelIndex().column();
+        QVERIFY2(right < app::RigTableModel::Pm25 || left > app::RigTableModel::Verdict,
+                 qPrintable(QStringLiteral("columns %1 to %2").arg(left).arg(right)));
+    }
+    QCOMPARE(Cell(model, 1, app::RigTableModel::Pm25), QStringLiteral("45.6"));
 }
 
 QTEST_MAIN(RigWindowTest)
