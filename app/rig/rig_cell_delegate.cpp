@@ -8,8 +8,8 @@
 namespace app {
 namespace {
 
-// Values, rates and times recur; a table that showed ever new texts would not grow
-// without bound.
+// Values, rates and times recur, so few texts are kept; a table showing ever new ones
+// starts again past this many.
 constexpr qsizetype kMostTexts = 4096;
 // Wider than any cell: a line laid out once is drawn in a cell of any width.
 constexpr int kLongestLine = 1 << 20;
