@@ -75,6 +75,7 @@ repeat rig "$cost_runs" "$(dirname "$0")/rig_bench.sh" "$bin/pmcli" "$bin/pmsim"
 # A month of rows is written once: about 3.5 GB in a temporary folder, removed after.
 repeat evaluate 1 "$(dirname "$0")/evaluate_bench.sh" "$bin/pmcli" "$bin/pmsim" 30
 repeat rig_window "$cost_runs" on_x "$bin/rig_window_bench" "$bin/pmsim" "$cost_seconds"
+repeat rig_window_wandering "$cost_runs" on_x "$bin/rig_window_bench" "$bin/pmsim" "$cost_seconds" wandering
 
 rt50=$(median roundtrip_p50_ms roundtrip)
 rt99=$(median roundtrip_p99_ms roundtrip)
@@ -291,6 +292,10 @@ mem=$(awk '/MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo)
     rw_mb=$(median mbpoll_cpu_us_per_request rig_window)
     rw_rate=$(median rig_exchanges_per_second rig_window)
     rw_paints=$(median rig_paints_per_second rig_window)
+    rww_cpu=$(median rig_cpu_us_per_exchange rig_window_wandering)
+    rww_mb=$(median mbpoll_cpu_us_per_request rig_window_wandering)
+    rww_rate=$(median rig_exchanges_per_second rig_window_wandering)
+    rww_paints=$(median rig_paints_per_second rig_window_wandering)
     echo
     echo "## The rig window"
     echo
@@ -298,10 +303,14 @@ mem=$(awk '/MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo)
     echo "|---|---|---|---|---|---|"
     echo "| CPU an exchange, shown (Xvfb), 64 sensors on 8 lines at 9600 baud, $cost_seconds s | $rw_cpu µs ($rw_rate exchanges a second) | mbpoll \`-a 1:8\` at the same time $rw_mb µs | $(ratio "$rw_cpu" "$rw_mb") (runs $(spread rig_cpu_us_per_exchange mbpoll_cpu_us_per_request rig_window)) | ≤ 1.5 | $(at_most "$rw_cpu" "$rw_mb" 1.5) |"
     echo "| frames of the table a second | $rw_paints | | | ≤ 5.5 | $(at_most "$rw_paints" 1 5.5) |"
+    echo "| CPU an exchange, the same with values that wander (every value cell changes) | $rww_cpu µs ($rww_rate exchanges a second) | mbpoll \`-a 1:8\` at the same time $rww_mb µs | $(ratio "$rww_cpu" "$rww_mb") (runs $(spread rig_cpu_us_per_exchange mbpoll_cpu_us_per_request rig_window_wandering)) | ≤ 1.5 | $(at_most "$rww_cpu" "$rww_mb" 1.5) |"
+    echo "| frames of the table a second, values that wander | $rww_paints | | | ≤ 5.5 | $(at_most "$rww_paints" 1 5.5) |"
     echo
     echo "Measured by \`rig_window_bench\`: the rig window shown with 64 simulated sensors (one"
     echo "\`pmsim\` serving 8 lines of 8), every line polled back to back; mbpoll polls 8 addresses"
-    echo "of a ninth such line, 11 ms between its rounds, over the same seconds."
+    echo "of a ninth such line, 11 ms between its rounds, over the same seconds. A frame repaints"
+    echo "only the cells whose text or colour changed: with fixed values that is mostly the"
+    echo "counts, with values that wander (\`wandering\`) every value cell."
     cat "$(dirname "$0")/analysis.md"
 } >"$out"
 cat "$out"

@@ -1,7 +1,8 @@
 // The rig window shown, following 64 simulated sensors (8 lines paced at 9600 baud, 8 sensors
 // each, every line polled back to back), beside mbpoll polling 8 addresses of one such line
-// in the same seconds. Prints key=value lines:
-//   rig_window_bench PMSIM SECONDS
+// in the same seconds; with "wandering" the 64 sensors' values wander, so that every value
+// cell changes with nearly every exchange (mbpoll's sensors stay fixed). Prints key=value lines:
+//   rig_window_bench PMSIM SECONDS [wandering]
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -85,8 +86,9 @@ class PaintCounter : public QObject {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: rig_window_bench PMSIM SECONDS\n");
+    const bool wandering = argc == 4 && std::string(argv[3]) == "wandering";
+    if (argc != 3 && !wandering) {
+        std::fprintf(stderr, "usage: rig_window_bench PMSIM SECONDS [wandering]\n");
         return 2;
     }
     const std::string pmsim = argv[1];
@@ -98,7 +100,7 @@ int main(int argc, char* argv[]) {
     std::vector<std::string> args{pmsim};
     for (int a = 1; a <= kSensorsPerLine; ++a) {
         args.push_back("--sensor");
-        args.push_back(std::to_string(a) + "=12.3,20,27,60");
+        args.push_back(std::to_string(a) + (wandering ? "" : "=12.3,20,27,60"));
     }
     for (int l = 1; l <= kLines; ++l) {
         args.push_back("--line");

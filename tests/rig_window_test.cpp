@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -81,6 +82,9 @@ class RigWindowTest : public QObject {
     void aRigStartedWithTheProgramAsksForThePortTheWindowOpensAtStartUp();
     void theMonitorFollowsOneSensorOrOverlaysThePm25OfAll();
     void aLineThatHangsUpMarksItsSensorsGoneAndComesBack();
+    void cellsAreDrawnAsTheStyleDrawsThemAndFollowTheirText();
+    void theTimeSinceTheLastGoodReplyMovesOnWithoutExchanges();
+    void aFrameTellsTheViewOfTheCellsThatChangedAlone();
 };
 
 void RigWindowTest::openedWithCtrlTFromTheMenuAndFromTheCommandLine() {
@@ -410,6 +414,103 @@ void RigWindowTest::aLineThatHangsUpMarksItsSensorsGoneAndComesBack() {
     const std::int64_t before = model.row(0).statistics.good();
     QTRY_VERIFY_WITH_TIMEOUT(!model.row(0).gone && model.row(0).statistics.good() > before, 5000);
     QVERIFY(window.running());
+}
+
+namespace {
+
+// The table's rows as they are drawn now, by its own delegate or by Qt's.
+QImage Drawn(QTableView& table, bool byQt) {
+    QAbstractItemDelegate* own = table.itemDelegate();
+    QStyledItemDelegate qt;
+    if (byQt)
+        table.setItemDelegate(&qt);
+    const QImage image = table.viewport()->grab().toImage();
+    if (byQt)
+        table.setItemDelegate(own);
+    return image;
+}
+
+}  // namespace
+
+void RigWindowTest::cellsAreDrawnAsTheStyleDrawsThemAndFollowTheirText() {
+    // Good values on the one line, a red verdict and empty cells for the address nobody has.
+    auto line = Line({SensorAt(1, 123)});
+    app::RigWindow window;
+    window.addSensor(Sensor("A-1", *line, 1));
+    window.addSensor(Sensor("A-9", *line, 9));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    app::RigTableModel& model = window.model();
+    QTableView& table = window.table();
+    // Its text moves on by the second; the others stand still once the rig stops.
+    table.setColumnHidden(app::RigTableModel::SinceGood, true);
+    window.start();
+    QTRY_VERIFY_WITH_TIMEOUT(model.row(1).statistics.requests() >= 2, 5000);
+    window.stop();
+    table.selectRow(0);
+    const QImage polled = Drawn(table, false);
+    QCOMPARE(polled, Drawn(table, true));
+
+    // Started again, the rows empty: what is drawn follows the texts.
+    model.restart();
+    const QImage restarted = Drawn(table, false);
+    QVERIFY(restarted != polled);
+    QCOMPARE(restarted, Drawn(table, true));
+}
+
+void RigWindowTest::theTimeSinceTheLastGoodReplyMovesOnWithoutExchanges() {
+    auto line = Line({SensorAt(1, 123)});
+    app::RigWindow window;
+    window.addSensor(Sensor("A-1", *line, 1));
+    app::RigTableModel& model = window.model();
+    window.start();
+    QTRY_VERIFY_WITH_TIMEOUT(model.row(0).statistics.good() >= 1, 5000);
+    window.stop();
+    const QString stopped = Cell(model, 0, app::RigTableModel::SinceGood);
+    QVERIFY(!stopped.isEmpty());
+    // The view hears of it: a change of the column brings the new text.
+    QString heard;
+    connect(&model, &QAbstractItemModel::dataChanged, this,
+            [&](const QModelIndex& first, const QModelIndex& last) {
+                if (first.row() <= 0 && last.row() >= 0 &&
+                    first.column() <= app::RigTableModel::SinceGood &&
+                    last.column() >= app::RigTableModel::SinceGood)
+                    heard = Cell(model, 0, app::RigTableModel::SinceGood);
+            });
+    QTRY_VERIFY_WITH_TIMEOUT(!heard.isEmpty() && heard != stopped, 5000);
+}
+
+void RigWindowTest::aFrameTellsTheViewOfTheCellsThatChangedAlone() {
+    // Fixed values: once the first replies are shown, the values and the verdict stay.
+    auto line = Line({SensorAt(1, 123), SensorAt(2, 456)});
+    app::RigWindow window;
+    window.addSensor(Sensor("A-1", *line, 1));
+    window.addSensor(Sensor("A-2", *line, 2));
+    window.show();
+    app::RigTableModel& model = window.model();
+    window.start();
+    QTRY_VERIFY_WITH_TIMEOUT(model.row(1).statistics.good() >= 2, 5000);
+    model.flush();
+    QSignalSpy told(&model, &QAbstractItemModel::dataChanged);
+    const std::int64_t before = model.row(1).statistics.good();
+    QTRY_VERIFY_WITH_TIMEOUT(model.row(1).statistics.good() >= before + 5, 5000);
+    window.stop();
+    // Stopped, the time since the last good reply still moves on, and is told.
+    const auto tellsSinceGood = [&told] {
+        for (const QList<QVariant>& change : told) {
+            if (change.at(1).toModelIndex().column() == app::RigTableModel::SinceGood)
+                return true;
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(tellsSinceGood(), 5000);
+    for (const QList<QVariant>& change : told) {
+        const int left = change.at(0).toModelIndex().column();
+        const int right = change.at(1).toModelIndex().column();
+        QVERIFY2(right < app::RigTableModel::Pm25 || left > app::RigTableModel::Verdict,
+                 qPrintable(QStringLiteral("columns %1 to %2").arg(left).arg(right)));
+    }
+    QCOMPARE(Cell(model, 1, app::RigTableModel::Pm25), QStringLiteral("45.6"));
 }
 
 QTEST_MAIN(RigWindowTest)

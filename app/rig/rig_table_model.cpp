@@ -65,6 +65,8 @@ int RigTableModel::addSensor(const QString& label, const QString& port, int addr
     row.address = address;
     row.limits = limits;
     rows_.push_back(std::move(row));
+    shown_.emplace_back();
+    remember(at);
     endInsertRows();
     return at;
 }
@@ -72,7 +74,9 @@ int RigTableModel::addSensor(const QString& label, const QString& port, int addr
 void RigTableModel::clear() {
     beginResetModel();
     rows_.clear();
+    shown_.clear();
     dirtyFirst_ = dirtyLast_ = -1;
+    sinceDue_ = false;
     endResetModel();
 }
 
@@ -87,8 +91,11 @@ void RigTableModel::restart() {
         row.lastGood = {};
         row.gone = false;
     }
-    if (!rows_.empty())
-        emit dataChanged(index(0, 0), index(rows() - 1, ColumnCount - 1));
+    if (rows_.empty())
+        return;
+    for (int r = 0; r < rows(); ++r)
+        remember(r);
+    emit dataChanged(index(0, 0), index(rows() - 1, ColumnCount - 1));
 }
 
 void RigTableModel::add(int at, const exchange::Exchange& exchange) {
@@ -137,6 +144,8 @@ void RigTableModel::markDirty(int row) {
 
 void RigTableModel::flush() {
     flush_.stop();
+    if (std::exchange(sinceDue_, false) && !rows_.empty())
+        showChanges(0, rows() - 1, SinceGood, SinceGood);
     if (dirtyFirst_ < 0)
         return;
     for (int r = dirtyFirst_; r <= dirtyLast_; ++r) {
@@ -145,12 +154,63 @@ void RigTableModel::flush() {
     }
     const int first = std::exchange(dirtyFirst_, -1);
     const int last = std::exchange(dirtyLast_, -1);
-    emit dataChanged(index(first, 0), index(last, ColumnCount - 1));
+    showChanges(first, last, 0, ColumnCount - 1);
 }
 
 void RigTableModel::tickSinceGood() {
-    if (!rows_.empty())
-        emit dataChanged(index(0, SinceGood), index(rows() - 1, SinceGood), {Qt::DisplayRole});
+    // With the next frame when one is due, so that the ticking adds no frame of its own.
+    sinceDue_ = true;
+    if (!flush_.isActive())
+        flush();
+}
+
+void RigTableModel::showChanges(int first, int last, int firstColumn, int lastColumn) {
+    int top = -1;
+    int bottom = -1;
+    int left = ColumnCount;
+    int right = -1;
+    for (int r = first; r <= last; ++r) {
+        const RigRow& row = rows_[static_cast<std::size_t>(r)];
+        Shown& shown = shown_[static_cast<std::size_t>(r)];
+        bool changed = false;
+        for (int c = firstColumn; c <= lastColumn; ++c) {
+            QString now = text(row, c);
+            QString& before = shown.texts[static_cast<std::size_t>(c)];
+            if (now == before)
+                continue;
+            before = std::move(now);
+            left = std::min(left, c);
+            right = std::max(right, c);
+            changed = true;
+        }
+        // The look is every column's (kLookRole), though only the verdict shows it.
+        const int look = lookCode(row);
+        if (look != shown.look && firstColumn == 0 && lastColumn == ColumnCount - 1) {
+            shown.look = look;
+            left = 0;
+            right = ColumnCount - 1;
+            changed = true;
+        }
+        if (changed) {
+            top = top < 0 ? r : top;
+            bottom = r;
+        }
+    }
+    if (top >= 0)
+        emit dataChanged(index(top, left), index(bottom, right));
+}
+
+void RigTableModel::remember(int at) {
+    const RigRow& row = rows_[static_cast<std::size_t>(at)];
+    Shown& shown = shown_[static_cast<std::size_t>(at)];
+    shown.texts.resize(ColumnCount);
+    for (int c = 0; c < ColumnCount; ++c)
+        shown.texts[static_cast<std::size_t>(c)] = text(row, c);
+    shown.look = lookCode(row);
+}
+
+int RigTableModel::lookCode(const RigRow& row) const {
+    return row.verdict || row.gone ? static_cast<int>(LookOf(row)) : -1;
 }
 
 int RigTableModel::rowCount(const QModelIndex& parent) const {
@@ -174,23 +234,29 @@ QVariant RigTableModel::data(const QModelIndex& index, int role) const {
                    ? QVariant(RowColour(LookOf(row)))
                    : QVariant();
     if (role == kLookRole)
-        return row.verdict || row.gone ? QVariant(static_cast<int>(LookOf(row))) : QVariant();
+        return row.verdict || row.gone ? QVariant(lookCode(row)) : QVariant();
     if (role == Qt::TextAlignmentRole && index.column() >= Address && index.column() != Verdict)
         return QVariant(Qt::AlignRight | Qt::AlignVCenter);
     if (role != Qt::DisplayRole)
         return {};
-    switch (index.column()) {
+    if (index.column() == Address)
+        return row.address;
+    return text(row, index.column());
+}
+
+QString RigTableModel::text(const RigRow& row, int column) const {
+    switch (column) {
         case Label:
             return row.label;
         case Port:
             return row.port;
         case Address:
-            return row.address;
+            return QString::number(row.address);
         case Pm25:
         case Pm10:
         case Temperature:
         case Humidity:
-            return Tenths(row.values[static_cast<std::size_t>(index.column() - Pm25)]);
+            return Tenths(row.values[static_cast<std::size_t>(column - Pm25)]);
         case Verdict:
             if (row.gone)
                 return tr("已断线");

@@ -85,15 +85,28 @@ class RigTableModel : public QAbstractTableModel {
     static QString VerdictWord(modbus::Verdict verdict);
 
   private:
+    // What a row's cells last told the view: a frame repaints only the cells that differ.
+    struct Shown {
+        std::vector<QString> texts;
+        int look = -1;
+    };
     void markDirty(int row);
     void tickSinceGood();
+    QString text(const RigRow& row, int column) const;
+    int lookCode(const RigRow& row) const;
+    // The cells of rows first to last whose text or look differ from what was shown; the
+    // view hears of them as one range.
+    void showChanges(int first, int last, int firstColumn, int lastColumn);
+    void remember(int row);
 
     std::vector<RigRow> rows_;
+    std::vector<Shown> shown_;
     int dirtyFirst_ = -1;
     int dirtyLast_ = -1;
     QTimer flush_;
     // "time since the last good reply" moves on without exchanges.
     QTimer since_;
+    bool sinceDue_ = false;
 };
 
 }  // namespace app

@@ -20,6 +20,7 @@
 #include "app/control_names.h"
 #include "app/file_dialog_options.h"
 #include "app/keyboard_use.h"
+#include "app/rig/rig_cell_delegate.h"
 #include "app/rig/rig_monitor.h"
 #include "app/rig/rig_table_model.h"
 #include "app/scan_dialog.h"
@@ -108,6 +109,9 @@ RigWindow::RigWindow(MainPortHold mainPort, QWidget* parent)
     recordState_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
     table_->setModel(model_);
+    // One line a cell, each distinct text laid out once.
+    table_->setWordWrap(false);
+    table_->setItemDelegate(new RigCellDelegate(table_));
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->verticalHeader()->hide();
