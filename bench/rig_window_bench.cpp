@@ -25,6 +25,7 @@
 
 #include "app/rig/rig_table_model.h"
 #include "app/rig/rig_window.h"
+#include "serial/event_loop_choice.h"
 
 extern char** environ;
 
@@ -93,6 +94,7 @@ int main(int argc, char* argv[]) {
     }
     const std::string pmsim = argv[1];
     const int seconds = std::atoi(argv[2]);
+    serial::PreferQtsOwnEventLoop();  // as pmtest does
     QApplication application(argc, argv);
     const std::string base = "/tmp/pmtest-rig-bench-" + std::to_string(getpid());
 
