@@ -167,7 +167,7 @@ void MainWindow::styleControls() {
 
     // The frame boxes show hex digits and blanks only, which need no shaping; laying them out
     // without it makes each update of these boxes several times cheaper.
-    for (form::HexBox* hex : {ui_->txtCommand, ui_->txtState}) {
+    for (widgets::HexBox* hex : {ui_->txtCommand, ui_->txtState}) {
         QFont font = hex->font();
         font.setStyleStrategy(QFont::PreferNoShaping);
         hex->setFont(font);

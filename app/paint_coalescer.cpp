@@ -34,7 +34,7 @@ void PaintCoalescer::replyHandled() {
         schedule(now());  // after the handlers of this event have made their changes
 }
 
-void PaintCoalescer::changed(form::Settling& widget) {
+void PaintCoalescer::changed(widgets::Settling& widget) {
     if (!window_.isVisible()) {
         // Nothing is painted: the widget settles once, when the window is shown.
         if (std::find(hidden_.begin(), hidden_.end(), &widget) == hidden_.end())
@@ -70,7 +70,7 @@ qint64 PaintCoalescer::nextChance(qint64 at) const {
 
 bool PaintCoalescer::eventFilter(QObject* watched, QEvent* event) {
     if (watched == &window_ && event->type() == QEvent::Show) {
-        for (form::Settling* widget : std::exchange(hidden_, {}))
+        for (widgets::Settling* widget : std::exchange(hidden_, {}))
             widget->settle();
         return false;
     }
@@ -137,7 +137,7 @@ bool PaintCoalescer::startFrame(qint64 at) {
 
 bool PaintCoalescer::settleAll() {
     bool repaints = false;
-    for (form::Settling* widget : std::exchange(settling_, {}))
+    for (widgets::Settling* widget : std::exchange(settling_, {}))
         repaints = widget->settle() || repaints;
     return repaints;
 }

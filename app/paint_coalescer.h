@@ -6,7 +6,7 @@
 #include <chrono>
 #include <vector>
 
-#include "form/settling.h"
+#include "widgets/settling.h"
 
 class QWidget;
 
@@ -19,10 +19,10 @@ namespace app {
 // No change waits longer than kLatest. Qt paints a window in one pass for every update
 // request it posts to it, and posts no other while one is outstanding: holding that request
 // back holds every change since, which the next pass paints together, each widget once.
-// Widgets that settle (form::Settling) are asked, once the reply has been handled or just
+// Widgets that settle (widgets::Settling) are asked, once the reply has been handled or just
 // before a pass, whether they changed at all, so that what an exchange changes and changes
 // back is not painted.
-class PaintCoalescer : public QObject, public form::SettlingFrame {
+class PaintCoalescer : public QObject, public widgets::SettlingFrame {
     Q_OBJECT
 
   public:
@@ -38,7 +38,7 @@ class PaintCoalescer : public QObject, public form::SettlingFrame {
     // Changes wait to be painted.
     bool pending() const { return holding_ || !settling_.empty(); }
 
-    void changed(form::Settling& widget) override;
+    void changed(widgets::Settling& widget) override;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -61,8 +61,8 @@ class PaintCoalescer : public QObject, public form::SettlingFrame {
     bool holding_ = false;  // an update request is held back
     bool passing_ = false;
     bool passNext_ = false;  // the update request a frame's settling made is let through
-    std::vector<form::Settling*> settling_;
-    std::vector<form::Settling*> hidden_;  // changed while the window was not shown
+    std::vector<widgets::Settling*> settling_;
+    std::vector<widgets::Settling*> hidden_;  // changed while the window was not shown
     qint64 settlingSince_ = 0;
     qint64 firstPending_ = 0;
     bool awaitingReply_ = false;

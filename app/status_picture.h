@@ -4,15 +4,15 @@
 #include <QWidget>
 #include <array>
 
-#include "form/settling.h"
 #include "form/window_seams.h"
+#include "widgets/settling.h"
 
 namespace app {
 
 // Picture2: the three status discs stacked at one place; the one in front is the one seen.
 // Given a frame, the image brought forward is in front at once, and raised among the three
 // when the frame is painted, if it is not the one drawn in front already.
-class StatusPicture : public QWidget, public form::StatusIndicator, public form::Settling {
+class StatusPicture : public QWidget, public form::StatusIndicator, public widgets::Settling {
     Q_OBJECT
 
   public:
@@ -20,7 +20,7 @@ class StatusPicture : public QWidget, public form::StatusIndicator, public form:
 
     // Takes the three image labels the form placed inside and draws their pictures.
     void attachImages(QLabel* imgNotConnected, QLabel* ImgYellow, QLabel* imgConnected);
-    void setFrame(form::SettlingFrame* frame) { frame_ = frame; }
+    void setFrame(widgets::SettlingFrame* frame) { frame_ = frame; }
 
     void bringToFront(form::StatusImage image) override;
     form::StatusImage front() const { return front_; }
@@ -38,7 +38,7 @@ class StatusPicture : public QWidget, public form::StatusIndicator, public form:
 
     std::array<QLabel*, 3> images_{};
     form::StatusImage front_ = form::StatusImage::imgNotConnected;
-    form::SettlingFrame* frame_ = nullptr;
+    widgets::SettlingFrame* frame_ = nullptr;
 };
 
 }  // namespace app

@@ -1,16 +1,16 @@
 #pragma once
 
 #include "form/handler_context.h"
-#include "form/hex_box.h"
 #include "form/window_seams.h"
 #include "serial/serial_port.h"
+#include "widgets/hex_box.h"
 
 namespace address {
 
 // The boxes the address requests write; the two addresses they read from the model.
 struct AddressControls {
-    form::HexBox* txtState;
-    form::HexBox* txtCommand;
+    widgets::HexBox* txtState;
+    widgets::HexBox* txtCommand;
 };
 
 // "读地址" and "执行". Each counts its request as a measurement does; neither touches polling.

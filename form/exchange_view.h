@@ -2,7 +2,7 @@
 
 #include <QWidget>
 #include <vector>
-#include "form/hex_box.h"
+#include "widgets/hex_box.h"
 
 #include "exchange/exchange.h"
 #include "exchange/local_clock_text.h"
@@ -12,7 +12,7 @@
 namespace form {
 
 struct ExchangeViewControls {
-    form::HexBox* txtState;
+    widgets::HexBox* txtState;
     // The status indicator's images, which share one tooltip.
     std::vector<QWidget*> statusImages;
 };

@@ -1,16 +1,16 @@
 #pragma once
 
 #include "form/handler_context.h"
-#include "form/hex_box.h"
 #include "form/window_seams.h"
 #include "serial/serial_port.h"
+#include "widgets/hex_box.h"
 
 namespace measure {
 
 // The boxes the measurement request writes; its fields it reads from the model.
 struct MeasurementControls {
-    form::HexBox* txtState;
-    form::HexBox* txtCommand;
+    widgets::HexBox* txtState;
+    widgets::HexBox* txtCommand;
 };
 
 // "单次": one read request built from the four MODBUS fields, sent through the runner. It

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QLabel>
-#include "form/hex_box.h"
+#include "widgets/hex_box.h"
 
 #include "exchange/exchange_tracker.h"
 #include "form/handler_context.h"
@@ -13,7 +13,7 @@ namespace form {
 
 // The controls the receive handler writes.
 struct ReceiveControls {
-    form::HexBox* txtState;
+    widgets::HexBox* txtState;
 };
 
 // A receive event's bytes, as the runner reports them judged: counts the reply of the open

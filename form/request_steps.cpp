@@ -10,7 +10,8 @@ void RecordCrc(FormState& state, std::span<const std::uint8_t> frame) {
     state.LoByte = frame[7];
 }
 
-void ShowSentFrame(FormState& state, HexBox& txtCommand, std::span<const std::uint8_t> frame) {
+void ShowSentFrame(FormState& state, widgets::HexBox& txtCommand,
+                   std::span<const std::uint8_t> frame) {
     state.SendText = QString::fromStdString(modbus::SentFrameText(frame));
     SetBoxText(txtCommand, state.SendText);
 }

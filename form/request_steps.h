@@ -4,7 +4,7 @@
 #include <span>
 
 #include "form/form_state.h"
-#include "form/hex_box.h"
+#include "widgets/hex_box.h"
 
 // Steps that every request sender takes beside the runner's: in the form's state and in
 // txtCommand.
@@ -14,6 +14,7 @@ namespace form {
 void RecordCrc(FormState& state, std::span<const std::uint8_t> frame);
 
 // Builds SendText from the frame and shows it in txtCommand.
-void ShowSentFrame(FormState& state, HexBox& txtCommand, std::span<const std::uint8_t> frame);
+void ShowSentFrame(FormState& state, widgets::HexBox& txtCommand,
+                   std::span<const std::uint8_t> frame);
 
 }  // namespace form

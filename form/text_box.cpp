@@ -2,7 +2,7 @@
 
 namespace form {
 
-void SetBoxText(HexBox& box, const QString& text) {
+void SetBoxText(widgets::HexBox& box, const QString& text) {
     box.setPlainText(text);
 }
 

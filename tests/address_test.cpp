@@ -14,7 +14,7 @@ class AddressTest : public QObject {
   private slots:
     void readAddressWithThePortOpen() {
         WindowFixture f;
-        f.get<form::HexBox>("txtState")->setPlainText(" 99");
+        f.get<widgets::HexBox>("txtState")->setPlainText(" 99");
         f.setText("txtSetID_0", "x");  // the read reads no box
         f.click("cmdReadAdd");
         f.click("cmdReadAdd");
@@ -178,7 +178,7 @@ class AddressTest : public QObject {
         WindowFixture f;
         f.click("comDoOnce");  // a measurement in flight: its state must survive
         f.com1.read(9);
-        f.get<form::HexBox>("txtState")->setPlainText(" 42");
+        f.get<widgets::HexBox>("txtState")->setPlainText(" 42");
         f.setText("txtSetID_0", current);
         f.setText("txtSetID_1", next);
         f.click("cmdChangeID");

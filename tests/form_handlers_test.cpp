@@ -49,8 +49,8 @@ struct Handlers : Line {
     LastImage status;
     testing_support::RecordingMessages messages;
     exchange::ExchangeRunner runner{port};
-    form::HexBox txtState;
-    form::HexBox txtCommand;
+    widgets::HexBox txtState;
+    widgets::HexBox txtCommand;
     form::HandlerContext context{port, state, model, status, messages, runner.tracker(), runner};
     port::PortHandlers ports{context};
     measure::Measurement measurement{context, {&txtState, &txtCommand}};

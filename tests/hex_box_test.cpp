@@ -8,11 +8,11 @@
 #include <QTest>
 #include <QToolTip>
 
-#include "form/hex_box.h"
 #include "support/assistive_tools.h"
 #include "support/sim_window_fixture.h"
 #include "support/standard_sensor.h"
 #include "support/window_fixture.h"
+#include "widgets/hex_box.h"
 
 using testing_support::SimWindowFixture;
 using testing_support::WindowFixture;
@@ -22,7 +22,7 @@ namespace {
 const QString kReply = QStringLiteral(" 01 03 08 00 7B 00 C8 01 0E 02 58 DF A5");
 
 // Where the character at index i of the box's first line starts.
-QPoint CharacterAt(const form::HexBox& box, int i) {
+QPoint CharacterAt(const widgets::HexBox& box, int i) {
     const QFontMetrics metrics(box.font());
     return box.contentsRect().topLeft() +
            QPoint(4 + metrics.horizontalAdvance(box.toPlainText().left(i)),
@@ -71,7 +71,7 @@ class HexBoxTest : public QObject {
         WindowFixture f;
         f.window->show();
         QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
-        auto* box = f.get<form::HexBox>("txtState");
+        auto* box = f.get<widgets::HexBox>("txtState");
         box->setPlainText(kReply);
         QApplication::clipboard()->setText("before");
         switch (gesture) {
@@ -102,7 +102,7 @@ class HexBoxTest : public QObject {
         WindowFixture f;
         f.window->show();
         QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
-        auto* box = f.get<form::HexBox>("txtCommand");
+        auto* box = f.get<widgets::HexBox>("txtCommand");
         box->setPlainText("01 03 00 00 00 04 44 09 ");
         box->setFocus();
         QTest::keyClicks(box, "x");
@@ -129,8 +129,8 @@ class HexBoxTest : public QObject {
             SimWindowFixture f(testing_support::StandardSensor());
             f.window->show();
             QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
-            auto* sent = f.get<form::HexBox>("txtCommand");
-            auto* received = f.get<form::HexBox>("txtState");
+            auto* sent = f.get<widgets::HexBox>("txtCommand");
+            auto* received = f.get<widgets::HexBox>("txtState");
             f.click("comDoOnce");
             QTRY_COMPARE(f.text("txtState"), kReply);
             const QString request = f.text("txtCommand");
@@ -139,7 +139,7 @@ class HexBoxTest : public QObject {
             QTRY_VERIFY(f.text("txtState") != kReply);
             QTRY_VERIFY(!f.tracker().exchangeOpen());
             const struct {
-                form::HexBox* box;
+                widgets::HexBox* box;
                 QString name;
                 qsizetype frames;
             } boxes[] = {
@@ -184,7 +184,7 @@ class HexBoxTest : public QObject {
         f.window->show();
         QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
         f.click("comDoOnce");
-        auto* box = f.get<form::HexBox>("txtCommand");
+        auto* box = f.get<widgets::HexBox>("txtCommand");
         const QString frame = "01 03 00 00 00 04 44 09 00 ";
         QCOMPARE(box->toPlainText(), frame);
         const QRect inside = box->contentsRect();
@@ -205,7 +205,7 @@ class HexBoxTest : public QObject {
         QApplication::sendEvent(box, &help);
         QTRY_COMPARE(QToolTip::text(), frame.trimmed());
         // A reply that fits wholly shows from its start, as before.
-        auto* reply = f.get<form::HexBox>("txtState");
+        auto* reply = f.get<widgets::HexBox>("txtState");
         reply->setPlainText(kReply);
         QVERIFY(reply->showsAllText());
         QCOMPARE(reply->characterRect(0).topLeft(), reply->contentsRect().topLeft() + QPoint(4, 4));

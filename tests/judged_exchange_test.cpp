@@ -244,7 +244,7 @@ class JudgedExchangeTest : public QObject {
         QFETCH(bool, latency);
         WindowFixture f;
         f.tracker().setTimeoutMs(200);
-        form::HexBox* txtState = f.get<form::HexBox>("txtState");
+        widgets::HexBox* txtState = f.get<widgets::HexBox>("txtState");
         const QString before = QTime::currentTime().toString("hh:mm:ss.zzz");
         f.click("comDoOnce");
         const QString after = QTime::currentTime().toString("hh:mm:ss.zzz");

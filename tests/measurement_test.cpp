@@ -380,7 +380,7 @@ class MeasurementTest : public QObject {
         WindowFixture f;
         f.window->model().setReceiveCount(5);
         f.window->model().setRequestCount(3);
-        f.get<form::HexBox>("txtState")->setPlainText(" 01");
+        f.get<widgets::HexBox>("txtState")->setPlainText(" 01");
         f.click("comDoOnce");
         QCOMPARE(f.text("lblCounter"), QString("4"));
         QCOMPARE(f.text("txtState"), QString());

@@ -588,7 +588,7 @@
     </message>
     <message>
         <source>超出量程：%1</source>
-        <translation>outside the sensor's range: %1</translation>
+        <translation>outside the sensor&apos;s range: %1</translation>
     </message>
     <message>
         <source>；</source>
@@ -985,17 +985,6 @@ The password comes from PGPASSWORD or ~/.pgpass.</translation>
     <message>
         <source>传感器读数</source>
         <translation>Sensor readings</translation>
-    </message>
-</context>
-<context>
-    <name>form::HexBox</name>
-    <message>
-        <source>&amp;Copy</source>
-        <translation>&amp;Copy</translation>
-    </message>
-    <message>
-        <source>Select All</source>
-        <translation>Select All</translation>
     </message>
 </context>
 <context>
@@ -1436,6 +1425,17 @@ The password comes from PGPASSWORD or ~/.pgpass.</translation>
     <message>
         <source>结论：有目标未达标</source>
         <translation>Verdict: a target not met</translation>
+    </message>
+</context>
+<context>
+    <name>widgets::HexBox</name>
+    <message>
+        <source>&amp;Copy</source>
+        <translation>&amp;Copy</translation>
+    </message>
+    <message>
+        <source>Select All</source>
+        <translation>Select All</translation>
     </message>
 </context>
 </TS>

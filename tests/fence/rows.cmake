@@ -22,8 +22,11 @@ pmtest_fence_row(exchange SEES exchange/exchange.h serial/serial_port.h modbus/c
 pmtest_fence_row(record SEES record/csv_record.h exchange/exchange.h modbus/crc16.h
     BLIND serial/serial_port.h form/form_state.h app/main_window.h)
 pmtest_fence_row(form SEES form/form_state.h form/port_handlers.h form/polling.h
-    form/address_tool.h exchange/exchange.h modbus/crc16.h
+    form/address_tool.h widgets/hex_box.h exchange/exchange.h modbus/crc16.h
     BLIND record/csv_record.h app/main_window.h)
+# The form's widgets know nothing of the form, its exchanges or the line.
+pmtest_fence_row(widgets SEES widgets/hex_box.h
+    BLIND form/form_state.h exchange/exchange.h serial/serial_port.h modbus/crc16.h)
 pmtest_fence_row(app SEES app/main_window.h form/port_handlers.h modbus/crc16.h)
 # The monitor's data sees the exchanges it keeps, not the window that shows them.
 pmtest_fence_row(monitor_data SEES monitor_data/trend_model.h exchange/exchange.h modbus/crc16.h

@@ -10,8 +10,8 @@
 #include "app/main_window.h"
 #include "app/monitor/monitor_host.h"
 #include "app/status_picture.h"
-#include "form/hex_box.h"
 #include "recording_messages.h"
+#include "widgets/hex_box.h"
 
 namespace testing_support {
 
@@ -32,7 +32,7 @@ struct WindowAccess {
     QString text(const char* name) const {
         if (auto* e = window->findChild<QLineEdit*>(name))
             return e->text();
-        if (auto* p = window->findChild<form::HexBox*>(name))
+        if (auto* p = window->findChild<widgets::HexBox*>(name))
             return p->toPlainText();
         return get<QLabel>(name)->text();
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-namespace form {
+namespace widgets {
 
 // A widget that an exchange may change and change back: the reply box, emptied by the request
 // and filled again by its reply; the status disc, yellow until the reply brings green back.
@@ -25,4 +25,4 @@ class SettlingFrame {
     ~SettlingFrame() = default;
 };
 
-}  // namespace form
+}  // namespace widgets

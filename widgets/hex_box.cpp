@@ -1,4 +1,4 @@
-#include "form/hex_box.h"
+#include "widgets/hex_box.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -16,9 +16,9 @@
 #include <algorithm>
 #include <utility>
 
-#include "form/hex_box_accessible.h"
+#include "widgets/hex_box_accessible.h"
 
-namespace form {
+namespace widgets {
 namespace {
 
 // Where a plain text box puts its text: this far inside its frame, on every side.
@@ -286,4 +286,4 @@ void HexBox::focusOutEvent(QFocusEvent* event) {
         update();
 }
 
-}  // namespace form
+}  // namespace widgets

@@ -4,9 +4,9 @@
 #include <QString>
 #include <QTextLayout>
 
-#include "form/settling.h"
+#include "widgets/settling.h"
 
-namespace form {
+namespace widgets {
 
 // A multi-line box that shows text the program writes, for the frames on the line: it draws
 // its text from one cached layout instead of a text document, so that writing it on every
@@ -74,4 +74,4 @@ class HexBox : public QFrame, public Settling {
     QPointF scroll_;
 };
 
-}  // namespace form
+}  // namespace widgets

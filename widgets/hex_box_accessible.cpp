@@ -1,13 +1,13 @@
-#include "form/hex_box_accessible.h"
+#include "widgets/hex_box_accessible.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
 
 #include <algorithm>
 
-#include "form/hex_box.h"
+#include "widgets/hex_box.h"
 
-namespace form {
+namespace widgets {
 namespace {
 
 class HexBoxAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
@@ -112,4 +112,4 @@ void InstallHexBoxAccessible() {
     Q_UNUSED(installed);
 }
 
-}  // namespace form
+}  // namespace widgets
