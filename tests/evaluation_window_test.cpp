@@ -82,9 +82,17 @@ class EvaluationWindowTest : public QObject {
         auto* save = window->findChild<QPushButton*>("evaluationSavePdf");
         QVERIFY(!save->isEnabled());
         QSignalSpy evaluated(window, &app::EvaluationWindow::evaluated);
-        QTest::mouseClick(window->findChild<QPushButton*>("evaluationRun"), Qt::LeftButton);
+        // Pressed from the keyboard, 评估 gives the focus up while it runs and takes it back.
+        auto* run = window->findChild<QPushButton*>("evaluationRun");
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        run->setFocus();
+        QVERIFY(run->hasFocus());
+        QTest::keyClick(run, Qt::Key_Space);
         QVERIFY(window->evaluating());
+        QVERIFY(!run->hasFocus());
         QVERIFY(evaluated.wait(60'000));
+        QVERIFY(run->hasFocus());
         QVERIFY(save->isEnabled());
         QVERIFY(f.messages.notices.empty());
 

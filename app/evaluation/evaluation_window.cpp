@@ -1,5 +1,6 @@
 #include "app/evaluation/evaluation_window.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -149,7 +150,11 @@ void EvaluationWindow::evaluate() {
         return;
     evaluating_ = true;
     showState(tr("正在评估…"));
+    const bool hadFocus = evaluateButton_->hasFocus();
     updateButtons();
+    // Disabled, 评估 hands the keyboard focus on; it takes it back when done, unless the
+    // user has moved it meanwhile.
+    focusHandedTo_ = hadFocus ? QApplication::focusWidget() : nullptr;
     // The thread owns copies of what it reads and hands its outcome back through the
     // window's loop; a window closed meanwhile simply no longer takes it.
     QPointer<EvaluationWindow> window(this);
@@ -177,11 +182,13 @@ void EvaluationWindow::finished(std::optional<evaluate::Evaluation> evaluation,
         hasResult_ = true;
         showState(met ? tr("全部目标达标") : tr("有目标未达标"));
         updateButtons();
+        takeFocusBack();
         emit evaluated();
         return;
     }
     showState(tr("评估失败"));
     updateButtons();
+    takeFocusBack();
     const QString message = tr("无法评估：%1").arg(error);
     messages_.notify({message, {}, true});
     emit evaluationFailed(message);
@@ -225,6 +232,13 @@ void EvaluationWindow::showState(const QString& text) {
     state_->setText(text);
     // A screen reader reads it with 评估.
     evaluateButton_->setAccessibleDescription(text);
+}
+
+void EvaluationWindow::takeFocusBack() {
+    if (focusHandedTo_ && QApplication::focusWidget() == focusHandedTo_ &&
+        evaluateButton_->isEnabled())
+        evaluateButton_->setFocus(Qt::OtherFocusReason);
+    focusHandedTo_ = nullptr;
 }
 
 void EvaluationWindow::updateButtons() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 #include <optional>
 
@@ -51,6 +52,8 @@ class EvaluationWindow : public QWidget {
     void saveAsked();
     void finished(std::optional<evaluate::Evaluation> evaluation, const QString& error);
     void showState(const QString& text);
+    // 评估 takes back the focus it handed on when it was disabled.
+    void takeFocusBack();
     void updateButtons();
 
     form::MessageBoxes& messages_;
@@ -61,6 +64,7 @@ class EvaluationWindow : public QWidget {
     QLabel* state_;
     EvaluationView* view_;
     bool evaluating_ = false;
+    QPointer<QWidget> focusHandedTo_;  // where the focus went when 评估 was disabled
     bool hasResult_ = false;
 };
 
