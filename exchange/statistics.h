@@ -11,6 +11,18 @@
 namespace exchange {
 
 constexpr int kVerdicts = static_cast<int>(modbus::Verdict::OutOfRange) + 1;
+// Every verdict counted, in the order the window and pmcli list them.
+inline constexpr std::array<modbus::Verdict, kVerdicts> kCountedVerdicts{
+    modbus::Verdict::Ok,
+    modbus::Verdict::NoReply,
+    modbus::Verdict::Incomplete,
+    modbus::Verdict::Crc,
+    modbus::Verdict::Exception,
+    modbus::Verdict::OtherAddress,
+    modbus::Verdict::OtherFunction,
+    modbus::Verdict::ByteCount,
+    modbus::Verdict::OutOfRange,
+};
 
 // The statistics of judged exchanges since they were last cleared. Line events are not
 // exchanges and are not counted. Memory stays bounded however long it runs: latencies are

@@ -15,19 +15,6 @@ namespace {
 
 constexpr int kRefreshIntervalMs = 100;
 
-// The verdicts counted, in the order they are listed.
-constexpr modbus::Verdict kVerdicts[] = {
-    modbus::Verdict::Ok,
-    modbus::Verdict::NoReply,
-    modbus::Verdict::Incomplete,
-    modbus::Verdict::Crc,
-    modbus::Verdict::Exception,
-    modbus::Verdict::OtherAddress,
-    modbus::Verdict::OtherFunction,
-    modbus::Verdict::ByteCount,
-    modbus::Verdict::OutOfRange,
-};
-
 QString Milliseconds(std::optional<double> ms) {
     return ms ? QStringLiteral("%1 ms").arg(*ms, 0, 'f', 1) : QStringLiteral("-");
 }
@@ -54,7 +41,7 @@ StatisticsView::StatisticsView(const exchange::Statistics& statistics, QWidget* 
               QCoreApplication::translate("Statistics", "最大"));
     auto* verdicts = new QGroupBox(QCoreApplication::translate("Statistics", "各结果次数"), this);
     auto* verdictForm = new QFormLayout(verdicts);
-    for (const modbus::Verdict verdict : kVerdicts) {
+    for (const modbus::Verdict verdict : exchange::kCountedVerdicts) {
         addFigure(*verdictForm, QString::fromUtf8(modbus::VerdictKey(verdict)),
                   words::VerdictTitle(verdict, words::Wording::Translated));
     }
@@ -118,7 +105,7 @@ void StatisticsView::refresh() {
     set(QStringLiteral("latencyP50"), Milliseconds(statistics_.latencyPercentileMs(50)));
     set(QStringLiteral("latencyP95"), Milliseconds(statistics_.latencyPercentileMs(95)));
     set(QStringLiteral("latencyMax"), Milliseconds(statistics_.latencyMaxMs()));
-    for (const modbus::Verdict verdict : kVerdicts) {
+    for (const modbus::Verdict verdict : exchange::kCountedVerdicts) {
         set(QString::fromUtf8(modbus::VerdictKey(verdict)),
             QString::number(statistics_.count(verdict)));
     }

@@ -9,18 +9,6 @@
 namespace pmcli {
 namespace {
 
-constexpr modbus::Verdict kVerdicts[] = {
-    modbus::Verdict::Ok,
-    modbus::Verdict::NoReply,
-    modbus::Verdict::Incomplete,
-    modbus::Verdict::Crc,
-    modbus::Verdict::Exception,
-    modbus::Verdict::OtherAddress,
-    modbus::Verdict::OtherFunction,
-    modbus::Verdict::ByteCount,
-    modbus::Verdict::OutOfRange,
-};
-
 QString Key(modbus::Verdict verdict) {
     return QString::fromStdString(std::string(modbus::VerdictKey(verdict)));
 }
@@ -41,7 +29,7 @@ QStringList StatisticsText(const exchange::Statistics& s) {
     lines << QStringLiteral("requests        %1").arg(s.requests());
     lines << QStringLiteral("good            %1").arg(s.good());
     lines << QStringLiteral("success rate    %1 %").arg(100.0 * s.successRate(), 0, 'f', 2);
-    for (modbus::Verdict v : kVerdicts)
+    for (modbus::Verdict v : exchange::kCountedVerdicts)
         lines << QStringLiteral("%1%2").arg(Key(v), -16).arg(s.count(v));
     for (const auto& [name, value] : LatenciesOf(s)) {
         lines << QStringLiteral("latency %1     %2")
@@ -54,7 +42,7 @@ QStringList StatisticsText(const exchange::Statistics& s) {
 
 QStringList StatisticsCsvHeader() {
     QStringList header{"requests", "good", "success_rate"};
-    for (modbus::Verdict v : kVerdicts)
+    for (modbus::Verdict v : exchange::kCountedVerdicts)
         header << Key(v);
     for (const char* name : {"p50", "p95", "p99", "max"})
         header << QStringLiteral("latency_%1_ms").arg(QString::fromLatin1(name));
@@ -64,7 +52,7 @@ QStringList StatisticsCsvHeader() {
 QStringList StatisticsCsvRow(const exchange::Statistics& s) {
     QStringList row{QString::number(s.requests()), QString::number(s.good()),
                     QString::number(s.successRate())};
-    for (modbus::Verdict v : kVerdicts)
+    for (modbus::Verdict v : exchange::kCountedVerdicts)
         row << QString::number(s.count(v));
     for (const auto& [name, value] : LatenciesOf(s))
         row << (value ? QString::number(record::LatencyForJson(*value), 'g', 12) : QString());
@@ -73,7 +61,7 @@ QStringList StatisticsCsvRow(const exchange::Statistics& s) {
 
 QJsonObject StatisticsJson(const exchange::Statistics& s) {
     QJsonObject verdicts;
-    for (modbus::Verdict v : kVerdicts)
+    for (modbus::Verdict v : exchange::kCountedVerdicts)
         verdicts[Key(v)] = static_cast<qint64>(s.count(v));
     QJsonObject latency;
     for (const auto& [name, value] : LatenciesOf(s))
