@@ -8,18 +8,7 @@ namespace {
 
 constexpr const char* kContext = "Port";
 
-class Words {
-  public:
-    explicit Words(Wording wording) : wording_(wording) {}
-    QString operator()(const char* source, const QStringList& args = {}) const {
-        return Filled(Said(wording_, kContext, source), args);
-    }
-
-  private:
-    Wording wording_;
-};
-
-QString Held(const Words& say, const serial::PortFailure& f) {
+QString Held(const Texts& say, const serial::PortFailure& f) {
     if (f.holders.isEmpty())
         return say(QT_TRANSLATE_NOOP("Port", "%1 正被其他程序占用（无法查看是哪个程序）"),
                    {f.device});
@@ -32,7 +21,7 @@ QString Held(const Words& say, const serial::PortFailure& f) {
                {f.device, names.join(say(QT_TRANSLATE_NOOP("Port", "、")))});
 }
 
-QString PermissionDenied(const Words& say, const serial::PortFailure& f) {
+QString PermissionDenied(const Texts& say, const serial::PortFailure& f) {
     const QString mode = QString::number(f.mode, 8);
     if (f.memberSinceLogin)
         return say(QT_TRANSLATE_NOOP("Port", "没有权限打开 %1：已在 %2 组中，请重新登录后再试"),
@@ -48,7 +37,7 @@ QString PermissionDenied(const Words& say, const serial::PortFailure& f) {
                {f.device, f.owner, f.group, mode});
 }
 
-QString Other(const Words& say, const serial::PortFailure& f) {
+QString Other(const Texts& say, const serial::PortFailure& f) {
     QString why = f.detail;
     if (why.isEmpty() && f.systemError != 0)
         why = QString::fromLocal8Bit(std::strerror(f.systemError));
@@ -62,7 +51,7 @@ QString Other(const Words& say, const serial::PortFailure& f) {
 
 QString PortFailureText(const serial::PortFailure& f, Wording wording) {
     using serial::FailureKind;
-    const Words say(wording);
+    const Texts say(wording, kContext);
     switch (f.kind) {
         case FailureKind::None:
             return {};
@@ -86,12 +75,12 @@ QString PortFailureText(const serial::PortFailure& f, Wording wording) {
 }
 
 QString ReconnectedText(int commPort, const QString& device, Wording wording) {
-    return Words(wording)(QT_TRANSLATE_NOOP("Port", "COM%1 已重新连接：%2"),
-                          {QString::number(commPort), device});
+    return Texts(wording, kContext)(QT_TRANSLATE_NOOP("Port", "COM%1 已重新连接：%2"),
+                                    {QString::number(commPort), device});
 }
 
 QString PortEntryDescription(const serial::PortEntry& entry, Wording wording) {
-    const Words say(wording);
+    const Texts say(wording, kContext);
     if (!entry.listed)
         return entry.description;
     if (entry.givenFirst)
@@ -100,7 +89,7 @@ QString PortEntryDescription(const serial::PortEntry& entry, Wording wording) {
 }
 
 QString DescribePort(const std::optional<serial::PortEntry>& entry, Wording wording) {
-    const Words say(wording);
+    const Texts say(wording, kContext);
     if (!entry)
         return say(QT_TRANSLATE_NOOP("Port", "无设备"));
     QStringList parts;

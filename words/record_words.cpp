@@ -5,9 +5,7 @@
 namespace words {
 
 QString RecordFailureText(const RecordFailure& f, Wording wording) {
-    const auto say = [wording](const char* source, const QStringList& args) {
-        return Filled(Said(wording, "Record", source), args);
-    };
+    const Texts say(wording, "Record");
     switch (f.fault) {
         case RecordFault::None:
             return {};

@@ -46,6 +46,10 @@ QString Said(Wording wording, const char* context, const char* source) {
     return it->second;
 }
 
+QString Texts::operator()(const char* source, const QStringList& args) const {
+    return Filled(Said(wording_, context_, source), args);
+}
+
 void TranslatorsChanged() {
     ++generation;
 }

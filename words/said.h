@@ -17,6 +17,18 @@ QString Said(Wording wording, const char* context, const char* source);
 // Says every text anew from now on; called when a translator is installed.
 void TranslatorsChanged();
 
+// The texts of one context in one wording, each filled with its arguments:
+// Texts say(wording, "Port"); say(QT_TRANSLATE_NOOP("Port", "…%1"), {device}).
+class Texts {
+  public:
+    Texts(Wording wording, const char* context) : wording_(wording), context_(context) {}
+    QString operator()(const char* source, const QStringList& args = {}) const;
+
+  private:
+    Wording wording_;
+    const char* context_;
+};
+
 // The text with %1 ... %9 replaced by the arguments, in one pass. A translation may use the
 // arguments in another order or leave some out, and an argument's own '%' stays as it is.
 QString Filled(const QString& text, const QStringList& args);

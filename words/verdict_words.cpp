@@ -63,18 +63,7 @@ QString N(std::size_t n) {
     return QString::number(n);
 }
 
-class Words {
-  public:
-    explicit Words(Wording wording) : wording_(wording) {}
-    QString operator()(const char* source, const QStringList& args = {}) const {
-        return Filled(Said(wording_, kContext, source), args);
-    }
-
-  private:
-    Wording wording_;
-};
-
-QString CrcText(const Words& say, std::span<const std::uint8_t> reply, std::size_t length) {
+QString CrcText(const Texts& say, std::span<const std::uint8_t> reply, std::size_t length) {
     const auto frame = reply.first(std::min(length, reply.size()));
     if (frame.size() < 3)
         return say(QT_TRANSLATE_NOOP("Verdict", "CRC 校验错误"));
@@ -85,7 +74,7 @@ QString CrcText(const Words& say, std::span<const std::uint8_t> reply, std::size
                {Hex(frame.last(2)), Hex(wanted)});
 }
 
-QString OutOfRangeText(const Words& say, const modbus::Judgement& j) {
+QString OutOfRangeText(const Texts& say, const modbus::Judgement& j) {
     QStringList parts;
     for (int q = 0; q < modbus::kQuantities; ++q) {
         const auto value = j.value(static_cast<modbus::Quantity>(q));
@@ -103,7 +92,7 @@ bool Awaits(modbus::ReplyKind kind) {
            kind == modbus::ReplyKind::AddressChange;
 }
 
-QString OkText(const Words& say, const modbus::Judgement& j, std::span<const std::uint8_t> request,
+QString OkText(const Texts& say, const modbus::Judgement& j, std::span<const std::uint8_t> request,
                std::span<const std::uint8_t> reply) {
     QString text;
     if (j.awaited == modbus::ReplyKind::AddressRead)
@@ -122,7 +111,7 @@ QString OkText(const Words& say, const modbus::Judgement& j, std::span<const std
     return text;
 }
 
-QString JudgedText(const Words& say, const modbus::Judgement& j,
+QString JudgedText(const Texts& say, const modbus::Judgement& j,
                    std::span<const std::uint8_t> request, std::span<const std::uint8_t> reply) {
     using modbus::Verdict;
     const bool awaited = Awaits(j.awaited) && request.size() >= kRequestFields;
@@ -177,7 +166,7 @@ QString JudgedText(const Words& say, const modbus::Judgement& j,
 
 QString VerdictText(const modbus::Judgement& judgement, std::span<const std::uint8_t> request,
                     std::span<const std::uint8_t> reply, std::size_t unkeptBytes, Wording wording) {
-    const Words say(wording);
+    const Texts say(wording, kContext);
     QString text = JudgedText(say, judgement, request, reply);
     if (unkeptBytes > 0)
         text += say(QT_TRANSLATE_NOOP("Verdict", "，另有 %1 个字节未保留"), {N(unkeptBytes)});
