@@ -84,4 +84,18 @@ CheckTally::Result CheckTally::result(bool stopped, int count) const {
     return r;
 }
 
+void CheckTally::addJson(QJsonObject& line, const QString& word, const QString& reason) const {
+    line["result"] = word;
+    line["exchanges"] = exchanges_;
+    line["good"] = good_;
+    line["reason"] = reason;
+    if (worst_) {
+        line["worst"] = QJsonObject{{"name", QuantityName(worst_->limit.quantity)},
+                                    {"value", worst_->value},
+                                    {"min", worst_->limit.min},
+                                    {"max", worst_->limit.max},
+                                    {"exchange", worst_->exchange}};
+    }
+}
+
 }  // namespace pmcli

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <optional>
@@ -28,6 +29,10 @@ class CheckTally {
     };
 
     explicit CheckTally(QList<Limit> limits = {}) : limits_(std::move(limits)) {}
+
+    // The check's fields of a json line: its result word, exchanges, good ones, reason and
+    // worst value (name, value, bounds and the exchange it came in).
+    void addJson(QJsonObject& line, const QString& word, const QString& reason) const;
 
     void add(const exchange::Exchange& exchange);
     // stopped: cut short before count exchanges were made.

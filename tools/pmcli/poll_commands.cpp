@@ -184,17 +184,8 @@ int CheckCommand::summarize(bool stopped) {
             break;
         }
         case Format::Json: {
-            QJsonObject o{{"result", result},
-                          {"exchanges", tally_.exchanges()},
-                          {"good", tally_.good()},
-                          {"reason", reason}};
-            if (worst) {
-                o["worst"] = QJsonObject{{"name", QuantityName(worst->limit.quantity)},
-                                         {"value", worst->value},
-                                         {"min", worst->limit.min},
-                                         {"max", worst->limit.max},
-                                         {"exchange", worst->exchange}};
-            }
+            QJsonObject o;
+            tally_.addJson(o, result, reason);
             PrintResult(JsonLine(o));
             break;
         }

@@ -266,17 +266,7 @@ int RigCheckCommand::summarize(bool stopped) {
                 break;
             case Format::Json: {
                 QJsonObject o = SensorJson(key);
-                o["result"] = r.word;
-                o["exchanges"] = tally.exchanges();
-                o["good"] = tally.good();
-                o["reason"] = r.reason;
-                if (worst) {
-                    o["worst"] = QJsonObject{{"name", QuantityName(worst->limit.quantity)},
-                                             {"value", worst->value},
-                                             {"min", worst->limit.min},
-                                             {"max", worst->limit.max},
-                                             {"exchange", worst->exchange}};
-                }
+                tally.addJson(o, r.word, r.reason);
                 PrintResult(JsonLine(o));
                 break;
             }
