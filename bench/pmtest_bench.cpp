@@ -33,7 +33,6 @@
 #include <malloc.h>
 #include <modbus.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -65,9 +64,8 @@
 #include "modbus/request_frames.h"
 #include "sensor.h"
 #include "serial/event_loop_choice.h"
+#include "spawned_process.h"
 #include "support/recording_messages.h"
-
-extern char** environ;
 
 namespace {
 
@@ -165,24 +163,7 @@ void FillMonitor(app::MonitorHost& host) {
     host.monitor().trend().redrawNow();
 }
 
-pid_t Spawn(const std::vector<std::string>& args, const char* out = nullptr) {
-    std::vector<char*> argv;
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, out ? out : "/dev/null",
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&files, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), environ) != 0) {
-        std::fprintf(stderr, "cannot start %s\n", argv[0]);
-        std::exit(1);
-    }
-    posix_spawn_file_actions_destroy(&files);
-    return pid;
-}
+using bench::Spawn;
 
 // The simulated sensor as a process of its own, so that its CPU is not counted here.
 struct SimProcess {

@@ -5,7 +5,6 @@
 //   rig_window_bench PMSIM SECONDS [wandering]
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,8 +25,7 @@
 #include "app/rig/rig_table_model.h"
 #include "app/rig/rig_window.h"
 #include "serial/event_loop_choice.h"
-
-extern char** environ;
+#include "spawned_process.h"
 
 namespace {
 
@@ -36,24 +34,7 @@ using namespace std::chrono_literals;
 constexpr int kLines = 8;
 constexpr int kSensorsPerLine = 8;
 
-pid_t Spawn(const std::vector<std::string>& args, const char* out = nullptr) {
-    std::vector<char*> argv;
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, out ? out : "/dev/null",
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&files, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), environ) != 0) {
-        std::fprintf(stderr, "cannot start %s\n", argv[0]);
-        std::exit(1);
-    }
-    posix_spawn_file_actions_destroy(&files);
-    return pid;
-}
+using bench::Spawn;
 
 void WaitFor(const std::string& path) {
     for (int i = 0; i < 250 && access(path.c_str(), F_OK) != 0; ++i)
