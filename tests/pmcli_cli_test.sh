@@ -8,11 +8,9 @@ PMSIM=$2
 PY=/usr/bin/python3
 # shellcheck source=tests/support/processes.sh
 . "$(dirname "$0")/support/processes.sh"
+# shellcheck source=tests/support/rows.sh
+. "$(dirname "$0")/support/rows.sh"
 trap 'echo "FAIL: line $LINENO stopped the test with exit $?" >&2' ERR
-failures=0
-passed=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
-wait_for() { for _ in $(seq 100); do [ -e "$1" ] && return 0; sleep 0.05; done; echo "no $1" >&2; exit 1; }
 
 # sim NAME OPTIONS...: a simulated sensor whose line is $work/NAME
 sim() {
@@ -401,5 +399,4 @@ else
     fail "debug lines: with the rule: $(cat "$work/debug.err"); without: $(cat "$work/quiet.err")"
 fi
 
-echo "$passed passed, $failures failed"
-[ "$failures" -eq 0 ]
+rows_end

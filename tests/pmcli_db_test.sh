@@ -10,15 +10,13 @@ PMSIM=$2
 PY=/usr/bin/python3
 # shellcheck source=tests/support/processes.sh
 . "$(dirname "$0")/support/processes.sh"
+# shellcheck source=tests/support/rows.sh
+. "$(dirname "$0")/support/rows.sh"
 # shellcheck source=tests/support/postgres_server.sh
 . "$(dirname "$0")/support/postgres_server.sh"
-failures=0
-passed=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 pass() { passed=$((passed + 1)); }
 # expect NAME CONDITION-RESULT DETAIL: counts a check.
 expect() { if [ "$2" -eq 0 ]; then pass; else fail "$1: $3"; fi; }
-wait_for() { for _ in $(seq 100); do [ -e "$1" ] && return 0; sleep 0.05; done; echo "no $1" >&2; exit 1; }
 
 export HOME=$work/home PMTEST_DB_SPOOL=$work/home/spool.sqlite
 mkdir -p "$HOME"
@@ -206,5 +204,4 @@ got=$(pg_sql -d eight -c "SELECT (SELECT count(*) FROM runs), (SELECT count(*) F
 [ "$got" = "8|8|8|$total|$total|$total" ] && grep -l "results: sent" "$work"/eight*.err | wc -l | grep -qx 8
 expect "eight at once" $? "$got, wanted 8 runs and $total exchanges"
 
-echo "pmcli_db_test: $passed passed, $failures failed"
-[ "$failures" -eq 0 ]
+rows_end pmcli_db_test

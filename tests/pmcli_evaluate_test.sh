@@ -8,10 +8,9 @@ PMSIM=$2
 PY=/usr/bin/python3
 # shellcheck source=tests/support/processes.sh
 . "$(dirname "$0")/support/processes.sh"
+# shellcheck source=tests/support/rows.sh
+. "$(dirname "$0")/support/rows.sh"
 trap 'echo "FAIL: line $LINENO stopped the test with exit $?" >&2' ERR
-failures=0
-passed=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
 # data NAME PMSIM_OPTIONS...: a data set in $work/NAME
 data() {
@@ -132,5 +131,4 @@ up = [r for r in rows if r["metric"] == "uptime_percent" and r["averaging"] == "
 assert all(float(r["value"]) == 100 and r["min"] == "75" and r["mark"] == "met" for r in up), up
 PY
 
-echo "$passed passed, $failures failed"
-[ "$failures" -eq 0 ]
+rows_end

@@ -7,10 +7,8 @@ PMCLI=$1
 PEER=$2
 # shellcheck source=tests/support/processes.sh
 . "$(dirname "$0")/support/processes.sh"
-failures=0
-passed=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
-wait_for() { for _ in $(seq 100); do [ -e "$1" ] && return 0; sleep 0.05; done; echo "no $1" >&2; exit 1; }
+# shellcheck source=tests/support/rows.sh
+. "$(dirname "$0")/support/rows.sh"
 
 socat "pty,raw,echo=0,link=$work/slave-side" "pty,raw,echo=0,link=$work/master-side" 2>/dev/null &
 pids+=($!)
@@ -48,5 +46,4 @@ check "another address gets no answer" 3 1 ' no-reply ' \
 answered=$(grep -c 'answered' "$work/peer.log" || true)
 # 1 + 30 + 10 + 1 requests to address 1, none lost.
 if [ "$answered" -eq 42 ]; then passed=$((passed + 1)); else fail "the peer answered $answered requests, wanted 42"; fi
-echo "$passed passed, $failures failed"
-[ "$failures" -eq 0 ]
+rows_end

@@ -8,9 +8,8 @@ PMSIM=$2
 VERSION=$3
 # shellcheck source=tests/support/processes.sh
 . "$(dirname "$0")/support/processes.sh"
-failures=0
-passed=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+# shellcheck source=tests/support/rows.sh
+. "$(dirname "$0")/support/rows.sh"
 check() { if "$@"; then passed=$((passed + 1)); else fail "$*"; fi; }
 
 mkdir -p "$work/ds"
@@ -57,5 +56,4 @@ rc=0
 check [ "$rc" -eq 2 ]
 check grep -qF -- "--report" "$work/err"
 
-echo "$passed passed, $failures failed"
-[ "$failures" -eq 0 ]
+rows_end

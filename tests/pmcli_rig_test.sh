@@ -10,11 +10,9 @@ PEER=$3
 PY=/usr/bin/python3
 # shellcheck source=tests/support/processes.sh
 . "$(dirname "$0")/support/processes.sh"
+# shellcheck source=tests/support/rows.sh
+. "$(dirname "$0")/support/rows.sh"
 trap 'echo "FAIL: line $LINENO stopped the test with exit $?" >&2' ERR
-failures=0
-passed=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
-wait_for() { for _ in $(seq 100); do [ -e "$1" ] && return 0; sleep 0.05; done; echo "no $1" >&2; exit 1; }
 
 # rig OPTIONS...: simulated lines A and B (and C with --line ...) whose rig file is $work/rig.ini
 rig() {
@@ -184,5 +182,4 @@ else
     fail "libmodbus beside pmsim: exit $rc, peer answered $answered: $(cat "$work/out" "$work/err")"
 fi
 
-echo "$passed passed, $failures failed"
-[ "$failures" -eq 0 ]
+rows_end
