@@ -298,6 +298,11 @@ void MainWindow::bindModel(const form::ReplyBoxes& replyBoxes) {
     chooseRate();
     connect(ui_->Combo1, &QComboBox::currentIndexChanged, &model_, choosePort);
     connect(ui_->Combo2, &QComboBox::currentIndexChanged, &model_, chooseRate);
+    // A label whose size is not fixed asks its parent to lay out again at every new text:
+    // an event posted, and the loop woken, twice an exchange. The counters sit where the form
+    // puts them, at the form's size.
+    for (QLabel* counter : {ui_->lblCounter, ui_->lblErrCounter})
+        counter->setFixedSize(counter->size());
     connect(&model_, &form::FormModel::requestCountChanged, ui_->lblCounter,
             [this](std::int64_t count) { ui_->lblCounter->setText(QString::number(count)); });
     connect(&model_, &form::FormModel::receiveCountChanged, ui_->lblErrCounter,

@@ -1,16 +1,30 @@
 #include "app/paint_coalescer.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QWidget>
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 namespace app {
 
-PaintCoalescer::PaintCoalescer(QWidget& window) : QObject(&window), window_(window) {
-    clock_.start();
+namespace {
+
+PaintCoalescer::Clock SteadyClock() {
+    auto elapsed = std::make_shared<QElapsedTimer>();
+    elapsed->start();
+    return [elapsed] { return elapsed->elapsed(); };
+}
+
+}  // namespace
+
+PaintCoalescer::PaintCoalescer(QWidget& window) : PaintCoalescer(window, SteadyClock()) {}
+
+PaintCoalescer::PaintCoalescer(QWidget& window, Clock clock)
+    : QObject(&window), window_(window), clock_(std::move(clock)) {
     due_.setSingleShot(true);
     due_.setTimerType(Qt::PreciseTimer);
     connect(&due_, &QTimer::timeout, this, &PaintCoalescer::paintOrWait);
@@ -19,19 +33,26 @@ PaintCoalescer::PaintCoalescer(QWidget& window) : QObject(&window), window_(wind
 
 void PaintCoalescer::requestSent() {
     awaitingReply_ = true;
+    replyFrame_ = false;
     replyDueBy_ = now() + kLatest.count();
     exchangeSinceFrame_ = true;
 }
 
 void PaintCoalescer::replyHandled() {
+    const qint64 at = now();
+    replyPeriod_ = lastReply_ < 0 ? 0 : at - lastReply_;
+    lastReply_ = at;
     awaitingReply_ = false;
     if (!window_.isVisible())
         return;  // the widgets settle when the window is shown
     // What the request changed, its reply may have changed back: asked now, the widgets
     // mark for the next frame only what still differs from their last paint.
     settleAll();
-    if (pending())
-        schedule(now());  // after the handlers of this event have made their changes
+    if (!pending())
+        return;
+    // A frame painted with a reply costs no wake-up of its own.
+    replyFrame_ = frameWithReply(at);
+    schedule(at);  // after the handlers of this event have made their changes
 }
 
 void PaintCoalescer::changed(widgets::Settling& widget) {
@@ -56,7 +77,7 @@ bool PaintCoalescer::mayPaint(qint64 at) const {
         return true;
     if (awaitingReply_ && at < replyDueBy_)
         return false;
-    return !exchangeFrame_ || at - lastFrame_ >= kFrameInterval.count();
+    return !exchangeFrame_ || replyFrame_ || at >= frameChance();
 }
 
 qint64 PaintCoalescer::nextChance(qint64 at) const {
@@ -64,8 +85,27 @@ qint64 PaintCoalescer::nextChance(qint64 at) const {
     if (awaitingReply_ && at < replyDueBy_)
         next = std::min(next, replyDueBy_);
     else if (exchangeFrame_)
-        next = std::min(next, lastFrame_ + kFrameInterval.count());
+        next = std::min(next, frameChance());
     return next;
+}
+
+qint64 PaintCoalescer::frameChance() const {
+    const qint64 end = lastFrame_ + kFrameInterval.count();
+    if (replyPeriod_ <= 0 || replyPeriod_ > kFrameInterval.count())
+        return end;
+    // The next reply, if it comes within half a period after the end, paints the frame;
+    // this time passes only if it does not come.
+    const qint64 nextReply = lastReply_ + replyPeriod_;
+    if (nextReply >= end && nextReply < end + replyPeriod_ / 2)
+        return nextReply + replyPeriod_ / 2;
+    return end;
+}
+
+bool PaintCoalescer::frameWithReply(qint64 at) const {
+    if (!exchangeFrame_ || replyPeriod_ <= 0)
+        return false;
+    const qint64 end = lastFrame_ + kFrameInterval.count();
+    return at - lastFrame_ >= kFrameInterval.count() / 2 && at + replyPeriod_ / 2 >= end;
 }
 
 bool PaintCoalescer::eventFilter(QObject* watched, QEvent* event) {
@@ -119,6 +159,7 @@ void PaintCoalescer::schedule(qint64 at) {
 
 bool PaintCoalescer::startFrame(qint64 at) {
     holding_ = false;
+    replyFrame_ = false;
     due_.stop();
     lastFrame_ = at;
     exchangeFrame_ = exchangeSinceFrame_;

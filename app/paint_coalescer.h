@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 #include <chrono>
+#include <functional>
 #include <vector>
 
 #include "widgets/settling.h"
@@ -29,7 +29,12 @@ class PaintCoalescer : public QObject, public widgets::SettlingFrame {
     static constexpr std::chrono::milliseconds kFrameInterval{200};
     static constexpr std::chrono::milliseconds kLatest{200};
 
+    // Milliseconds on a steady clock.
+    using Clock = std::function<qint64()>;
+
     explicit PaintCoalescer(QWidget& window);
+    // The same on a clock of the caller's, as the tests drive time.
+    PaintCoalescer(QWidget& window, Clock clock);
 
     // A request goes out: its reply is due soon.
     void requestSent();
@@ -44,10 +49,15 @@ class PaintCoalescer : public QObject, public widgets::SettlingFrame {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    qint64 now() const { return clock_.elapsed(); }
+    qint64 now() const { return clock_(); }
     bool mayPaint(qint64 at) const;
     // When mayPaint() may next be true.
     qint64 nextChance(qint64 at) const;
+    // When the frame after lastFrame_ may be painted: kFrameInterval after it, or, while
+    // replies come faster than frames, with the reply that falls nearest that time.
+    qint64 frameChance() const;
+    // Whether the reply handled at `at` is the one nearest the end of the frame interval.
+    bool frameWithReply(qint64 at) const;
     void paintOrWait();
     void schedule(qint64 at);
     // A frame starts: the settling widgets ask for their repaints; true when one did.
@@ -56,7 +66,7 @@ class PaintCoalescer : public QObject, public widgets::SettlingFrame {
     bool settleAll();
 
     QWidget& window_;
-    QElapsedTimer clock_;
+    Clock clock_;
     QTimer due_;
     bool holding_ = false;  // an update request is held back
     bool passing_ = false;
@@ -67,6 +77,9 @@ class PaintCoalescer : public QObject, public widgets::SettlingFrame {
     qint64 firstPending_ = 0;
     bool awaitingReply_ = false;
     qint64 replyDueBy_ = 0;
+    qint64 lastReply_ = -1;
+    qint64 replyPeriod_ = 0;   // between the last two replies: how fast the line is polled
+    bool replyFrame_ = false;  // the reply just handled is painted at once
     bool exchangeSinceFrame_ = false;
     bool exchangeFrame_ = false;
     qint64 lastFrame_ = -1'000'000;

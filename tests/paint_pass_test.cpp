@@ -1,6 +1,7 @@
 // The window is painted once per exchange: the changes a request and its reply make are
 // painted in one pass, polling paints a few frames a second, and what is on screen in the
 // end is the window's last state.
+#include <QLabel>
 #include <QScreen>
 #include <QTest>
 
@@ -161,6 +162,57 @@ class PaintPassTest : public QObject {
             counter.passes * 2 <= exchanges,
             qPrintable(QString("%1 passes for %2 exchanges").arg(counter.passes).arg(exchanges)));
         QVERIFY(counter.passes >= 2);
+    }
+
+    // Polling faster than the frames come, a frame is painted with the reply nearest the end
+    // of its interval, in the wake-up that reply made: no wake-up of its own between replies.
+    // The coalescer runs on a clock of the test's, in a window of two labels: the request
+    // changes one, its reply the other, 31 ms later.
+    void aFrameIsPaintedWithTheReplyNearestItsTime_data() {
+        QTest::addColumn<int>("period");   // between requests, ms
+        QTest::addColumn<int>("painted");  // the reply after the frame that paints the next
+        QTest::newRow("every 60 ms: the third, 180 ms after") << 60 << 3;
+        QTest::newRow("every 50 ms: the fourth, 200 ms after") << 50 << 4;
+        QTest::newRow("every 70 ms: the third, 210 ms after") << 70 << 3;
+    }
+    void aFrameIsPaintedWithTheReplyNearestItsTime() {
+        QFETCH(int, period);
+        QFETCH(int, painted);
+        QWidget window;
+        window.resize(200, 60);
+        auto* requests = new QLabel("0", &window);
+        auto* replies = new QLabel("0", &window);
+        replies->move(0, 30);
+        qint64 t = 0;
+        app::PaintCoalescer painting(window, [&t] { return t; });
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        PaintPasses counter(window);
+        const auto settle = [] {
+            for (int pass = 0; pass < 3; ++pass)
+                QCoreApplication::processEvents();
+        };
+        int exchanges = 0;
+        const auto exchange = [&] {
+            t = 1000 + qint64{period} * exchanges++;
+            painting.requestSent();
+            requests->setText(QString::number(exchanges));
+            settle();
+            t += 31;
+            replies->setText(QString::number(exchanges));
+            painting.replyHandled();
+            settle();
+        };
+        exchange();  // the first exchange's frame: the frame interval starts
+        QTRY_VERIFY(!painting.pending());
+        counter.passes = 0;
+        for (int reply = 1; reply < painted; ++reply) {
+            exchange();
+            QVERIFY2(counter.passes == 0, qPrintable(QString("painted at reply %1").arg(reply)));
+        }
+        exchange();
+        QCOMPARE(counter.passes, 1);
+        QVERIFY(!painting.pending());
     }
 
     // A sensor that says the same every time: each exchange empties the reply box and turns
