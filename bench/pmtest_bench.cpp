@@ -5,6 +5,8 @@
 //   pmtest_bench roundtrip-record N   the same with recording off and on in turns of 500
 //                                 cycles, N cycles of each
 //   pmtest_bench libmodbus N      modbus_read_registers on the same kind of line, N cycles
+//   pmtest_bench roundtrip-cold N, libmodbus-cold N
+//                                 the same with the caches made cold before each cycle
 //   pmtest_bench wire N           as roundtrip, against a sensor paced at 9600 baud
 //   pmtest_bench cost PMSIM S shown|hidden|monitor|record
 //                                 CPU a request polling at 50 ms for S seconds, beside mbpoll
@@ -233,7 +235,21 @@ bool StartRecording(app::MainWindow& window, std::string& path) {
     return window.monitor().recorder().recording();
 }
 
-int RoundTrip(const char* name, bool paced, int cycles, bool shown = false) {
+// Between two polls at 50 ms the machine runs other work, and a program's code and data are
+// cold when it wakes. The cold round trips stand in for that: before each cycle they write
+// over more memory than the caches hold.
+constexpr std::size_t kColdBytes = std::size_t{64} << 20;
+
+void EvictCaches(std::size_t bytes) {
+    if (bytes == 0)
+        return;
+    static std::vector<char> junk;
+    junk.resize(std::max(junk.size(), bytes));
+    for (std::size_t i = 0; i < bytes; i += 64)
+        junk[i] = static_cast<char>(junk[i] + 1);
+}
+
+int RoundTrip(const char* name, bool paced, int cycles, bool shown = false, std::size_t evict = 0) {
     const std::unique_ptr<pmsim::LineServer> server = StartSensor(!paced);
     if (!server)
         return Fail("the simulated sensor did not start");
@@ -245,8 +261,10 @@ int RoundTrip(const char* name, bool paced, int cycles, bool shown = false) {
     for (int i = 0; i < std::min(cycles / 10, 200); ++i)
         w.cycle();  // warm-up
     std::vector<double> ms;
-    for (int i = 0; i < cycles; ++i)
+    for (int i = 0; i < cycles; ++i) {
+        EvictCaches(evict);
         ms.push_back(w.cycle());
+    }
     if (w.window->findChild<QLineEdit*>("txtValue_0")->text() != "12.3")
         return Fail("the window did not show the sensor's PM2.5");
     PrintSamples(name, ms);
@@ -290,7 +308,7 @@ int RoundTripRecord(int cycles) {
     return 0;
 }
 
-int LibModbus(int cycles) {
+int LibModbus(const char* name, int cycles, std::size_t evict = 0) {
     const std::unique_ptr<pmsim::LineServer> server = StartSensor(true);
     if (!server)
         return Fail("the simulated sensor did not start");
@@ -301,6 +319,7 @@ int LibModbus(int cycles) {
     std::uint16_t regs[4];
     std::vector<double> ms;
     for (int i = 0; i < cycles + std::min(cycles / 10, 200); ++i) {
+        EvictCaches(evict);
         const Clock::time_point start = Clock::now();
         if (modbus_read_registers(ctx, 0, 4, regs) != 4)
             return Fail("libmodbus read no registers");
@@ -311,7 +330,7 @@ int LibModbus(int cycles) {
     modbus_free(ctx);
     if (regs[0] != 123)
         return Fail("libmodbus read the wrong PM2.5");
-    PrintSamples("libmodbus", ms);
+    PrintSamples(name, ms);
     return 0;
 }
 
@@ -744,7 +763,9 @@ int main(int argc, char* argv[]) {
     if (mode == "startup")
         return StartUp(std::atoi(argv[2]), std::vector<std::string>(argv + 3, argv + argc));
     if (mode == "libmodbus")
-        return LibModbus(std::atoi(argv[2]));
+        return LibModbus("libmodbus", std::atoi(argv[2]));
+    if (mode == "libmodbus-cold")
+        return LibModbus("libmodbus_cold", std::atoi(argv[2]), kColdBytes);
     if (mode == "wake-floor")
         return WakeFloor(std::atoi(argv[2]));
     if (mode == "bare-qt" && argc > 3) {
@@ -758,6 +779,8 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     if (mode == "roundtrip")
         return RoundTrip("roundtrip", false, std::atoi(argv[2]));
+    if (mode == "roundtrip-cold")
+        return RoundTrip("roundtrip_cold", false, std::atoi(argv[2]), false, kColdBytes);
     if (mode == "roundtrip-shown")
         return RoundTrip("roundtrip", false, std::atoi(argv[2]), true);
     if (mode == "roundtrip-record")

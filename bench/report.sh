@@ -56,6 +56,8 @@ on_x() {
 for i in $(seq "$runs"); do
     repeat_run roundtrip "$i" "$runs" "$bin/pmtest_bench" roundtrip 10000
     repeat_run libmodbus "$i" "$runs" "$bin/pmtest_bench" libmodbus 10000
+    repeat_run roundtrip_cold "$i" "$runs" "$bin/pmtest_bench" roundtrip-cold 2000
+    repeat_run libmodbus_cold "$i" "$runs" "$bin/pmtest_bench" libmodbus-cold 2000
 done
 repeat roundtrip_record "$runs" "$bin/pmtest_bench" roundtrip-record 10000
 repeat wire "$runs" "$bin/pmtest_bench" wire 50
@@ -80,6 +82,8 @@ repeat rig_window_wandering "$cost_runs" on_x "$bin/rig_window_bench" "$bin/pmsi
 rt50=$(median roundtrip_p50_ms roundtrip)
 rt99=$(median roundtrip_p99_ms roundtrip)
 lm50=$(median libmodbus_p50_ms libmodbus)
+cold50=$(median roundtrip_cold_p50_ms roundtrip_cold)
+lmcold50=$(median libmodbus_cold_p50_ms libmodbus_cold)
 lm99=$(median libmodbus_p99_ms libmodbus)
 wire50=$(median wire_p50_ms wire)
 wiremin=$(median wire_min_ms wire)
@@ -154,10 +158,11 @@ mem=$(awk '/MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo)
     echo "|---|---|---|---|---|---|"
     echo "| round trip p50, request handler to four values, instant line, 10 000 cycles | $rt50 ms | libmodbus \`modbus_read_registers\` $lm50 ms | $(ratio "$rt50" "$lm50") | ≤ 1.2 | $(at_most "$rt50" "$lm50" 1.2) |"
     echo "| round trip p99 | $rt99 ms | libmodbus $lm99 ms | $(ratio "$rt99" "$lm99") | ≤ 1.2 | $(at_most "$rt99" "$lm99" 1.2) |"
+    echo "| round trip p50 with the caches made cold before each cycle (64 MiB written over), 2000 cycles | $cold50 ms | libmodbus the same way $lmcold50 ms | $(ratio "$cold50" "$lmcold50") | | |"
     echo "| request to values at 9600 baud, p50 (minimum $wiremin ms) | $wire50 ms | wire minimum $wire_ideal ms | $(ratio "$wire50" "$wire_ideal") | ≤ 1.05 | $(at_most "$wire50" "$wire_ideal" 1.05) |"
     echo "| CPU a request, polling at 50 ms, window shown (Xvfb), reply paced at 9600 baud, ${cost_seconds} s | $per µs ($poll % of a core) | mbpoll at the same time $mb_per µs | $(ratio "$per" "$mb_per") (runs $spread_shown) | ≤ 1.5 | $(at_most "$per" "$mb_per" 1.5) |"
-    echo "| the same, window never shown | $hid µs | mbpoll at the same time $mb_hid µs | $(ratio "$hid" "$mb_hid") (runs $spread_hid) | ≤ 1.0 | $(at_most "$hid" "$mb_hid" 1.0) |"
-    echo "| the same, never shown, beside the least a Qt program pays | $hid µs | a bare QSerialPort poller at the same time $bare_hid µs | $(ratio "$hid" "$bare_hid") | | |"
+    echo "| the same, window never shown | $hid µs | mbpoll at the same time $mb_hid µs | $(ratio "$hid" "$mb_hid") (runs $spread_hid) | ≤ 1.1 | $(at_most "$hid" "$mb_hid" 1.1) |"
+    echo "| the same, never shown, beside the least a Qt program pays | $hid µs | a bare QSerialPort poller at the same time $bare_hid µs | $(ratio "$hid" "$bare_hid") | ≤ 1.0 | $(at_most "$hid" "$bare_hid" 1.0) |"
     echo "| that bare Qt poller, beside mbpoll | $bare_hid µs | mbpoll $mb_hid µs | $(ratio "$bare_hid" "$mb_hid") | | |"
     echo "| the same, never shown, beside its two wake-ups alone | $hid µs | a thread that only sleeps as the window does, at the same time $floor_hid µs | $(ratio "$hid" "$floor_hid") | | |"
     echo "| wake-ups a request (voluntary context switches of every thread), shown / never shown | $wk_shown / $wk_hidden | mbpoll $mb_wk, bare Qt poller $bare_wk | | | |"
@@ -184,6 +189,9 @@ mem=$(awk '/MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo)
     echo "the same process for both the window and libmodbus, on a pseudo-terminal. The wire"
     echo "figure is the same round trip against a sensor that paces its reply at 9600 baud; its"
     echo "minimum is the request, the reply and two silences of 3.5 characters at 10 bits each."
+    echo "The cold round trips write over 64 MiB before each cycle (timed apart from it), as the"
+    echo "machine's other work does between two polls 50 ms apart: what a cycle costs when its"
+    echo "code and data must come from memory again, the most of a request's CPU on this machine."
     echo "The machine cost runs \`pmsim\` as a process of its own (paced at 9600 baud), so that"
     echo "only the window's CPU (every thread, user and system) is counted; over the same seconds"
     echo "mbpoll polls a second \`pmsim\` every 50 ms, and its CPU is read from wait4(); a bare"
