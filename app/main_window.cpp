@@ -300,9 +300,11 @@ void MainWindow::bindModel(const form::ReplyBoxes& replyBoxes) {
     connect(ui_->Combo2, &QComboBox::currentIndexChanged, &model_, chooseRate);
     // A label whose size is not fixed asks its parent to lay out again at every new text:
     // an event posted, and the loop woken, twice an exchange. The counters sit where the form
-    // puts them, at the form's size.
-    for (QLabel* counter : {ui_->lblCounter, ui_->lblErrCounter})
+    // puts them, at the form's size; and a count is never rich text, so it is not looked into.
+    for (QLabel* counter : {ui_->lblCounter, ui_->lblErrCounter}) {
         counter->setFixedSize(counter->size());
+        counter->setTextFormat(Qt::PlainText);
+    }
     connect(&model_, &form::FormModel::requestCountChanged, ui_->lblCounter,
             [this](std::int64_t count) { ui_->lblCounter->setText(QString::number(count)); });
     connect(&model_, &form::FormModel::receiveCountChanged, ui_->lblErrCounter,
