@@ -212,7 +212,10 @@ void RigWindowTest::sensorsComeFromTheScanDialog() {
     QTRY_VERIFY_WITH_TIMEOUT(!scan->scanning(), 30000);
     // On a pseudo-terminal each sensor answers at every rate: a row each all the same.
     QCOMPARE(scan->finds().size(), 8);
+    // The finds go in together: the table is made again once, not once a find.
+    QSignalSpy remade(&window.model(), &QAbstractItemModel::modelReset);
     QTest::mouseClick(scan->applyButton(), Qt::LeftButton);
+    QCOMPARE(remade.count(), 1);
     QCOMPARE(window.model().rows(), 2);
     QCOMPARE(window.model().row(0).port, device);
     QCOMPARE(window.model().row(0).address, 3);

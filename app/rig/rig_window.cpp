@@ -236,10 +236,16 @@ bool RigWindow::loadRigFile(const QString& path) {
 }
 
 bool RigWindow::addSensor(const RigSensor& sensor) {
+    return addSensors({sensor}) == 1;
+}
+
+int RigWindow::addSensors(const QList<RigSensor>& sensors) {
     const bool wasRunning = running();
     if (wasRunning)
         lines_.stop();
-    const bool added = lines_.add(sensor);
+    int added = 0;
+    for (const RigSensor& sensor : sensors)
+        added += lines_.add(sensor) ? 1 : 0;
     sensorsChanged();
     if (wasRunning)
         startNow();
@@ -397,6 +403,7 @@ void RigWindow::findSensors() {
     scan_->applyButton()->setText(tr("加入"));
     connect(scan_, &QDialog::accepted, this, [this, device] {
         // A sensor found at several rates is added at the first (the rig has it then).
+        QList<RigSensor> found;
         for (const exchange::ScanFind& find : scan_->finds()) {
             RigSensor sensor;
             sensor.label =
@@ -404,8 +411,9 @@ void RigWindow::findSensors() {
             sensor.port = device;
             sensor.address = find.address;
             sensor.baud = find.baud;
-            addSensor(sensor);
+            found << sensor;
         }
+        addSensors(found);
     });
     scan_->open();
     exchange::ScanPlan plan;

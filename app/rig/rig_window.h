@@ -62,6 +62,8 @@ class RigWindow : public QWidget {
     // One more sensor, shown at once; a running rig starts again with it. False when the rig
     // has it already.
     bool addSensor(const RigSensor& sensor);
+    // Several at once, the table and the overlay made again once; how many were added.
+    int addSensors(const QList<RigSensor>& sensors);
     void clearSensors();
     // 开始: the held-port question first when the main window holds one of the ports.
     void start();
