@@ -14,14 +14,17 @@ ExchangeView::ExchangeView(const HandlerContext& context, ExchangeViewControls c
       statusTipHead_(QCoreApplication::translate("ExchangeView", "数据采集通讯状态指示\n")) {
     QObject::connect(&context.runner, &exchange::ExchangeRunner::finished, controls_.txtState,
                      [this](const exchange::Exchange& exchange) { finished(exchange); });
+    controls_.txtState->setDescriber([this] { return summary(); });
 }
 
-QString ExchangeView::summary(const exchange::Exchange& exchange, const QString& detail) {
-    QString text = detail + QStringLiteral(" · ") + clockText_(exchange.time);
-    if (exchange.latencyMs) {
+QString ExchangeView::summary() {
+    if (!lastTime_.isValid())
+        return {};  // no exchange yet
+    QString text = lastDetail_ + QStringLiteral(" · ") + clockText_(lastTime_);
+    if (lastLatencyMs_) {
         // As arg() would format it, without its pass through the placeholders.
         text += QStringLiteral(" · ");
-        text += QString::number(*exchange.latencyMs, 'f', 1);
+        text += QString::number(*lastLatencyMs_, 'f', 1);
         text += QStringLiteral(" ms");
     }
     return text;
@@ -51,9 +54,9 @@ void ExchangeView::finished(const exchange::Exchange& exchange) {
         model_.valuesDone();
     }
     const QString detail = exchange.shownDetail();
-    const QString text = summary(exchange, detail);
-    controls_.txtState->setToolTip(text);
-    controls_.txtState->setAccessibleDescription(text);
+    lastDetail_ = detail;
+    lastTime_ = exchange.time;
+    lastLatencyMs_ = exchange.latencyMs;
     // Polling repeats the same verdict: the images keep their tooltip then.
     const QString statusTip = statusTipHead_ + detail;
     for (QWidget* image : controls_.statusImages) {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QDateTime>
 #include <QWidget>
+#include <optional>
 #include <vector>
 #include "widgets/hex_box.h"
 
@@ -27,14 +29,19 @@ class ExchangeView {
     void finished(const exchange::Exchange& exchange);
 
   private:
-    // "CRC 校验错误：收到 DF A4，应为 DF A5 · 12:03:04.120 · 31.2 ms"
-    QString summary(const exchange::Exchange& exchange, const QString& detail);
+    // "CRC 校验错误：收到 DF A4，应为 DF A5 · 12:03:04.120 · 31.2 ms", of the last exchange:
+    // made when the reply box's tooltip or description is asked for, not at every exchange.
+    QString summary();
 
     ExchangeViewControls controls_;
     FormModel& model_;
     exchange::LocalClockText clockText_;
     StatusIndicator& status_;
     const QString statusTipHead_;  // the images' own tooltip, above the verdict
+    // What the last exchange's summary is made of.
+    QString lastDetail_;
+    QDateTime lastTime_;
+    std::optional<double> lastLatencyMs_;
 };
 
 }  // namespace form

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -14,6 +15,7 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTime>
+#include <QToolTip>
 
 #include "record/csv_record.h"
 #include "support/sim_window_fixture.h"
@@ -250,8 +252,14 @@ class JudgedExchangeTest : public QObject {
         const QString after = QTime::currentTime().toString("hh:mm:ss.zzz");
         f.com1.read(9);
         Send(f, reply);
-        QTRY_VERIFY(!txtState->toolTip().isEmpty());
-        const QString tip = txtState->toolTip();
+        // What the mouse shows, and what a screen reader is told.
+        const auto tooltip = [txtState] {
+            QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), txtState->mapToGlobal(QPoint(2, 2)));
+            QCoreApplication::sendEvent(txtState, &help);
+            return QToolTip::text();
+        };
+        QTRY_VERIFY(!tooltip().isEmpty());
+        const QString tip = tooltip();
         const QRegularExpression form(QRegularExpression::anchoredPattern(
             QRegularExpression::escape(detail) + " · (\\d\\d:\\d\\d:\\d\\d\\.\\d{3})" +
             (latency ? " · \\d+\\.\\d ms" : "")));
@@ -259,7 +267,8 @@ class JudgedExchangeTest : public QObject {
         QVERIFY2(match.hasMatch(), qPrintable(tip));
         // The time of the request, in local time.
         QVERIFY2(match.captured(1) >= before && match.captured(1) <= after, qPrintable(tip));
-        QCOMPARE(txtState->accessibleDescription(), tip);
+        QCOMPARE(QAccessible::queryAccessibleInterface(txtState)->text(QAccessible::Description),
+                 tip);
         for (const char* image : {"imgNotConnected", "ImgYellow", "imgConnected"})
             QCOMPARE(f.get<QLabel>(image)->toolTip(), "数据采集通讯状态指示\n" + detail);
     }

@@ -3,6 +3,7 @@
 #include <qcustomplot.h>
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -71,6 +72,8 @@ void CollectTexts(QWidget& widget, QStringList& texts) {
     add(widget.statusTip());
     add(widget.accessibleName());
     add(widget.accessibleDescription());
+    if (QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&widget))
+        add(accessible->text(QAccessible::Description));
     if (auto* label = qobject_cast<QLabel*>(&widget))
         add(label->text());
     if (auto* button = qobject_cast<QAbstractButton*>(&widget))
@@ -212,7 +215,9 @@ class LanguageTest : public QObject {
             QVERIFY2(ChineseTexts(*f.window).isEmpty(),
                      qPrintable(ChineseTexts(*f.window).join('\n')));
         }
-        QVERIFY(f.get<QWidget>("txtState")->toolTip().startsWith("no reply: not a byte arrived"));
+        QVERIFY(QAccessible::queryAccessibleInterface(f.get<QWidget>("txtState"))
+                    ->text(QAccessible::Description)
+                    .startsWith("no reply: not a byte arrived"));
         // COM3 names a missing device: opening it, and a request on it, say why in English.
         f.pick("Combo1", 2);
         f.click("cmdCom");

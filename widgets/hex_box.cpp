@@ -139,10 +139,16 @@ bool HexBox::showsAllText() {
 }
 
 // A text that is not all in sight is all in the tooltip, where the box has no other.
+QString HexBox::description() const {
+    return describe_ ? describe_() : accessibleDescription();
+}
+
 bool HexBox::event(QEvent* event) {
     if (event->type() == QEvent::ToolTip && toolTip().isEmpty()) {
         const auto* help = static_cast<QHelpEvent*>(event);
-        if (!showsAllText())
+        if (const QString described = describe_ ? describe_() : QString(); !described.isEmpty())
+            QToolTip::showText(help->globalPos(), described, this);
+        else if (!showsAllText())
             QToolTip::showText(help->globalPos(), text_.trimmed(), this);
         else
             QToolTip::hideText();

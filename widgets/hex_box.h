@@ -4,6 +4,8 @@
 #include <QString>
 #include <QTextLayout>
 
+#include <functional>
+
 #include "widgets/settling.h"
 
 namespace widgets {
@@ -43,6 +45,11 @@ class HexBox : public QFrame, public Settling {
     // Whether every character of the text is in sight.
     bool showsAllText();
 
+    // The box's tooltip and accessible description made when someone asks for them, for a
+    // text that changes far more often than it is read. Empty: the box's own.
+    void setDescriber(std::function<QString()> describe) { describe_ = std::move(describe); }
+    QString description() const;
+
   protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -61,6 +68,7 @@ class HexBox : public QFrame, public Settling {
     void layOut();
 
     QString text_;
+    std::function<QString()> describe_;
     SettlingFrame* frame_ = nullptr;
     // What the last paint showed.
     QString paintedText_;

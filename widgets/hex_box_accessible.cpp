@@ -23,6 +23,10 @@ class HexBoxAccessible : public QAccessibleWidget, public QAccessibleTextInterfa
     QString text(QAccessible::Text t) const override {
         if (t == QAccessible::Value)
             return box()->toPlainText();
+        if (t == QAccessible::Description) {
+            if (const QString described = box()->description(); !described.isEmpty())
+                return described;
+        }
         return QAccessibleWidget::text(t);
     }
 
