@@ -20,7 +20,7 @@ ExchangeView::ExchangeView(const HandlerContext& context, ExchangeViewControls c
 QString ExchangeView::summary() {
     if (!lastTime_.isValid())
         return {};  // no exchange yet
-    QString text = lastDetail_ + QStringLiteral(" · ") + clockText_(lastTime_);
+    QString text = lastWords_.text() + QStringLiteral(" · ") + clockText_(lastTime_);
     if (lastLatencyMs_) {
         // As arg() would format it, without its pass through the placeholders.
         text += QStringLiteral(" · ");
@@ -53,16 +53,14 @@ void ExchangeView::finished(const exchange::Exchange& exchange) {
         }
         model_.valuesDone();
     }
-    const QString detail = exchange.shownDetail();
-    lastDetail_ = detail;
     lastTime_ = exchange.time;
     lastLatencyMs_ = exchange.latencyMs;
     // Polling repeats the same verdict: the images keep their tooltip then.
-    const QString statusTip = statusTipHead_ + detail;
-    for (QWidget* image : controls_.statusImages) {
-        if (image->toolTip() != statusTip)
-            image->setToolTip(statusTip);
-    }
+    if (!lastWords_.take(exchange))
+        return;
+    const QString statusTip = statusTipHead_ + lastWords_.text();
+    for (QWidget* image : controls_.statusImages)
+        image->setToolTip(statusTip);
 }
 
 }  // namespace form

@@ -4,8 +4,11 @@
 #include <QDateTime>
 #include <QMetaMethod>
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 #include "exchange/exchange.h"
+#include "words/verdict_words.h"
 
 namespace app {
 namespace {
@@ -68,19 +71,14 @@ ExchangeLogModel::ExchangeLogModel(int capacity, QObject* parent)
 }
 
 void ExchangeLogModel::add(const exchange::Exchange& exchange) {
-    Row row;
-    row.msecs = exchange.time.toMSecsSinceEpoch();
-    row.request = Kept(exchange.request);
-    row.reply = Kept(exchange.reply);
-    row.verdict = Bounded(exchange.shownDetail(), kKeptVerdictChars);
-    row.latencyMs = exchange.latencyMs.value_or(-1.0);
-    row.look = LookOf(exchange);
-    pending_.push_back(std::move(row));
-    // With no view to relayout, a row goes in at once: gathering it would only cost a wake-up.
-    if (!watched()) {
-        flush();
+    if (!followed()) {
+        flush();  // what was gathered for a view gone since
+        Fill(untoldSlot(), exchange);
         return;
     }
+    Row row;
+    Fill(row, exchange);
+    pending_.push_back(std::move(row));
     // Only the last capacity_ exchanges can ever be shown.
     if (pending_.size() > 2 * static_cast<std::size_t>(capacity_))
         pending_.erase(pending_.begin(), pending_.end() - capacity_);
@@ -88,9 +86,44 @@ void ExchangeLogModel::add(const exchange::Exchange& exchange) {
         flush_.start();
 }
 
-bool ExchangeLogModel::watched() const {
-    static const QMetaMethod inserted = QMetaMethod::fromSignal(&QAbstractItemModel::rowsInserted);
-    return isSignalConnected(inserted);
+void ExchangeLogModel::Fill(Row& row, const exchange::Exchange& exchange) {
+    row.msecs = exchange.time.toMSecsSinceEpoch();
+    Keep(row.request, exchange.request);
+    Keep(row.reply, exchange.reply);
+    // Words made from the kept frames alone are the exchange's own only when nothing was cut.
+    row.wordLater = exchange.kind == exchange::EntryKind::Exchange && row.request.rest == 0 &&
+                    row.reply.rest == 0 && exchange.unkeptBytes == 0;
+    if (row.wordLater) {
+        row.judgement = exchange.judgement;
+        row.verdict = QString();
+    } else {
+        row.verdict = Bounded(exchange.shownDetail(), kKeptVerdictChars);
+    }
+    row.latencyMs = exchange.latencyMs.value_or(-1.0);
+    row.look = LookOf(exchange);
+}
+
+// No view, no proxy and no index kept on the rows: a row goes into its slot at once, over the
+// oldest when the ring is full, in that row's buffers, and there is nobody to tell of it.
+ExchangeLogModel::Row& ExchangeLogModel::untoldSlot() {
+    const auto capacity = static_cast<std::size_t>(capacity_);
+    if (count_ < capacity)
+        return rows_[(head_ + count_++) % capacity];
+    Row& oldest = rows_[head_];
+    head_ = (head_ + 1) % capacity;
+    return oldest;
+}
+
+bool ExchangeLogModel::followed() const {
+    static const std::array<QMetaMethod, 4> told{
+        QMetaMethod::fromSignal(&QAbstractItemModel::rowsAboutToBeInserted),
+        QMetaMethod::fromSignal(&QAbstractItemModel::rowsInserted),
+        QMetaMethod::fromSignal(&QAbstractItemModel::rowsAboutToBeRemoved),
+        QMetaMethod::fromSignal(&QAbstractItemModel::rowsRemoved),
+    };
+    return std::any_of(told.begin(), told.end(),
+                       [this](const QMetaMethod& signal) { return isSignalConnected(signal); }) ||
+           !persistentIndexList().isEmpty();
 }
 
 void ExchangeLogModel::flush() {
@@ -126,12 +159,13 @@ void ExchangeLogModel::clear() {
     endResetModel();
 }
 
-ExchangeLogModel::Frame ExchangeLogModel::Kept(const std::vector<std::uint8_t>& bytes) {
-    Frame frame;
+void ExchangeLogModel::Keep(Frame& frame, const std::vector<std::uint8_t>& bytes) {
     const auto kept = std::min<qsizetype>(static_cast<qsizetype>(bytes.size()), kKeptBytes);
-    frame.kept = QByteArray(reinterpret_cast<const char*>(bytes.data()), kept);
+    // Into the room the frame has: a slot taken over keeps its buffer.
+    frame.kept.resize(kept);
+    if (kept > 0)
+        std::memcpy(frame.kept.data(), bytes.data(), static_cast<std::size_t>(kept));
     frame.rest = static_cast<qsizetype>(bytes.size()) - kept;
-    return frame;
 }
 
 QString ExchangeLogModel::Text(const Frame& frame) {
@@ -145,7 +179,8 @@ std::size_t ExchangeLogModel::HeldBytes(const Row& row) {
     // Qt's arrays keep a header of about 16 bytes beside their capacity.
     constexpr std::size_t kHeader = 16;
     return static_cast<std::size_t>(row.request.kept.capacity() + row.reply.kept.capacity()) +
-           static_cast<std::size_t>(row.verdict.capacity()) * sizeof(QChar) + 3 * kHeader;
+           static_cast<std::size_t>(row.verdict.capacity()) * sizeof(QChar) +
+           row.judgement.registers.capacity() * sizeof(std::uint16_t) + 3 * kHeader;
 }
 
 std::size_t ExchangeLogModel::byteCount() const {
@@ -169,6 +204,20 @@ const ExchangeLogModel::Row& ExchangeLogModel::rowAt(int row) const {
     return rows_[(head_ + static_cast<std::size_t>(row)) % rows_.size()];
 }
 
+const QString& ExchangeLogModel::VerdictOf(const Row& row) {
+    if (row.wordLater) {
+        const auto bytes = [](const Frame& frame) {
+            return std::span(reinterpret_cast<const std::uint8_t*>(frame.kept.constData()),
+                             static_cast<std::size_t>(frame.kept.size()));
+        };
+        row.verdict = Bounded(words::VerdictText(row.judgement, bytes(row.request),
+                                                 bytes(row.reply), 0, words::Wording::Translated),
+                              kKeptVerdictChars);
+        row.wordLater = false;
+    }
+    return row.verdict;
+}
+
 QVariant ExchangeLogModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount())
         return {};
@@ -184,7 +233,7 @@ QVariant ExchangeLogModel::data(const QModelIndex& index, int role) const {
                 case Reply:
                     return Text(row.reply);
                 case Verdict:
-                    return row.verdict;
+                    return VerdictOf(row);
                 case Latency:
                     return row.latencyMs < 0 ? QString() : QString::number(row.latencyMs, 'f', 1);
                 default:
@@ -193,7 +242,7 @@ QVariant ExchangeLogModel::data(const QModelIndex& index, int role) const {
         case Qt::BackgroundRole:
             return RowColour(row.look);
         case Qt::ToolTipRole:
-            return index.column() == Verdict ? QVariant(row.verdict) : QVariant();
+            return index.column() == Verdict ? QVariant(VerdictOf(row)) : QVariant();
         case kFailureRole:
             return row.look == RowLook::Failed || row.look == RowLook::HangUp ||
                    row.look == RowLook::Reconnected;

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "modbus/exchange_judge.h"
+
 namespace exchange {
 struct Exchange;
 }
@@ -61,14 +63,21 @@ class ExchangeLogModel : public QAbstractTableModel {
         qint64 msecs = 0;
         Frame request;
         Frame reply;
-        QString verdict;
-        double latencyMs = -1;  // negative: none
+        // The verdict's words, made when the row is first shown: most rows never are. A row
+        // whose frames were cut, or a line event, has them made at once.
+        mutable QString verdict;
+        mutable bool wordLater = false;
+        modbus::Judgement judgement;  // what the words are made of, with the frames
+        double latencyMs = -1;        // negative: none
         RowLook look = RowLook::Good;
     };
     const Row& rowAt(int row) const;
-    // True once a view or proxy follows the rows.
-    bool watched() const;
-    static Frame Kept(const std::vector<std::uint8_t>& bytes);
+    static const QString& VerdictOf(const Row& row);
+    // True while a view or proxy follows the rows, or an index is kept on them.
+    bool followed() const;
+    Row& untoldSlot();
+    static void Fill(Row& row, const exchange::Exchange& exchange);
+    static void Keep(Frame& frame, const std::vector<std::uint8_t>& bytes);
     static QString Text(const Frame& frame);
     static std::size_t HeldBytes(const Row& row);
 

@@ -112,6 +112,7 @@ class MonitorTest : public QObject {
     void tableKeepsTheLastExchangesAndFollowsTheNewest();
     void aLongReplyKeepsItsFirstBytesAndTheCountOfTheRest();
     void rowsAreGatheredOnlyWhileAViewFollowsThem();
+    void aRingNobodyFollowsStillShowsEachRowAsItCame();
     void trendFollowsUntilTheUserZoomsOrDrags_data();
     void trendFollowsUntilTheUserZoomsOrDrags();
     void commandLine_data();
@@ -487,6 +488,50 @@ void MonitorTest::rowsAreGatheredOnlyWhileAViewFollowsThem() {
     QCOMPARE(model.rowCount(), 1);
     QCOMPARE(view.model()->rowCount(), 1);
     QTRY_COMPARE(view.model()->rowCount(), 3);
+}
+
+// With nobody following, rows go straight into the ring, over the oldest and into their
+// buffers: each row shows its own bytes and words once a view comes, and an index someone
+// keeps on the rows still moves with them.
+void MonitorTest::aRingNobodyFollowsStillShowsEachRowAsItCame() {
+    pmsim::Sensor sensor;
+    const QDateTime start = QDateTime::currentDateTimeUtc();
+    exchange::Exchange noisy = Polled(sensor, start);
+    noisy.reply.insert(noisy.reply.end(), 40, 0x55);
+    noisy.judgement = modbus::JudgeExchange(noisy.request, noisy.awaited, noisy.reply);
+    exchange::Exchange badCrc = Polled(sensor, start.addMSecs(kPeriodMs));
+    badCrc.reply.back() ^= 0xFF;
+    badCrc.judgement = modbus::JudgeExchange(badCrc.request, badCrc.awaited, badCrc.reply);
+    const std::vector<exchange::Exchange> fed{noisy, badCrc,
+                                              Polled(sensor, start.addMSecs(2 * kPeriodMs)),
+                                              Polled(sensor, start.addMSecs(3 * kPeriodMs), false),
+                                              Polled(sensor, start.addMSecs(4 * kPeriodMs))};
+    app::ExchangeLogModel model(3);
+    for (const exchange::Exchange& e : fed)
+        model.add(e);
+    QCOMPARE(model.rowCount(), 3);
+    const auto text = [](const std::vector<std::uint8_t>& bytes) {
+        return QString::fromLatin1(
+            QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()))
+                .toHex(' ')
+                .toUpper());
+    };
+    QTableView view;
+    view.setModel(&model);
+    for (int row = 0; row < 3; ++row) {
+        const exchange::Exchange& e = fed[std::size_t(row) + 2];
+        QCOMPARE(model.index(row, app::ExchangeLogModel::Reply).data().toString(), text(e.reply));
+        QCOMPARE(model.index(row, app::ExchangeLogModel::Verdict).data().toString(), e.detail());
+    }
+
+    app::ExchangeLogModel kept(3);
+    for (int i = 0; i < 3; ++i)
+        kept.add(fed[std::size_t(i)]);
+    const QPersistentModelIndex last(kept.index(2, app::ExchangeLogModel::Verdict));
+    kept.add(fed[3]);
+    kept.flush();
+    QCOMPARE(last.row(), 1);
+    QCOMPARE(last.data().toString(), fed[2].detail());
 }
 
 // A good reply followed by 4000 bytes of noise: the row keeps the first bytes and says how

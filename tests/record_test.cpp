@@ -22,6 +22,7 @@
 #include <random>
 #include <sstream>
 
+#include "exchange/last_shown_words.h"
 #include "exchange/local_clock_text.h"
 #include "exchange/statistics.h"
 #include "record/csv_record.h"
@@ -168,6 +169,44 @@ TEST(Exchange, ShownWordsFollowWhatTheyAreMadeOf) {
     e.judgement = modbus::JudgeExchange(e.request, e.awaited, e.reply);
     EXPECT_EQ(e.shownDetail(), e.detail());
     EXPECT_NE(e.shownDetail(), worked);
+}
+
+// The words of a run of exchanges are kept while the exchanges are made of the same, and are
+// each exchange's own words all along: a verdict alone, or bytes of the same length, do not
+// make two exchanges' words the same.
+TEST(Exchange, LastShownWordsAreEachExchangesOwn) {
+    const auto measured = [](const char* reply) {
+        return Judged(kRequest, modbus::ReplyKind::Measurement, reply, 30.0);
+    };
+    // Other values, the same words; a CRC that differs, other words.
+    const Exchange otherValues = measured("01 03 08 00 7C 00 C8 01 0E 02 58 A9 65");
+    const Exchange badCrc = measured("01 03 08 00 7B 00 C8 01 0E 02 58 DF A4");
+    const Exchange otherBadCrc = measured("01 03 08 00 7B 00 C8 01 0E 02 58 DF A3");
+    Exchange withUnkept = otherBadCrc;
+    withUnkept.unkeptBytes = 12;
+    ASSERT_EQ(otherValues.judgement.verdict, modbus::Verdict::Ok);
+    ASSERT_EQ(badCrc.judgement.verdict, modbus::Verdict::Crc);
+    const struct {
+        const char* name;
+        Exchange exchange;
+    } runs[] = {
+        {"a first reply", measured(kWorked)},
+        {"the same again", measured(kWorked)},
+        {"other values", otherValues},
+        {"a bad CRC", badCrc},
+        {"another bad CRC", otherBadCrc},
+        {"the same with bytes past those kept", withUnkept},
+        {"a line event", LineEvent(EntryKind::HangUp, QStringLiteral("线路已断开"))},
+        {"the first reply after it", measured(kWorked)},
+    };
+    LastShownWords words;
+    QString last;
+    for (const auto& run : runs) {
+        const QString own = run.exchange.shownDetail();
+        EXPECT_EQ(words.take(run.exchange), own != last) << run.name;
+        EXPECT_EQ(words.text(), own) << run.name;
+        last = own;
+    }
 }
 
 TEST(Json, NumbersAsNumbersAndNullWhereNothingWasDecoded) {
