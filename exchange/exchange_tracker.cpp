@@ -21,6 +21,7 @@ ExchangeTracker::ExchangeTracker(serial::SerialPort& port, QObject* parent)
     // A deadline is a deadline: a coarse timer may fire up to 5 % early.
     deadline_.setTimerType(Qt::PreciseTimer);
     connect(&deadline_, &QTimer::timeout, this, &ExchangeTracker::deadlinePassed);
+    clock_.start();
 }
 
 void ExchangeTracker::setTimeoutMs(int ms) {
@@ -54,6 +55,15 @@ void ExchangeTracker::begin(std::span<const std::uint8_t> request, modbus::Reply
     current_.judgement = modbus::JudgeExchange(current_.request, awaited, {});
     open_ = true;
     sinceRequest_.start();
+    armDeadline();
+}
+
+void ExchangeTracker::armDeadline() {
+    const qint64 now = clock_.elapsed();
+    openDeadline_ = now + timeoutMs_;
+    if (deadline_.isActive() && armedUntil_ <= openDeadline_)
+        return;
+    armedUntil_ = openDeadline_;
     deadline_.start(timeoutMs_);
 }
 
@@ -98,8 +108,15 @@ const Exchange& ExchangeTracker::current() const {
 }
 
 void ExchangeTracker::deadlinePassed() {
-    if (open_)
-        takeBufferedAndFinish();
+    if (!open_)
+        return;  // fired for an exchange that ended sooner
+    const qint64 now = clock_.elapsed();
+    if (now < openDeadline_) {
+        armedUntil_ = openDeadline_;
+        deadline_.start(static_cast<int>(openDeadline_ - now));
+        return;
+    }
+    takeBufferedAndFinish();
 }
 
 // Bytes that waited in the port below the receive threshold complete the reply only now, so
@@ -121,7 +138,6 @@ void ExchangeTracker::addToReply(std::span<const std::uint8_t> bytes) {
 }
 
 void ExchangeTracker::finish(bool atDeadline) {
-    deadline_.stop();
     open_ = false;
     current_.endedAtDeadline = atDeadline;
     // A copy: a listener may begin the next exchange while the signal is delivered.

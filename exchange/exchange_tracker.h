@@ -61,6 +61,9 @@ class ExchangeTracker : public QObject {
     void finished(const exchange::Exchange& exchange);
 
   private:
+    // Arms the deadline timer for the exchange just begun, unless it is armed already to
+    // fire no later.
+    void armDeadline();
     void deadlinePassed();
     // Judges the bytes still buffered in the port with those received, and finishes.
     void takeBufferedAndFinish();
@@ -70,7 +73,13 @@ class ExchangeTracker : public QObject {
     Exchange entryNow(EntryKind kind) const;
 
     serial::SerialPort& port_;
+    // Left running past an exchange's end: the next exchange's deadline comes later, and the
+    // timer, fired early for it, waits on for the rest. Started and stopped at every request,
+    // a timer costs the loop more than the exchange's own work.
     QTimer deadline_;
+    QElapsedTimer clock_;  // the tracker's own steady time, in ms
+    qint64 armedUntil_ = 0;
+    qint64 openDeadline_ = 0;  // the open exchange's deadline, on clock_
     QElapsedTimer sinceRequest_;
     Exchange current_;
     bool open_ = false;

@@ -262,6 +262,35 @@ class ExchangeTrackerTest : public QObject {
         QCOMPARE(line.finished[2].key(), QStringLiteral("no-reply"));
     }
 
+    // Each exchange ends at its own deadline, whatever the exchanges before it set: not at the
+    // earlier deadline of one answered before it, nor at the later one of a longer timeout.
+    void eachExchangeEndsAtItsOwnDeadline_data() {
+        QTest::addColumn<int>("firstTimeoutMs");
+        QTest::addColumn<int>("timeoutMs");
+        QTest::newRow("the same timeout, the first answered") << 400 << 400;
+        QTest::newRow("a shorter timeout after a longer one") << 5000 << 300;
+    }
+    void eachExchangeEndsAtItsOwnDeadline() {
+        QFETCH(int, firstTimeoutMs);
+        QFETCH(int, timeoutMs);
+        PtyPeer peer;
+        Line line(peer);
+        line.tracker.setTimeoutMs(firstTimeoutMs);
+        line.send(kRead, modbus::ReplyKind::Measurement, 13);
+        peer.read(kRead.size());
+        peer.write(kWorked);
+        QTRY_COMPARE(line.finished.size(), std::size_t{1});
+        QTest::qWait(100);
+
+        line.tracker.setTimeoutMs(timeoutMs);
+        line.send(kRead, modbus::ReplyKind::Measurement, 13);
+        QTRY_COMPARE_WITH_TIMEOUT(line.finished.size(), std::size_t{2}, firstTimeoutMs + 1000);
+        const qint64 elapsedMs = line.sentAt.elapsed();
+        QCOMPARE(line.finished[1].key(), QStringLiteral("no-reply"));
+        QVERIFY2(elapsedMs >= timeoutMs && elapsedMs < timeoutMs + 150,
+                 qPrintable(QString::number(elapsedMs)));
+    }
+
     void lineEventsAreEntriesOfTheirOwn() {
         PtyPeer peer;
         Line line(peer);
