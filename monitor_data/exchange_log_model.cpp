@@ -121,9 +121,18 @@ bool ExchangeLogModel::followed() const {
         QMetaMethod::fromSignal(&QAbstractItemModel::rowsAboutToBeRemoved),
         QMetaMethod::fromSignal(&QAbstractItemModel::rowsRemoved),
     };
-    return std::any_of(told.begin(), told.end(),
-                       [this](const QMetaMethod& signal) { return isSignalConnected(signal); }) ||
-           !persistentIndexList().isEmpty();
+    if (connectedSinceLook_) {
+        if (std::any_of(told.begin(), told.end(),
+                        [this](const QMetaMethod& signal) { return isSignalConnected(signal); }))
+            return true;
+        connectedSinceLook_ = false;
+    }
+    return !persistentIndexList().isEmpty();
+}
+
+void ExchangeLogModel::connectNotify(const QMetaMethod& signal) {
+    connectedSinceLook_ = true;
+    QAbstractTableModel::connectNotify(signal);
 }
 
 void ExchangeLogModel::flush() {

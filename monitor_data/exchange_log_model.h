@@ -54,6 +54,9 @@ class ExchangeLogModel : public QAbstractTableModel {
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
+  protected:
+    void connectNotify(const QMetaMethod& signal) override;
+
   private:
     struct Frame {
         QByteArray kept;     // the first kKeptBytes
@@ -87,6 +90,9 @@ class ExchangeLogModel : public QAbstractTableModel {
     std::size_t count_ = 0;
     std::vector<Row> pending_;
     QTimer flush_;
+    // Whatever connected to the model since followed() last found nobody to tell: only then
+    // are the row signals looked at again.
+    mutable bool connectedSinceLook_ = true;
 };
 
 // 只显示失败: keeps the failed exchanges and the line events.

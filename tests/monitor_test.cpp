@@ -473,7 +473,7 @@ void MonitorTest::tableKeepsTheLastExchangesAndFollowsTheNewest() {
 }
 
 // Nobody looking, a row goes in at once and no timer wakes the program for it; with a view,
-// rows are gathered and shown together.
+// rows are gathered and shown together; once it is gone, rows go in at once again.
 void MonitorTest::rowsAreGatheredOnlyWhileAViewFollowsThem() {
     pmsim::Sensor sensor;
     const exchange::Exchange e = Polled(sensor, QDateTime::currentDateTimeUtc());
@@ -481,13 +481,18 @@ void MonitorTest::rowsAreGatheredOnlyWhileAViewFollowsThem() {
     model.add(e);
     QCOMPARE(model.rowCount(), 1);
 
-    QTableView view;
-    view.setModel(&model);
+    {
+        QTableView view;
+        view.setModel(&model);
+        model.add(e);
+        model.add(e);
+        QCOMPARE(model.rowCount(), 1);
+        QCOMPARE(view.model()->rowCount(), 1);
+        QTRY_COMPARE(view.model()->rowCount(), 3);
+    }
+    // The view gone, rows go in at once again.
     model.add(e);
-    model.add(e);
-    QCOMPARE(model.rowCount(), 1);
-    QCOMPARE(view.model()->rowCount(), 1);
-    QTRY_COMPARE(view.model()->rowCount(), 3);
+    QCOMPARE(model.rowCount(), 4);
 }
 
 // With nobody following, rows go straight into the ring, over the oldest and into their
