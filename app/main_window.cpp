@@ -36,6 +36,7 @@
 #include "serial/port_directory.h"
 #include "serial/port_watcher.h"
 #include "ui_main_window.h"
+#include "widgets/count_painter.h"
 #include "words/port_words.h"
 
 namespace app {
@@ -304,6 +305,7 @@ void MainWindow::bindModel(const form::ReplyBoxes& replyBoxes) {
     for (QLabel* counter : {ui_->lblCounter, ui_->lblErrCounter}) {
         counter->setFixedSize(counter->size());
         counter->setTextFormat(Qt::PlainText);
+        new widgets::CountPainter(*counter);  // the label's child
     }
     connect(&model_, &form::FormModel::requestCountChanged, ui_->lblCounter,
             [this](std::int64_t count) { ui_->lblCounter->setText(QString::number(count)); });

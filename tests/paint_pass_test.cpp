@@ -9,6 +9,7 @@
 #include "app/paint_coalescer.h"
 #include "app/status_picture.h"
 #include "support/sim_window_fixture.h"
+#include "widgets/count_painter.h"
 
 using testing_support::SimWindowFixture;
 
@@ -220,6 +221,41 @@ class PaintPassTest : public QObject {
     // the disc yellow, and its reply fills the box and turns the disc green again. Frames show
     // the counters; the box and the disc end every frame as they began it and are not painted.
     // A sensor that never answers leaves the disc yellow: that is painted, once.
+    // A counter is painted from its digits' glyphs, shaped once: pixel for pixel what the
+    // label paints itself, in the window's font and colours, enabled or not.
+    void aCountIsPaintedAsTheLabelPaintsIt_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<bool>("ownPaint");  // the label paints this text itself
+        QTest::newRow("0") << "0" << true << false;
+        QTest::newRow("7") << "7" << true << false;
+        QTest::newRow("12345678") << "12345678" << true << false;
+        QTest::newRow("99999 disabled") << "99999" << false << false;
+        QTest::newRow("wider than the label") << "123456789012345" << true << true;
+        QTest::newRow("not a count") << "-12" << true << true;
+    }
+    void aCountIsPaintedAsTheLabelPaintsIt() {
+        QFETCH(QString, text);
+        QFETCH(bool, enabled);
+        QFETCH(bool, ownPaint);
+        SimWindowFixture f;
+        f.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+        for (const char* name : {"lblCounter", "lblErrCounter"}) {
+            auto* label = f.get<QLabel>(name);
+            auto* painter = label->findChild<widgets::CountPainter*>();
+            QVERIFY(painter);
+            label->setText(text);
+            label->setEnabled(enabled);
+            const int before = painter->painted();
+            const QImage painted = label->grab().toImage();
+            QCOMPARE(painter->painted() - before, ownPaint ? 0 : 1);
+            delete painter;
+            const QImage own = label->grab().toImage();
+            QVERIFY2(painted == own, name);
+        }
+    }
+
     void aFramePaintsOnlyWhatEndsItChanged_data() {
         QTest::addColumn<bool>("answers");
         QTest::newRow("the same reply each time") << true;
