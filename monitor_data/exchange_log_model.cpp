@@ -72,7 +72,8 @@ ExchangeLogModel::ExchangeLogModel(int capacity, QObject* parent)
 
 void ExchangeLogModel::add(const exchange::Exchange& exchange) {
     if (!followed()) {
-        flush();  // what was gathered for a view gone since
+        if (!pending_.empty())
+            flush();  // what was gathered for a view gone since
         Fill(untoldSlot(), exchange);
         return;
     }
@@ -98,6 +99,7 @@ void ExchangeLogModel::Fill(Row& row, const exchange::Exchange& exchange) {
         row.verdict = QString();
     } else {
         row.verdict = Bounded(exchange.shownDetail(), kKeptVerdictChars);
+        row.judgement = {};
     }
     row.latencyMs = exchange.latencyMs.value_or(-1.0);
     row.look = LookOf(exchange);
