@@ -7,7 +7,7 @@
 #include "widgets/hex_box.h"
 
 #include "exchange/exchange.h"
-#include "exchange/last_shown_words.h"
+#include "exchange/last_words.h"
 #include "exchange/local_clock_text.h"
 #include "form/handler_context.h"
 #include "form/judged_reply.h"
@@ -41,7 +41,7 @@ class ExchangeView {
     const QString statusTipHead_;  // the images' own tooltip, above the verdict
     // What the last exchange's summary is made of: its verdict's words, shared with the
     // images' tooltip, its time and its latency.
-    exchange::LastShownWords lastWords_;
+    exchange::LastWords lastWords_{&exchange::Exchange::shownDetail};
     QDateTime lastTime_;
     std::optional<double> lastLatencyMs_;
 };

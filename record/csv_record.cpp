@@ -111,6 +111,10 @@ QString CsvRecord::headerText() const {
 }
 
 QString CsvRecord::row(const exchange::Exchange& e) {
+    return row(e, e.detail());
+}
+
+QString CsvRecord::row(const exchange::Exchange& e, const QString& detail) {
     const QString fields[] = {
         TimeText(e.time),
         Field(e.port),
@@ -125,7 +129,7 @@ QString CsvRecord::row(const exchange::Exchange& e) {
         ValueText(e, modbus::Quantity::Pm10),
         ValueText(e, modbus::Quantity::Temperature),
         ValueText(e, modbus::Quantity::Humidity),
-        Field(e.detail()),
+        Field(detail),
     };
     QString row;
     row.reserve(200);
@@ -239,7 +243,9 @@ bool CsvRecord::append(const exchange::Exchange& exchange) {
         if (!stillNamed())
             return false;
     }
-    QString text = row(exchange);
+    // Polling a steady sensor records the same detail row after row: it is worded once.
+    detail_.take(exchange);
+    QString text = row(exchange, detail_.text());
     if (labelled_)
         text += QLatin1Char(',') + Field(exchange.label);
     const QByteArray line = (text + QLatin1Char('\n')).toUtf8();

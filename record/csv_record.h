@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "exchange/exchange.h"
+#include "exchange/last_words.h"
 #include "words/record_failure.h"
 
 namespace record {
@@ -27,6 +28,8 @@ class CsvRecord {
     static QString header();
     // One row, without its line end; fields quoted where CSV needs it.
     static QString row(const exchange::Exchange& exchange);
+    // The same with the exchange's detail given, as made already.
+    static QString row(const exchange::Exchange& exchange, const QString& detail);
     // The same with a last column, label: the sensor's label in a rig. A rig whose sensors
     // have labels records in this form; the columns before it are the same.
     static QString labelledHeader();
@@ -73,6 +76,7 @@ class CsvRecord {
     qint64 rowsWritten_ = 0;
     bool labelled_ = false;
     RecordFailure failure_;
+    exchange::LastWords detail_{&exchange::Exchange::detail};
 };
 
 }  // namespace record

@@ -22,7 +22,7 @@
 #include <random>
 #include <sstream>
 
-#include "exchange/last_shown_words.h"
+#include "exchange/last_words.h"
 #include "exchange/local_clock_text.h"
 #include "exchange/statistics.h"
 #include "record/csv_record.h"
@@ -171,10 +171,10 @@ TEST(Exchange, ShownWordsFollowWhatTheyAreMadeOf) {
     EXPECT_NE(e.shownDetail(), worked);
 }
 
-// The words of a run of exchanges are kept while the exchanges are made of the same, and are
-// each exchange's own words all along: a verdict alone, or bytes of the same length, do not
-// make two exchanges' words the same.
-TEST(Exchange, LastShownWordsAreEachExchangesOwn) {
+// The words of a run of exchanges, shown or recorded, are kept while the exchanges are made
+// of the same, and are each exchange's own words all along: a verdict alone, or bytes of the same
+// length, do not make two exchanges' words the same.
+TEST(Exchange, LastWordsAreEachExchangesOwn) {
     const auto measured = [](const char* reply) {
         return Judged(kRequest, modbus::ReplyKind::Measurement, reply, 30.0);
     };
@@ -199,13 +199,15 @@ TEST(Exchange, LastShownWordsAreEachExchangesOwn) {
         {"a line event", LineEvent(EntryKind::HangUp, QStringLiteral("线路已断开"))},
         {"the first reply after it", measured(kWorked)},
     };
-    LastShownWords words;
-    QString last;
-    for (const auto& run : runs) {
-        const QString own = run.exchange.shownDetail();
-        EXPECT_EQ(words.take(run.exchange), own != last) << run.name;
-        EXPECT_EQ(words.text(), own) << run.name;
-        last = own;
+    for (const LastWords::Words made : {&Exchange::shownDetail, &Exchange::detail}) {
+        LastWords words(made);
+        QString last;
+        for (const auto& run : runs) {
+            const QString own = (run.exchange.*made)();
+            EXPECT_EQ(words.take(run.exchange), own != last) << run.name;
+            EXPECT_EQ(words.text(), own) << run.name;
+            last = own;
+        }
     }
 }
 
@@ -390,6 +392,19 @@ TEST_F(CsvFile, NewFileHasByteOrderMarkAndHeaderAndIsAppendedToWithTheSameHeader
         ReadAll(p),
         "\xEF\xBB\xBF" +
             (kHeader + "\n" + CsvRecord::row(ok) + "\n" + CsvRecord::row(none) + "\n").toUtf8());
+}
+
+// A detail worded once for a run of the same exchanges is each row's own all the same.
+TEST_F(CsvFile, EachRowHasItsOwnDetail) {
+    const QString p = path("record.csv");
+    CsvRecord csv;
+    ASSERT_TRUE(csv.open(p)) << csv.errorString().toStdString();
+    QString expected = kHeader + "\n";
+    for (const Exchange* e : {&ok, &ok, &none, &none, &ok}) {
+        ASSERT_TRUE(csv.append(*e));
+        expected += CsvRecord::row(*e) + "\n";
+    }
+    EXPECT_EQ(ReadAll(p), "\xEF\xBB\xBF" + expected.toUtf8());
 }
 
 TEST_F(CsvFile, ExistingFiles) {

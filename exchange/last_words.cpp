@@ -1,17 +1,17 @@
-#include "exchange/last_shown_words.h"
+#include "exchange/last_words.h"
 
 namespace exchange {
 
-bool LastShownWords::sameAsLast(const Exchange& exchange) const {
+bool LastWords::sameAsLast(const Exchange& exchange) const {
     return verdict_ == exchange.judgement.verdict && awaited_ == exchange.awaited &&
            unkeptBytes_ == exchange.unkeptBytes && request_ == exchange.request &&
            reply_ == exchange.reply;
 }
 
-bool LastShownWords::take(const Exchange& exchange) {
+bool LastWords::take(const Exchange& exchange) {
     if (exchange.kind == EntryKind::Exchange && sameAsLast(exchange))
         return false;
-    QString text = exchange.shownDetail();
+    QString text = (exchange.*words_)();
     if (exchange.kind == EntryKind::Exchange) {
         verdict_ = exchange.judgement.verdict;
         awaited_ = exchange.awaited;
