@@ -21,7 +21,6 @@ ExchangeTracker::ExchangeTracker(serial::SerialPort& port, QObject* parent)
     // A deadline is a deadline: a coarse timer may fire up to 5 % early.
     deadline_.setTimerType(Qt::PreciseTimer);
     connect(&deadline_, &QTimer::timeout, this, &ExchangeTracker::deadlinePassed);
-    clock_.start();
 }
 
 void ExchangeTracker::setTimeoutMs(int ms) {
@@ -59,12 +58,10 @@ void ExchangeTracker::begin(std::span<const std::uint8_t> request, modbus::Reply
 }
 
 void ExchangeTracker::armDeadline() {
-    const qint64 now = clock_.elapsed();
-    openDeadline_ = now + timeoutMs_;
-    if (deadline_.isActive() && armedUntil_ <= openDeadline_)
+    openTimeoutMs_ = timeoutMs_;
+    if (deadline_.isActive() && deadline_.remainingTime() <= openTimeoutMs_)
         return;
-    armedUntil_ = openDeadline_;
-    deadline_.start(timeoutMs_);
+    deadline_.start(openTimeoutMs_);
 }
 
 modbus::Judgement ExchangeTracker::received(std::span<const std::uint8_t> bytes) {
@@ -110,10 +107,9 @@ const Exchange& ExchangeTracker::current() const {
 void ExchangeTracker::deadlinePassed() {
     if (!open_)
         return;  // fired for an exchange that ended sooner
-    const qint64 now = clock_.elapsed();
-    if (now < openDeadline_) {
-        armedUntil_ = openDeadline_;
-        deadline_.start(static_cast<int>(openDeadline_ - now));
+    const qint64 left = openTimeoutMs_ - sinceRequest_.elapsed();
+    if (left > 0) {
+        deadline_.start(static_cast<int>(left));
         return;
     }
     takeBufferedAndFinish();

@@ -77,9 +77,7 @@ class ExchangeTracker : public QObject {
     // timer, fired early for it, waits on for the rest. Started and stopped at every request,
     // a timer costs the loop more than the exchange's own work.
     QTimer deadline_;
-    QElapsedTimer clock_;  // the tracker's own steady time, in ms
-    qint64 armedUntil_ = 0;
-    qint64 openDeadline_ = 0;  // the open exchange's deadline, on clock_
+    int openTimeoutMs_ = 0;  // the open exchange's timeout, from sinceRequest_
     QElapsedTimer sinceRequest_;
     Exchange current_;
     bool open_ = false;
