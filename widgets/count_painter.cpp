@@ -1,9 +1,9 @@
 #include "widgets/count_painter.h"
 
 #include <QEvent>
-#include <QFontMetricsF>
 #include <QLabel>
 #include <QPainter>
+#include <QRawFont>
 #include <QStyleOption>
 #include <QTextLayout>
 
@@ -37,8 +37,7 @@ bool CountPainter::shapeDigits() {
         const qreal next = digit < 9 ? positions[digit + 1].x() : end;
         advances_[static_cast<std::size_t>(digit)] = next - positions[digit].x();
     }
-    font_ = runs[0].rawFont();
-    run_.setRawFont(font_);
+    run_.setRawFont(runs[0].rawFont());
     return true;
 }
 
@@ -67,11 +66,12 @@ bool CountPainter::paint() {
     }
     // Where QPainter::drawText puts one line centred in the contents.
     const QRectF contents = label_.contentsRect();
-    const qreal height = font_.ascent() + font_.descent();
+    const QRawFont font = run_.rawFont();
+    const qreal height = font.ascent() + font.descent();
     if (width > contents.width() || height > contents.height())
         return false;  // clipped as the label clips it
     const QPointF baseline(contents.x() + (contents.width() - width) / 2,
-                           contents.y() + (contents.height() - height) / 2 + font_.ascent());
+                           contents.y() + (contents.height() - height) / 2 + font.ascent());
     run_.setGlyphIndexes(glyphs);
     run_.setPositions(positions);
 

@@ -2,7 +2,6 @@
 
 #include <QGlyphRun>
 #include <QObject>
-#include <QRawFont>
 #include <array>
 
 class QLabel;
@@ -31,10 +30,9 @@ class CountPainter : public QObject {
 
     QLabel& label_;
     bool shaped_ = false;
-    QRawFont font_;
     std::array<quint32, 10> glyphs_{};
     std::array<qreal, 10> advances_{};
-    QGlyphRun run_;  // kept to reuse its arrays
+    QGlyphRun run_;  // in the digits' raw font, set once they are shaped
     int painted_ = 0;
 };
 
